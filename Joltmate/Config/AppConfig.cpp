@@ -1,0 +1,108 @@
+#include "Config/AppConfig.h"
+
+#include "Platform/Paths.h"
+
+namespace {
+
+double readDouble(const QSettings &settings, const char *key, double fallback)
+{
+    bool ok = false;
+    const double value = settings.value(QLatin1String(key)).toDouble(&ok);
+    return ok ? value : fallback;
+}
+
+bool readBool(const QSettings &settings, const char *key, bool fallback)
+{
+    const QVariant value = settings.value(QLatin1String(key));
+    return value.isValid() ? value.toBool() : fallback;
+}
+
+QString readString(const QSettings &settings, const char *key)
+{
+    return settings.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+AppConfig::AppConfig(QObject *parent)
+    : QObject(parent),
+      m_settings(std::make_unique<QSettings>(Paths::settingsFile(), QSettings::NativeFormat)),
+      m_sensitivity(readDouble(*m_settings, "sensitivity", defaultSensitivity)),
+      m_detectionEnabled(readBool(*m_settings, "detectionEnabled", defaultDetectionEnabled)),
+      m_slapCooldown(readDouble(*m_settings, "slapCooldown", defaultSlapCooldown)),
+      m_soundFilePath(readString(*m_settings, "soundFilePath")),
+      m_shellScriptPath(readString(*m_settings, "shellScriptPath")),
+      m_appleScriptFilePath(readString(*m_settings, "appleScriptFilePath")),
+      m_appleScriptInlineText(readString(*m_settings, "appleScriptInlineText")),
+      m_appleScriptSourceIsFile(
+          readBool(*m_settings, "appleScriptSourceIsFile", defaultAppleScriptSourceIsFile)),
+      m_openAppPath(readString(*m_settings, "openAppPath")),
+      m_openAppBundleID(readString(*m_settings, "openAppBundleID"))
+{}
+
+AppConfig::~AppConfig() = default;
+
+template <typename T>
+void AppConfig::assign(T &member, const T &value, const char *key, void (AppConfig::*changed)())
+{
+    const bool differs = !(member == value);
+    member = value;
+    // Written again even when equal; only a change notifies.
+    m_settings->setValue(QLatin1String(key), value);
+    m_settings->sync();
+    if (differs)
+        Q_EMIT(this->*changed)();
+}
+
+void AppConfig::setSensitivity(double value)
+{
+    assign(m_sensitivity, value, "sensitivity", &AppConfig::sensitivityChanged);
+}
+
+void AppConfig::setDetectionEnabled(bool value)
+{
+    assign(m_detectionEnabled, value, "detectionEnabled", &AppConfig::detectionEnabledChanged);
+}
+
+void AppConfig::setSlapCooldown(double value)
+{
+    assign(m_slapCooldown, value, "slapCooldown", &AppConfig::slapCooldownChanged);
+}
+
+void AppConfig::setSoundFilePath(const QString &value)
+{
+    assign(m_soundFilePath, value, "soundFilePath", &AppConfig::soundFilePathChanged);
+}
+
+void AppConfig::setShellScriptPath(const QString &value)
+{
+    assign(m_shellScriptPath, value, "shellScriptPath", &AppConfig::shellScriptPathChanged);
+}
+
+void AppConfig::setAppleScriptFilePath(const QString &value)
+{
+    assign(m_appleScriptFilePath, value, "appleScriptFilePath",
+           &AppConfig::appleScriptFilePathChanged);
+}
+
+void AppConfig::setAppleScriptInlineText(const QString &value)
+{
+    assign(m_appleScriptInlineText, value, "appleScriptInlineText",
+           &AppConfig::appleScriptInlineTextChanged);
+}
+
+void AppConfig::setAppleScriptSourceIsFile(bool value)
+{
+    assign(m_appleScriptSourceIsFile, value, "appleScriptSourceIsFile",
+           &AppConfig::appleScriptSourceIsFileChanged);
+}
+
+void AppConfig::setOpenAppPath(const QString &value)
+{
+    assign(m_openAppPath, value, "openAppPath", &AppConfig::openAppPathChanged);
+}
+
+void AppConfig::setOpenAppBundleID(const QString &value)
+{
+    assign(m_openAppBundleID, value, "openAppBundleID", &AppConfig::openAppBundleIDChanged);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+// The scalar settings, each written through to the settings file at assignment. The
+// registered defaults live here in code and are never written.
+class AppConfig : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double sensitivity READ sensitivity WRITE setSensitivity NOTIFY sensitivityChanged)
+    Q_PROPERTY(bool detectionEnabled READ detectionEnabled WRITE setDetectionEnabled NOTIFY
+                   detectionEnabledChanged)
+    Q_PROPERTY(
+        double slapCooldown READ slapCooldown WRITE setSlapCooldown NOTIFY slapCooldownChanged)
+    Q_PROPERTY(
+        QString soundFilePath READ soundFilePath WRITE setSoundFilePath NOTIFY soundFilePathChanged)
+    Q_PROPERTY(QString shellScriptPath READ shellScriptPath WRITE setShellScriptPath NOTIFY
+                   shellScriptPathChanged)
+    Q_PROPERTY(QString appleScriptFilePath READ appleScriptFilePath WRITE setAppleScriptFilePath
+                   NOTIFY appleScriptFilePathChanged)
+    Q_PROPERTY(QString appleScriptInlineText READ appleScriptInlineText WRITE
+                   setAppleScriptInlineText NOTIFY appleScriptInlineTextChanged)
+    Q_PROPERTY(bool appleScriptSourceIsFile READ appleScriptSourceIsFile WRITE
+                   setAppleScriptSourceIsFile NOTIFY appleScriptSourceIsFileChanged)
+    Q_PROPERTY(QString openAppPath READ openAppPath WRITE setOpenAppPath NOTIFY openAppPathChanged)
+    Q_PROPERTY(QString openAppBundleID READ openAppBundleID WRITE setOpenAppBundleID NOTIFY
+                   openAppBundleIDChanged)
+
+public:
+    static constexpr double defaultSensitivity = 0.2;
+    static constexpr bool defaultDetectionEnabled = true;
+    static constexpr double defaultSlapCooldown = 0.5;
+    static constexpr bool defaultAppleScriptSourceIsFile = true;
+
+    explicit AppConfig(QObject *parent = nullptr);
+    ~AppConfig() override;
+
+    double sensitivity() const { return m_sensitivity; }
+    bool detectionEnabled() const { return m_detectionEnabled; }
+    double slapCooldown() const { return m_slapCooldown; }
+    QString soundFilePath() const { return m_soundFilePath; }
+    QString shellScriptPath() const { return m_shellScriptPath; }
+    QString appleScriptFilePath() const { return m_appleScriptFilePath; }
+    QString appleScriptInlineText() const { return m_appleScriptInlineText; }
+    bool appleScriptSourceIsFile() const { return m_appleScriptSourceIsFile; }
+    QString openAppPath() const { return m_openAppPath; }
+    QString openAppBundleID() const { return m_openAppBundleID; }
+
+    void setSensitivity(double value);
+    void setDetectionEnabled(bool value);
+    void setSlapCooldown(double value);
+    void setSoundFilePath(const QString &value);
+    void setShellScriptPath(const QString &value);
+    void setAppleScriptFilePath(const QString &value);
+    void setAppleScriptInlineText(const QString &value);
+    void setAppleScriptSourceIsFile(bool value);
+    void setOpenAppPath(const QString &value);
+    void setOpenAppBundleID(const QString &value);
+
+Q_SIGNALS:
+    void sensitivityChanged();
+    void detectionEnabledChanged();
+    void slapCooldownChanged();
+    void soundFilePathChanged();
+    void shellScriptPathChanged();
+    void appleScriptFilePathChanged();
+    void appleScriptInlineTextChanged();
+    void appleScriptSourceIsFileChanged();
+    void openAppPathChanged();
+    void openAppBundleIDChanged();
+
+private:
+    template <typename T>
+    void assign(T &member, const T &value, const char *key, void (AppConfig::*changed)());
+
+    std::unique_ptr<QSettings> m_settings;
+    double m_sensitivity;
+    bool m_detectionEnabled;
+    double m_slapCooldown;
+    QString m_soundFilePath;
+    QString m_shellScriptPath;
+    QString m_appleScriptFilePath;
+    QString m_appleScriptInlineText;
+    bool m_appleScriptSourceIsFile;
+    QString m_openAppPath;
+    QString m_openAppBundleID;
+};

@@ -1,0 +1,27 @@
+#include "Core/TriggerConfig.h"
+
+QJsonObject TriggerConfig::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("isEnabled"), isEnabled},
+        {QStringLiteral("actionType"), rawValue(actionType)},
+        {QStringLiteral("usbEventFilter"), rawValue(usbEventFilter)},
+    };
+}
+
+std::optional<TriggerConfig> TriggerConfig::fromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue enabled = object.value(QLatin1String("isEnabled"));
+    const QJsonValue action = object.value(QLatin1String("actionType"));
+    const QJsonValue filter = object.value(QLatin1String("usbEventFilter"));
+    if (!enabled.isBool() || !action.isString() || !filter.isString())
+        return std::nullopt;
+    const auto actionType = fromRawValue<ActionType>(action.toString());
+    const auto usbEventFilter = fromRawValue<USBEventFilter>(filter.toString());
+    if (!actionType || !usbEventFilter)
+        return std::nullopt;
+    return TriggerConfig{enabled.toBool(), *actionType, *usbEventFilter};
+}

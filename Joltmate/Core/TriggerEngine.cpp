@@ -1,0 +1,49 @@
+#include "Core/TriggerEngine.h"
+
+#include "Config/AppConfig.h"
+
+#include <QPointer>
+
+TriggerEngine::TriggerEngine(AppConfig *config, QObject *parent) : QObject(parent), m_config(config)
+{}
+
+TriggerEngine::~TriggerEngine() = default;
+
+void TriggerEngine::registerSource(std::shared_ptr<TriggerSource> source)
+{
+    m_sources.push_back(source);
+    // The engine is the subscription's context: once it is gone, nothing is forwarded.
+    QPointer<TriggerEngine> self(this);
+    const auto gate = [self](const TriggerEvent &) {
+        return self && self->m_config->detectionEnabled();
+    };
+    m_cancellables.push_back(source->eventStream().filter(gate).subscribe(
+        this, [this](const TriggerEvent &event) { Q_EMIT allEvents(event, QPrivateSignal()); }));
+    if (m_config->detectionEnabled())
+        source->start();
+}
+
+void TriggerEngine::startAll()
+{
+    if (!m_config->detectionEnabled())
+        return;
+    for (const auto &source : m_sources)
+        source->start();
+}
+
+void TriggerEngine::stopAll()
+{
+    for (const auto &source : m_sources)
+        source->stop();
+}
+
+void TriggerEngine::setDetectionEnabled(bool enabled)
+{
+    m_config->setDetectionEnabled(enabled);
+    for (const auto &source : m_sources) {
+        if (enabled)
+            source->start();
+        else
+            source->stop();
+    }
+}

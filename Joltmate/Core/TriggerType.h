@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Core/RawValue.h"
+
+#include <QObject>
+
+namespace TriggerTypes {
+Q_NAMESPACE
+enum class TriggerType { slap, usbConnect, usbDisconnect };
+Q_ENUM_NS(TriggerType)
+} // namespace TriggerTypes
+using TriggerTypes::TriggerType;
+
+template <> struct EnumCases<TriggerType> {
+    static constexpr std::array<std::pair<TriggerType, const char *>, 3> table{{
+        {TriggerType::slap, "slap"},
+        {TriggerType::usbConnect, "usbConnect"},
+        {TriggerType::usbDisconnect, "usbDisconnect"},
+    }};
+};
+
+inline size_t qHash(TriggerType t, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(t), seed);
+}

@@ -1,0 +1,37 @@
+#include "Platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace Paths {
+
+QString applicationSupportDirectory()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString folder = QDir(base).filePath(QStringLiteral("Joltmate"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString desktopDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString settingsFile()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(base).filePath(QStringLiteral("Joltmate/Joltmate.conf"));
+}
+
+QString resourcesDirectory()
+{
+    if (const QByteArray overridden = qgetenv("JOLTMATE_DATA_DIR"); !overridden.isEmpty())
+        return QString::fromLocal8Bit(overridden);
+    const QString appDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QStringLiteral(".");
+    return QDir(appDir).filePath(QStringLiteral("../" JOLTMATE_DATA_SUBDIR));
+}
+
+} // namespace Paths

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Every path the program reads or writes comes from here, so tests can point HOME and
+// the XDG folders at a temporary directory.
+namespace Paths {
+
+// The per-user data folder, "Joltmate" inside the generic data location; created here,
+// errors ignored.
+QString applicationSupportDirectory();
+QString desktopDirectory();
+// The settings file behind AppConfig.
+QString settingsFile();
+// Installed data (sounds, .env): share/joltmate beside the executable's bin/.
+QString resourcesDirectory();
+
+} // namespace Paths

@@ -1,0 +1,45 @@
+# A thin front over CMake: make run, make test, make bench.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+ARGS ?=
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build run test bench check-sanitizers format format-check clean
+
+all: build
+
+build:
+	scripts/install-deps build
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+run:
+	scripts/install-deps run
+	$(MAKE) build
+	$(BUILD)/bin/joltmate
+
+test:
+	scripts/install-deps test
+	$(MAKE) build
+	scripts/run-tests $(BUILD) $(JOBS) $(ARGS)
+
+check-sanitizers:
+	scripts/install-deps test
+	$(MAKE) build BUILD=$(ASAN_BUILD) CMAKE_FLAGS="-DJOLTMATE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+	scripts/run-tests $(ASAN_BUILD) $(JOBS) $(ARGS)
+
+bench:
+	scripts/install-deps bench
+	$(MAKE) build CMAKE_FLAGS="-DJOLTMATE_BENCH=ON"
+	scripts/run-benchmarks $(BUILD)
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+format-check:
+	scripts/install-deps build
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
