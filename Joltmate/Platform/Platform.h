@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+// The one place that picks the implementation of each platform facility. Product code
+// receives these objects through its constructors; tests pass fakes instead.
+class AccelerometerDevice;
+class AudioOutput;
+class DeviceRegistry;
+class OutputVolume;
+class ScreenCapture;
+class ScriptEngine;
+class SessionLock;
+class Workspace;
+
+namespace Platform {
+
+std::shared_ptr<AudioOutput> createAudioOutput();
+std::shared_ptr<ScriptEngine> createScriptEngine();
+std::shared_ptr<Workspace> createWorkspace();
+std::shared_ptr<OutputVolume> createOutputVolume();
+std::shared_ptr<ScreenCapture> createScreenCapture();
+std::shared_ptr<SessionLock> createSessionLock();
+
+} // namespace Platform
