@@ -9,6 +9,11 @@
 
 namespace {
 
+QByteArray encodeEntry(const LogEntry &entry)
+{
+    return QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact);
+}
+
 std::optional<QList<LogEntry>> decodeEntries(const QByteArray &bytes)
 {
     QJsonParseError error;
@@ -42,17 +47,24 @@ LogStore::LogStore(const QString &folder, QObject *parent)
     const auto bytes = m_file.read();
     if (!bytes)
         return;
-    if (auto entries = decodeEntries(*bytes))
+    if (auto entries = decodeEntries(*bytes)) {
         m_entries = std::move(*entries); // not trimmed until the next append
-    else
+        m_encoded.reserve(m_entries.size());
+        for (const LogEntry &entry : std::as_const(m_entries))
+            m_encoded.append(encodeEntry(entry));
+    } else {
         m_file.markUnreadable(*bytes);
+    }
 }
 
 void LogStore::append(const LogEntry &entry)
 {
     m_entries.prepend(entry);
-    if (m_entries.size() > maxEntries)
+    m_encoded.prepend(encodeEntry(entry));
+    if (m_entries.size() > maxEntries) {
         m_entries.resize(maxEntries);
+        m_encoded.resize(maxEntries);
+    }
     save();
     Q_EMIT entriesChanged();
 }
@@ -60,16 +72,26 @@ void LogStore::append(const LogEntry &entry)
 void LogStore::clear()
 {
     m_entries.clear();
+    m_encoded.clear();
     save();
     Q_EMIT entriesChanged();
 }
 
 void LogStore::save()
 {
-    QJsonArray array;
-    for (const LogEntry &entry : std::as_const(m_entries))
-        array.append(entry.toJson());
-    m_file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    QByteArray bytes;
+    qsizetype size = 2;
+    for (const QByteArray &encoded : std::as_const(m_encoded))
+        size += encoded.size() + 1;
+    bytes.reserve(size);
+    bytes += '[';
+    for (qsizetype i = 0; i < m_encoded.size(); ++i) {
+        if (i > 0)
+            bytes += ',';
+        bytes += m_encoded[i];
+    }
+    bytes += ']';
+    m_file.write(bytes);
 }
 
 QString LogStore::exportText(const QList<LogEntry> &entries, const QDateTime &exportTime)

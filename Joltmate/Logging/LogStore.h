@@ -37,5 +37,8 @@ private:
     void save();
 
     QList<LogEntry> m_entries;
+    // Each entry's JSON, in the same order: a save then costs one concatenation instead of
+    // encoding all 200 entries again.
+    QList<QByteArray> m_encoded;
     JsonFile m_file;
 };
