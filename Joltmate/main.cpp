@@ -3,6 +3,7 @@
 #include "Core/ActionEngine.h"
 #include "Core/TriggerEngine.h"
 #include "Logging/LogStore.h"
+#include "Platform/SystemLog.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@
 // The coordinator replaces the wiring here.
 int main(int argc, char *argv[])
 {
+    SystemLog::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Joltmate"));
     QApplication::setApplicationVersion(QStringLiteral(JOLTMATE_VERSION));
