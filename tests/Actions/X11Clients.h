@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Platform/Linux/X11Connection.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+// Real X clients for the desktop tests, read back with plain property requests so the
+// checks do not depend on the workspace code under test.
+class X11Clients {
+public:
+    X11Clients()
+    {
+        QString error;
+        m_x = X11Connection::open(&error);
+        if (!m_x)
+            qFatal("X11 is needed (run under the rig with NEEDS x11; install xvfb and "
+                   "openbox): %s",
+                   qPrintable(error));
+    }
+    ~X11Clients()
+    {
+        for (auto &p : m_processes) {
+            p->kill();
+            p->waitForFinished(2000);
+        }
+    }
+
+    // An xterm that idles, with its own WM_CLASS class; returns its process.
+    QProcess *startXterm(const QString &wmClass, bool iconic = false)
+    {
+        auto process = std::make_unique<QProcess>();
+        QStringList args{QStringLiteral("-class"), wmClass, QStringLiteral("-geometry"),
+                         QStringLiteral("40x10")};
+        if (iconic)
+            args << QStringLiteral("-iconic");
+        args << QStringLiteral("-e") << QStringLiteral("sleep") << QStringLiteral("600");
+        process->start(QStringLiteral("xterm"), args);
+        if (!process->waitForStarted(5000))
+            qFatal("xterm is needed: install the Debian package xterm");
+        m_processes.push_back(std::move(process));
+        return m_processes.back().get();
+    }
+
+    QList<uint32_t> clients()
+    {
+        xcb_connection_t *c = m_x->xcb();
+        return takeProperty(c, requestProperty(c, m_x->root(), m_x->ewmh()->_NET_CLIENT_LIST))
+            .values32();
+    }
+
+    uint32_t pidOf(uint32_t window)
+    {
+        xcb_connection_t *c = m_x->xcb();
+        return takeProperty(c, requestProperty(c, window, m_x->ewmh()->_NET_WM_PID))
+            .first32()
+            .value_or(0);
+    }
+
+    // The managed window of a process, or 0 while it has none yet.
+    uint32_t windowOf(qint64 pid)
+    {
+        for (const uint32_t w : clients())
+            if (pidOf(w) == uint32_t(pid))
+                return w;
+        return 0;
+    }
+
+    uint32_t waitForWindow(qint64 pid)
+    {
+        uint32_t w = 0;
+        for (int i = 0; i < 500 && !(w = windowOf(pid)); ++i)
+            QTest::qWait(20);
+        return w;
+    }
+
+    // WM_STATE: 1 normal, 3 iconic, 0 when unknown.
+    uint32_t wmState(uint32_t window)
+    {
+        xcb_connection_t *c = m_x->xcb();
+        return takeProperty(c, requestProperty(c, window, m_x->wmState())).first32().value_or(0);
+    }
+
+    bool isIconic(uint32_t window) { return wmState(window) == 3; }
+
+    uint32_t activeWindow()
+    {
+        xcb_connection_t *c = m_x->xcb();
+        return takeProperty(c, requestProperty(c, m_x->root(), m_x->ewmh()->_NET_ACTIVE_WINDOW))
+            .first32()
+            .value_or(0);
+    }
+
+    uint32_t showingDesktop()
+    {
+        xcb_connection_t *c = m_x->xcb();
+        return takeProperty(c, requestProperty(c, m_x->root(), m_x->ewmh()->_NET_SHOWING_DESKTOP))
+            .first32()
+            .value_or(0);
+    }
+
+    void iconify(uint32_t window)
+    {
+        m_x->sendRootMessage(window, m_x->wmChangeState(), 3);
+        m_x->flush();
+    }
+
+private:
+    std::shared_ptr<X11Connection> m_x;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
