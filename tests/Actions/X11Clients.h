@@ -60,6 +60,20 @@ public:
             .value_or(0);
     }
 
+    QByteArray wmClassOf(uint32_t window)
+    {
+        xcb_connection_t *c = m_x->xcb();
+        return takeProperty(c, requestProperty(c, window, XCB_ATOM_WM_CLASS)).strings().value(1);
+    }
+
+    uint32_t windowOfClass(const QByteArray &wmClass)
+    {
+        for (const uint32_t w : clients())
+            if (wmClassOf(w) == wmClass)
+                return w;
+        return 0;
+    }
+
     // The managed window of a process, or 0 while it has none yet.
     uint32_t windowOf(qint64 pid)
     {
