@@ -95,7 +95,8 @@ QCoro::Task<ActionResult> ScreenshotAction::execute(TriggerEvent trigger)
     if (result.launchError) {
         qCCritical(lcScreenshot, "ScreenshotAction: failed to run screencapture: %s",
                    qUtf8Printable(*result.launchError));
-        co_return ActionError{QStringLiteral("launchFailed"), *result.launchError};
+        co_return ActionError{QStringLiteral("launchFailed(\"%1\")").arg(*result.launchError),
+                              *result.launchError};
     }
     if (result.status != 0) {
         qCCritical(lcScreenshot, "ScreenshotAction: screencapture exited %d", result.status);

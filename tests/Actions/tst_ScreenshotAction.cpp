@@ -1,9 +1,12 @@
 #include "Actions/ScreenshotAction.h"
+#include "Core/ActionEngine.h"
 #include "Platform/AudioPlayer.h"
 #include "Platform/Linux/QtScreenCapture.h"
 #include "Platform/Paths.h"
 #include "Platform/ScreenCapture.h"
 #include "support/LogCapture.h"
+#include "support/StdoutCapture.h"
+#include "support/TestChannel.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +15,7 @@
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -163,7 +167,8 @@ private Q_SLOTS:
                                 << "screencapture exited with code 1"
                                 << "ScreenshotAction: screencapture exited 1";
         QTest::newRow("no display")
-            << CaptureResult{QStringLiteral("no display to capture"), 0, {}} << "launchFailed"
+            << CaptureResult{QStringLiteral("no display to capture"), 0, {}}
+            << "launchFailed(\"no display to capture\")"
             << "no display to capture"
             << "ScreenshotAction: failed to run screencapture: no display to capture";
     }
@@ -183,6 +188,29 @@ private Q_SLOTS:
         QCOMPARE(run.error()->text, text);
         QCOMPARE(run.error()->description, description);
         QCOMPARE(log.messages("ScreenshotAction").value(0), message);
+    }
+
+    void theEngineReportsTheExitStatus()
+    {
+        auto capture = std::make_shared<FakeCapture>();
+        capture->result = CaptureResult{std::nullopt, 1, {}};
+        TestChannel channel;
+        ActionEngine engine;
+        engine.registerHandler(
+            std::make_shared<ScreenshotAction>(capture, std::make_shared<FakeAudioOutput>()));
+        engine.subscribe(channel.stream(), [](const TriggerEvent &) {
+            return QList<ActionType>{ActionType::captureScreenshot};
+        });
+        QSignalSpy finished(&engine, &ActionEngine::runFinished);
+        LogCapture log; // keeps the diagnostic out of the test's own output
+        QString text;
+        {
+            StdoutCapture out;
+            channel.send(eventAt(QDateTime::currentDateTime()));
+            QTRY_COMPARE(finished.size(), 1);
+            text = out.text();
+        }
+        QCOMPARE(text, "[ActionEngine] Action captureScreenshot failed: nonZeroExit(1)\n");
     }
 
     void missingShutterSoundCapturesSilently()

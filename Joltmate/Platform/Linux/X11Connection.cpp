@@ -85,6 +85,12 @@ void X11Connection::sendRootMessage(xcb_window_t window, xcb_atom_t type, uint32
                    reinterpret_cast<const char *>(&event));
 }
 
+void X11Connection::drainEvents()
+{
+    while (xcb_generic_event_t *event = xcb_poll_for_event(xcb()))
+        std::free(event);
+}
+
 xcb_get_property_cookie_t requestProperty(xcb_connection_t *c, xcb_window_t window,
                                           xcb_atom_t property)
 {

@@ -41,6 +41,9 @@ public:
     void sendRootMessage(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1 = 0,
                          uint32_t d2 = 0);
     void flush() { xcb_flush(xcb()); }
+    // Nothing selects events here, but errors of requests to vanished windows are queued
+    // as events: drop them so they do not pile up.
+    void drainEvents();
 
 private:
     X11Connection() = default;

@@ -15,6 +15,7 @@ std::optional<QString> X11Desktop::toggleShowingDesktop()
             return error;
     }
     X11Connection &x = *m_connection;
+    x.drainEvents();
     xcb_connection_t *c = x.xcb();
     xcb_ewmh_connection_t *e = x.ewmh();
     const auto supportedCookie = requestProperty(c, x.root(), e->_NET_SUPPORTED);

@@ -159,6 +159,7 @@ QList<X11Workspace::Window> X11Workspace::clientWindows()
     if (!ensureConnection())
         return result;
     X11Connection &x = *m_connection;
+    x.drainEvents();
     xcb_connection_t *c = x.xcb();
     xcb_ewmh_connection_t *e = x.ewmh();
 
