@@ -20,7 +20,9 @@ public:
             qFatal("X11 is needed (run under the rig with NEEDS x11; install xvfb and "
                    "openbox): %s",
                    qPrintable(error));
+        waitForWindowManager();
     }
+
     ~X11Clients()
     {
         for (auto &p : m_processes) {
@@ -108,12 +110,15 @@ public:
             .value_or(0);
     }
 
-    uint32_t showingDesktop()
+    std::optional<uint32_t> rootProperty(xcb_atom_t atom)
     {
         xcb_connection_t *c = m_x->xcb();
-        return takeProperty(c, requestProperty(c, m_x->root(), m_x->ewmh()->_NET_SHOWING_DESKTOP))
-            .first32()
-            .value_or(0);
+        return takeProperty(c, requestProperty(c, m_x->root(), atom)).first32();
+    }
+
+    uint32_t showingDesktop()
+    {
+        return rootProperty(m_x->ewmh()->_NET_SHOWING_DESKTOP).value_or(0);
     }
 
     void iconify(uint32_t window)
@@ -123,6 +128,27 @@ public:
     }
 
 private:
+    // The rig's check passes once openbox has claimed the screen, but for a while after
+    // that openbox drops map requests and client messages it receives during its start:
+    // wait until a probe window of ours is really managed.
+    void waitForWindowManager()
+    {
+        xcb_connection_t *c = m_x->xcb();
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, m_x->root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        for (int attempt = 0; attempt < 50 && wmState(probe) == 0; ++attempt) {
+            xcb_map_window(c, probe);
+            m_x->flush();
+            for (int i = 0; i < 20 && wmState(probe) == 0; ++i)
+                QTest::qWait(10);
+        }
+        if (wmState(probe) == 0)
+            qFatal("the window manager never managed a window (openbox is needed)");
+        xcb_destroy_window(c, probe);
+        m_x->flush();
+    }
+
     std::shared_ptr<X11Connection> m_x;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };

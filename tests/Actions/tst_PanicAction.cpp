@@ -149,7 +149,7 @@ private Q_SLOTS:
         OwnWindow own;
         own.resize(200, 100);
         own.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&own));
+        QVERIFY(QTest::qWaitForWindowExposed(&own, 20000));
 
         QList<uint32_t> windows;
         QList<QProcess *> processes;

@@ -1,4 +1,5 @@
 #include "Actions/ScreenshotAction.h"
+#include "Actions/X11Clients.h"
 #include "Core/ActionEngine.h"
 #include "Platform/AudioPlayer.h"
 #include "Platform/Linux/QtScreenCapture.h"
@@ -232,6 +233,7 @@ private Q_SLOTS:
     // the event's time, which lies in the past.
     void capturesEveryScreenToTheDesktop()
     {
+        X11Clients x; // waits for the window manager
         const QList<QScreen *> screens = QGuiApplication::screens();
         const int expected = qEnvironmentVariableIntValue("JOLTMATE_EXPECT_SCREENS");
         if (expected > 0)
@@ -244,7 +246,7 @@ private Q_SLOTS:
             w->setGeometry(
                 QRect(screens[i]->geometry().topLeft() + QPoint(50, 50), QSize(300, 200)));
             w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(w.get(), 20000));
             windows.push_back(std::move(w));
         }
         QTest::qWait(100); // let the window manager finish placing the frames

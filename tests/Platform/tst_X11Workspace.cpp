@@ -34,7 +34,7 @@ private Q_SLOTS:
         OwnWindow own;
         own.resize(100, 100);
         own.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&own));
+        QVERIFY(QTest::qWaitForWindowExposed(&own, 20000));
         const uint32_t plain = x.waitForWindow(x.startXterm("JmPlain")->processId());
         const uint32_t iconic = x.waitForWindow(x.startXterm("JmIconic", true)->processId());
         const uint32_t dock = x.waitForWindow(x.startXterm("JmDock")->processId());
