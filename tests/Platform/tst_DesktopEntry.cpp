@@ -59,7 +59,7 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("# comment\n[Desktop Entry]\nType=Application\nName=Probe\n"
-                   "Exec=probe\\s--flag\nPath=/tmp\nStartupWMClass=ProbeWM\n"
+                   "Exec=probe\\s--flag\nPath=/tmp\nStartupWMClass=ProbeWM\nTerminal=true\n"
                    "[Desktop Action other]\nExec=other\n");
         file.close();
         QString error;
@@ -69,6 +69,7 @@ private Q_SLOTS:
         QCOMPARE(entry->exec, QStringLiteral("probe --flag"));
         QCOMPARE(entry->path, QStringLiteral("/tmp"));
         QCOMPARE(entry->startupWMClass, QStringLiteral("ProbeWM"));
+        QVERIFY(entry->terminal);
     }
 };
 

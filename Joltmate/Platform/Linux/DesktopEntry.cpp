@@ -87,6 +87,8 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString &filePath, QString 
             entry.path = value;
         else if (key == QLatin1String("StartupWMClass"))
             entry.startupWMClass = value;
+        else if (key == QLatin1String("Terminal"))
+            entry.terminal = value == QLatin1String("true");
     }
     if (!sawMainGroup || entry.type != QLatin1String("Application")) {
         *error = QStringLiteral("“%1” is not an application.").arg(filePath);

@@ -14,6 +14,7 @@ struct DesktopEntry {
     QString exec;
     QString path; // working directory
     QString startupWMClass;
+    bool terminal = false; // runs inside a terminal emulator
 
     // Nullopt with *error set when the file cannot be read or is not an application.
     static std::optional<DesktopEntry> load(const QString &filePath, QString *error);

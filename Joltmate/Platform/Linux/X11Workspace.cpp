@@ -275,6 +275,11 @@ QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
         if (!line)
             co_return OpenApplicationResult{error};
         command = *line;
+        // Debian's alternative for "the user's terminal"; without one the program runs bare.
+        const QString terminal =
+            QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+        if (entry->terminal && !terminal.isEmpty())
+            command = QStringList{terminal, QStringLiteral("-e")} + command;
         workingDirectory = entry->path;
         wmClassHint = entry->startupWMClass;
         idHints << entry->id;
