@@ -165,6 +165,11 @@ QList<X11Workspace::Window> X11Workspace::clientWindows()
 
     const X11Property list = takeProperty(c, requestProperty(c, x.root(), e->_NET_CLIENT_LIST));
     x.countRoundTrip();
+    if (!list.isPresent() && !m_toldNoClientList) {
+        // Without an EWMH window manager there is no list of applications to work on.
+        qCCritical(lcWorkspace, "Workspace: the window manager publishes no _NET_CLIENT_LIST");
+        m_toldNoClientList = true;
+    }
     const QList<uint32_t> ids = list.values32();
 
     // Every property of every window in one pipelined batch: one wait for the server.

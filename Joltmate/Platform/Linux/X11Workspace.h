@@ -49,5 +49,6 @@ private:
     std::shared_ptr<X11Connection> m_connection;
     QString m_connectionError;
     bool m_toldMissing = false;
+    bool m_toldNoClientList = false;
     QByteArray m_hostName;
 };
