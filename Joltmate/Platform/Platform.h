@@ -6,6 +6,7 @@
 // receives these objects through its constructors; tests pass fakes instead.
 class AccelerometerDevice;
 class AudioOutput;
+class Desktop;
 class DeviceRegistry;
 class OutputVolume;
 class ScreenCapture;
@@ -21,5 +22,6 @@ std::shared_ptr<Workspace> createWorkspace();
 std::shared_ptr<OutputVolume> createOutputVolume();
 std::shared_ptr<ScreenCapture> createScreenCapture();
 std::shared_ptr<SessionLock> createSessionLock();
+std::shared_ptr<Desktop> createDesktop();
 
 } // namespace Platform

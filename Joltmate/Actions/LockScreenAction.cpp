@@ -1,0 +1,20 @@
+#include "Actions/LockScreenAction.h"
+
+#include "Platform/SessionLock.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcLockScreen, "com.joltmate.LockScreenAction")
+
+LockScreenAction::LockScreenAction(std::shared_ptr<SessionLock> lock, QObject *parent)
+    : ActionHandler(parent), m_lock(std::move(lock))
+{}
+
+QCoro::Task<ActionResult> LockScreenAction::execute(TriggerEvent)
+{
+    const std::optional<QString> failure = co_await m_lock->lock();
+    if (failure)
+        qCCritical(lcLockScreen, "LockScreenAction: failed to lock the screen: %s",
+                   qUtf8Printable(*failure));
+    co_return ActionResult::success();
+}

@@ -1,0 +1,70 @@
+#include "Actions/PanicAction.h"
+
+#include "Platform/OutputVolume.h"
+#include "Platform/Workspace.h"
+
+PanicAction::PanicAction(std::shared_ptr<Workspace> workspace, std::shared_ptr<OutputVolume> volume,
+                         QObject *parent)
+    : ActionHandler(parent), m_workspace(std::move(workspace)), m_volume(std::move(volume))
+{}
+
+QCoro::Task<ActionResult> PanicAction::execute(TriggerEvent)
+{
+    // Runs start on the main thread and neither branch suspends, so runs never interleave.
+    if (m_isPanicActive)
+        restore();
+    else
+        engage();
+    co_return ActionResult::success();
+}
+
+void PanicAction::engage()
+{
+    const RunningApplications snapshot = m_workspace->runningApplications();
+    m_previousVolume = currentOutputVolume();
+    setOutputVolume(0.0f);
+    m_hiddenAppBundleIDs.clear();
+
+    const std::optional<QString> own = m_workspace->ownBundleIdentifier();
+    for (const auto &app : snapshot) {
+        if (app->activationPolicy() != ActivationPolicy::regular)
+            continue;
+        if (app->isHidden())
+            continue;
+        // Two absent identifiers count as equal, so an unnamed program is taken for us.
+        const std::optional<QString> bundleID = app->bundleIdentifier();
+        if (bundleID == own)
+            continue;
+        if (!app->hide())
+            continue;
+        if (bundleID)
+            m_hiddenAppBundleIDs.append(*bundleID);
+    }
+    m_isPanicActive = true;
+}
+
+void PanicAction::restore()
+{
+    for (const QString &bundleID : std::as_const(m_hiddenAppBundleIDs)) {
+        const RunningApplications running = m_workspace->runningApplications(bundleID);
+        if (running.isEmpty())
+            continue; // quit in the meantime
+        const auto &app = running.first();
+        app->unhide();
+        // In hiding order, so the one hidden last ends up in front.
+        app->activate();
+    }
+    setOutputVolume(m_previousVolume);
+    m_hiddenAppBundleIDs.clear();
+    m_isPanicActive = false;
+}
+
+float PanicAction::currentOutputVolume()
+{
+    return m_volume->mainVolume().value_or(1.0f);
+}
+
+void PanicAction::setOutputVolume(float volume)
+{
+    m_volume->setMainVolume(volume); // failures are ignored, as is a missing device
+}

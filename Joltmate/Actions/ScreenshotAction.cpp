@@ -1,0 +1,108 @@
+#include "Actions/ScreenshotAction.h"
+
+#include "Platform/AudioPlayer.h"
+#include "Platform/Paths.h"
+#include "Platform/ScreenCapture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcScreenshot, "com.joltmate.ScreenshotAction")
+
+ActionError ScreenshotError::nonZeroExit(int status)
+{
+    return {QStringLiteral("nonZeroExit(%1)").arg(status),
+            QStringLiteral("screencapture exited with code %1").arg(status)};
+}
+
+ScreenshotAction::ScreenshotAction(std::shared_ptr<ScreenCapture> capture,
+                                   std::shared_ptr<AudioOutput> audio, QObject *parent)
+    : ActionHandler(parent), m_capture(std::move(capture)), m_audio(std::move(audio))
+{
+    m_shutterPlayer = loadShutterPlayer();
+}
+
+ScreenshotAction::~ScreenshotAction() = default;
+
+std::unique_ptr<AudioPlayer> ScreenshotAction::loadShutterPlayer()
+{
+    const QString path =
+        QDir(Paths::resourcesDirectory()).filePath(QStringLiteral("Sounds/camera_shutter.mp3"));
+    if (!QFileInfo(path).isFile()) {
+        qCCritical(lcScreenshot, "ScreenshotAction: camera_shutter.mp3 not found in bundle");
+        return nullptr;
+    }
+    if (!m_audio)
+        return nullptr;
+    QString error;
+    std::unique_ptr<AudioPlayer> player = m_audio->open(path, &error);
+    if (player)
+        player->prepareToPlay();
+    return player;
+}
+
+QString ScreenshotAction::formatTimestamp(const QDateTime &timestamp)
+{
+    return QLocale::system().toString(timestamp.toLocalTime(),
+                                      QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
+}
+
+QString ScreenshotAction::destinationFolder()
+{
+    const QString desktop = Paths::desktopDirectory();
+    if (!desktop.isEmpty())
+        return desktop;
+    return QDir::home().filePath(QStringLiteral("Desktop"));
+}
+
+QStringList ScreenshotAction::outputPaths(const QString &folder, const QString &formattedTime,
+                                          int screenCount)
+{
+    const QDir dir(folder);
+    QStringList paths;
+    for (int i = 1; i <= std::max(screenCount, 1); ++i) {
+        QString name = QStringLiteral("Screenshot ") + formattedTime;
+        if (screenCount >= 2)
+            name += QStringLiteral(" (%1)").arg(i);
+        name += QStringLiteral(".png");
+        paths << dir.filePath(name);
+    }
+    return paths;
+}
+
+QCoro::Task<ActionResult> ScreenshotAction::execute(TriggerEvent trigger)
+{
+    if (!m_capture->hasPermission()) {
+        qCCritical(lcScreenshot,
+                   "ScreenshotAction: Screen Recording permission not granted — requesting");
+        m_capture->requestPermission();
+        co_return ActionResult::success();
+    }
+
+    const QString folder = destinationFolder();
+    QDir().mkpath(folder); // a fresh account may have no Desktop folder yet
+    const QString time = formatTimestamp(trigger.timestamp);
+    const QStringList paths = outputPaths(folder, time, m_capture->screenCount());
+
+    if (m_shutterPlayer) {
+        m_shutterPlayer->rewind();
+        m_shutterPlayer->play();
+    }
+
+    const CaptureResult result = co_await m_capture->capture(paths);
+    if (result.launchError) {
+        qCCritical(lcScreenshot, "ScreenshotAction: failed to run screencapture: %s",
+                   qUtf8Printable(*result.launchError));
+        co_return ActionError{QStringLiteral("launchFailed(\"%1\")").arg(*result.launchError),
+                              *result.launchError};
+    }
+    if (result.status != 0) {
+        qCCritical(lcScreenshot, "ScreenshotAction: screencapture exited %d", result.status);
+        if (!result.description.isEmpty())
+            qCDebug(lcScreenshot, "ScreenshotAction: %s", qUtf8Printable(result.description));
+        co_return ScreenshotError::nonZeroExit(result.status);
+    }
+    co_return ActionResult::success();
+}

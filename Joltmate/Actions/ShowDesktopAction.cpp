@@ -1,0 +1,19 @@
+#include "Actions/ShowDesktopAction.h"
+
+#include "Platform/Desktop.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcShowDesktop, "com.joltmate.ShowDesktopAction")
+
+ShowDesktopAction::ShowDesktopAction(std::shared_ptr<Desktop> desktop, QObject *parent)
+    : ActionHandler(parent), m_desktop(std::move(desktop))
+{}
+
+QCoro::Task<ActionResult> ShowDesktopAction::execute(TriggerEvent)
+{
+    if (const std::optional<QString> failure = m_desktop->toggleShowingDesktop())
+        qCCritical(lcShowDesktop, "ShowDesktopAction: cannot toggle the desktop: %s",
+                   qUtf8Printable(*failure));
+    co_return ActionResult::success();
+}

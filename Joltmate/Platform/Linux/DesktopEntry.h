@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The launch-relevant keys of a freedesktop .desktop file's [Desktop Entry] group.
+struct DesktopEntry {
+    QString id; // file name without ".desktop"
+    QString type;
+    QString name;
+    QString icon;
+    QString exec;
+    QString path; // working directory
+    QString startupWMClass;
+    bool terminal = false; // runs inside a terminal emulator
+
+    // Nullopt with *error set when the file cannot be read or is not an application.
+    static std::optional<DesktopEntry> load(const QString &filePath, QString *error);
+
+    // The Exec line split into program and arguments without a shell, with the field
+    // codes expanded for a launch without files; nullopt with *error on a malformed line.
+    static std::optional<QStringList> commandLine(const QString &exec, const QString &icon,
+                                                  const QString &name, const QString &filePath,
+                                                  QString *error);
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Platform/OutputVolume.h"
+
+#include <QByteArray>
+
+#include <pulse/volume.h>
+
+struct pa_context;
+struct pa_mainloop;
+
+// The default sink's volume through libpulse (PulseAudio or PipeWire's pulse server):
+// channel average over PA_VOLUME_NORM, written to every channel. No server or no default
+// sink reads as no default output device. Each call waits at most a short timeout.
+class PulseOutputVolume : public OutputVolume {
+public:
+    PulseOutputVolume();
+    ~PulseOutputVolume() override;
+    PulseOutputVolume(const PulseOutputVolume &) = delete;
+    PulseOutputVolume &operator=(const PulseOutputVolume &) = delete;
+
+    std::optional<float> mainVolume() override;
+    bool setMainVolume(float volume) override;
+
+private:
+    bool ensureContext();
+    void dropContext();
+    std::optional<QByteArray> defaultSinkName();
+    std::optional<pa_cvolume> sinkVolume(const QByteArray &sink);
+    // Runs the loop until *done is set or the deadline passes.
+    bool runUntil(const bool *done);
+
+    pa_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+
+// The main volume of the default output device, a scalar from 0.0 to 1.0.
+class OutputVolume {
+public:
+    virtual ~OutputVolume() = default;
+
+    // Empty when there is no default output device or it cannot be read.
+    virtual std::optional<float> mainVolume() = 0;
+    // False when there is no default output device or the write failed.
+    virtual bool setMainVolume(float volume) = 0;
+};

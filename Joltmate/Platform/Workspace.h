@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// How an application takes part in the desktop; the numeric values are the ones callers
+// compare with (regular is 0).
+enum class ActivationPolicy {
+    regular = 0,
+    accessory = 1,
+    prohibited = 2,
+};
+
+// One running instance of an application, as seen when the snapshot was taken.
+class RunningApplication {
+public:
+    virtual ~RunningApplication() = default;
+
+    virtual ActivationPolicy activationPolicy() const = 0;
+    virtual bool isHidden() const = 0;
+    virtual std::optional<QString> bundleIdentifier() const = 0;
+    // Each returns whether the request was handed over.
+    virtual bool hide() = 0;
+    virtual bool unhide() = 0;
+    virtual bool activate() = 0;
+};
+
+using RunningApplications = QList<std::shared_ptr<RunningApplication>>;
+
+// The outcome of an open request: empty on success, else the readable failure.
+struct OpenApplicationResult {
+    std::optional<QString> errorDescription;
+    bool succeeded() const { return !errorDescription; }
+};
+
+// The running applications of the user's session and the means to open one.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // In the order the desktop knows them, oldest first.
+    virtual RunningApplications runningApplications() = 0;
+    virtual RunningApplications runningApplications(const QString &bundleIdentifier) = 0;
+    // This program's own identifier; its own windows report it as theirs.
+    virtual std::optional<QString> ownBundleIdentifier() const = 0;
+    // Launches the application at path, or brings it to the front when it already runs;
+    // completes once it has been launched or activated.
+    virtual QCoro::Task<OpenApplicationResult> openApplication(QString path) = 0;
+};

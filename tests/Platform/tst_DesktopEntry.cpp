@@ -1,0 +1,77 @@
+#include "Platform/Linux/DesktopEntry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class DesktopEntryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("plain") << "xterm -e sleep 1" << QStringList{"xterm", "-e", "sleep", "1"};
+        QTest::newRow("file codes removed") << "app %U --x %f" << QStringList{"app", "--x"};
+        QTest::newRow("name and location")
+            << "app --name=%c %k" << QStringList{"app", "--name=Probe", "/apps/probe.desktop"};
+        QTest::newRow("icon") << "app %i" << QStringList{"app", "--icon", "probe-icon"};
+        QTest::newRow("percent") << "app 100%%" << QStringList{"app", "100%"};
+        QTest::newRow("quoted program")
+            << "\"/opt/My App/app\" --flag" << QStringList{"/opt/My App/app", "--flag"};
+        QTest::newRow("escapes in quotes") << "sh -c \"echo \\\"hi\\\" \\$HOME \\\\ \\`x\\`\""
+                                           << QStringList{"sh", "-c", "echo \"hi\" $HOME \\ `x`"};
+        QTest::newRow("no shell expansion")
+            << "app $HOME ; rm" << QStringList{"app", "$HOME", ";", "rm"};
+        QTest::newRow("empty quoted kept") << "app \"\"" << QStringList{"app", ""};
+        QTest::newRow("extra spaces") << "  app   a  " << QStringList{"app", "a"};
+    }
+    void commandLine()
+    {
+        QFETCH(QString, exec);
+        QFETCH(QStringList, expected);
+        QString error;
+        const auto args =
+            DesktopEntry::commandLine(exec, "probe-icon", "Probe", "/apps/probe.desktop", &error);
+        QVERIFY2(args, qPrintable(error));
+        QCOMPARE(*args, expected);
+    }
+
+    void malformedLines_data()
+    {
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("unclosed quote") << "app \"arg";
+        QTest::newRow("only codes") << "%U";
+    }
+    void malformedLines()
+    {
+        QFETCH(QString, exec);
+        QString error;
+        QVERIFY(!DesktopEntry::commandLine(exec, {}, {}, {}, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void loadsTheMainGroupOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("org.example.Probe.desktop");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# comment\n[Desktop Entry]\nType=Application\nName=Probe\n"
+                   "Exec=probe\\s--flag\nPath=/tmp\nStartupWMClass=ProbeWM\nTerminal=true\n"
+                   "[Desktop Action other]\nExec=other\n");
+        file.close();
+        QString error;
+        const auto entry = DesktopEntry::load(path, &error);
+        QVERIFY2(entry, qPrintable(error));
+        QCOMPARE(entry->id, QStringLiteral("org.example.Probe"));
+        QCOMPARE(entry->exec, QStringLiteral("probe --flag"));
+        QCOMPARE(entry->path, QStringLiteral("/tmp"));
+        QCOMPARE(entry->startupWMClass, QStringLiteral("ProbeWM"));
+        QVERIFY(entry->terminal);
+    }
+};
+
+QTEST_GUILESS_MAIN(DesktopEntryTest)
+#include "tst_DesktopEntry.moc"
