@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Platform/AccelerometerDevice.h"
+
+#include <QString>
+
+#include <vector>
+
+// The accelerometer on Linux, from the first of three backends that finds a device:
+// hidraw (vendor usage page 0xFF00, usage 3; raw 22-byte reports), IIO (sysfs attributes
+// polled at 100 Hz) and evdev (an input device with INPUT_PROP_ACCELEROMETER).
+class LinuxAccelerometer : public AccelerometerDevice {
+public:
+    enum class Backend { none, hidraw, iio, evdev };
+
+    // Per device: its node and, for IIO and evdev, how raw values become g.
+    struct Device {
+        QString node;    // /dev/hidrawN, /dev/input/eventN, or the IIO sysfs folder
+        QString sysPath; // the IIO device folder
+        double scale[3] = {1.0, 1.0, 1.0}; // g per raw unit, per axis
+        double offset = 0.0;               // IIO raw offset, added before scaling
+        int axes = 3;
+        int fd = -1;
+    };
+
+    LinuxAccelerometer();
+    ~LinuxAccelerometer() override;
+
+    Access checkAccess() override;
+    bool requestAccess() override { return false; }
+    OpenResult open() override;
+    void read(AccelerometerSink &sink) override;
+    void interrupt() override;
+    void close() override;
+
+    static constexpr double standardGravity = 9.80665;
+    static constexpr int iioPollIntervalMs = 10;
+
+private:
+    struct Discovery {
+        Backend backend = Backend::none;
+        std::vector<Device> devices;
+    };
+    static Discovery discover();
+
+    void readHidraw(AccelerometerSink &sink);
+    void readIio(AccelerometerSink &sink);
+    void readEvdev(AccelerometerSink &sink);
+
+    Backend m_backend = Backend::none;
+    std::vector<Device> m_devices;
+    std::vector<unsigned char> m_buffer;
+    int m_wakeFd = -1;
+};
