@@ -159,9 +159,20 @@ void MotionSensorTrigger::stop()
 void MotionSensorTrigger::handleReport(ReportContext *context, const unsigned char *report,
                                        std::ptrdiff_t length)
 {
-    if (!context || !report || length < reportLength)
-        return;
-    context->sample(readAxis(report, 6), readAxis(report, 10), readAxis(report, 14));
+    double x, y, z;
+    if (context && parseReport(report, length, &x, &y, &z))
+        context->sample(x, y, z);
+}
+
+bool MotionSensorTrigger::parseReport(const unsigned char *report, std::ptrdiff_t length,
+                                      double *x, double *y, double *z)
+{
+    if (!report || length < reportLength)
+        return false;
+    *x = readAxis(report, 6);
+    *y = readAxis(report, 10);
+    *z = readAxis(report, 14);
+    return true;
 }
 
 void MotionSensorTrigger::handleSample(double x, double y, double z)

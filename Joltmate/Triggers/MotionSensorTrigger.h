@@ -55,6 +55,9 @@ public:
     void start() override;
     void stop() override;
 
+    // The three axes of one input report in g; false for a report shorter than 22 bytes.
+    static bool parseReport(const unsigned char *report, std::ptrdiff_t length, double *x,
+                            double *y, double *z);
     // Input-report callback, on the reader thread: parses one report and posts its sample
     // to the main thread. A missing context or a report shorter than 22 bytes is ignored.
     static void handleReport(ReportContext *context, const unsigned char *report,
@@ -68,6 +71,7 @@ public:
     void setClock(Clock clock);
 
     std::int64_t sampleCount() const { return m_sampleCount; }
+    const ThreeAxisHighPassFilter &filter() const { return m_filter; }
     QThread *readerThread() const { return m_readerThread; }
 
 private:
