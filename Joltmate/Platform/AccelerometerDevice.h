@@ -24,10 +24,10 @@ public:
     struct OpenResult {
         enum class Status { opened, openFailed, noDevice };
         Status status = Status::noDevice;
-        int errorCode = 0;      // errno of the failed open, as a negative number
-        long deviceCount = 0;   // devices whose reports read() will deliver
-        QString backend;        // "hidraw", "iio", "evdev"
-        QString description;    // which backend and device nodes, or why none
+        int errorCode = 0;    // errno of the failed open, as a negative number
+        long deviceCount = 0; // devices whose reports read() will deliver
+        QString backend;      // "hidraw", "iio", "evdev"
+        QString description;  // which backend and device nodes, or why none
     };
 
     virtual ~AccelerometerDevice() = default;

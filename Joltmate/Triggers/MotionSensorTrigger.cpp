@@ -24,10 +24,9 @@ QDateTime wallClock()
 // Signed 32-bit little-endian at offset, whatever the host's byte order.
 double readAxis(const unsigned char *report, int offset)
 {
-    const std::uint32_t raw = std::uint32_t(report[offset]) |
-                              (std::uint32_t(report[offset + 1]) << 8) |
-                              (std::uint32_t(report[offset + 2]) << 16) |
-                              (std::uint32_t(report[offset + 3]) << 24);
+    const std::uint32_t raw =
+        std::uint32_t(report[offset]) | (std::uint32_t(report[offset + 1]) << 8) |
+        (std::uint32_t(report[offset + 2]) << 16) | (std::uint32_t(report[offset + 3]) << 24);
     return double(static_cast<std::int32_t>(raw)) / unitsPerG;
 }
 
@@ -94,8 +93,9 @@ void MotionSensorTrigger::start()
     const AccelerometerDevice::OpenResult opened = m_accelerometer->open();
     m_statusDescription = opened.description;
     if (opened.status == AccelerometerDevice::OpenResult::Status::openFailed) {
-        qCCritical(lcMotionSensor, "Failed to open HID manager: %d. May need sudo or elevated "
-                                   "privileges.",
+        qCCritical(lcMotionSensor,
+                   "Failed to open HID manager: %d. May need sudo or elevated "
+                   "privileges.",
                    opened.errorCode);
         hub.postMotionSensorUnavailable(QStringLiteral(
             "Cannot access accelerometer. The app may need elevated privileges (sudo)."));
@@ -164,8 +164,8 @@ void MotionSensorTrigger::handleReport(ReportContext *context, const unsigned ch
         context->sample(x, y, z);
 }
 
-bool MotionSensorTrigger::parseReport(const unsigned char *report, std::ptrdiff_t length,
-                                      double *x, double *y, double *z)
+bool MotionSensorTrigger::parseReport(const unsigned char *report, std::ptrdiff_t length, double *x,
+                                      double *y, double *z)
 {
     if (!report || length < reportLength)
         return false;

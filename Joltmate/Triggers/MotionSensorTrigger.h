@@ -29,8 +29,7 @@ public:
     // run than the trigger's current one is dropped on arrival.
     class ReportContext : public AccelerometerSink {
     public:
-        ReportContext(MotionSensorTrigger *trigger, quint64 run) : m_trigger(trigger), m_run(run)
-        {}
+        ReportContext(MotionSensorTrigger *trigger, quint64 run) : m_trigger(trigger), m_run(run) {}
         void report(const unsigned char *bytes, std::ptrdiff_t length) override
         {
             handleReport(this, bytes, length);

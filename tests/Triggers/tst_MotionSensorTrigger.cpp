@@ -1,7 +1,7 @@
 #include "Config/AppConfig.h"
 #include "Platform/NotificationHub.h"
-#include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/FakeAccelerometer.h"
+#include "Triggers/MotionSensorTrigger.h"
 #include "support/LogCapture.h"
 
 #include <QRandomGenerator>
@@ -106,8 +106,7 @@ private Q_SLOTS:
         double expected = 0.9;
         for (int i = 0; i < 101; ++i) {
             const double magnitude = filter.process(0, 0, 1);
-            QVERIFY2(std::abs(magnitude - expected) <= 1e-12,
-                     qPrintable(QString::number(i)));
+            QVERIFY2(std::abs(magnitude - expected) <= 1e-12, qPrintable(QString::number(i)));
             expected *= 0.9;
         }
         filter.reset();
@@ -273,8 +272,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("y");
         QTest::addColumn<double>("z");
-        QTest::newRow("one g, minus one g, zero") << reportBytes(65536, -65536, 0) << true << 1.0
-                                                  << -1.0 << 0.0;
+        QTest::newRow("one g, minus one g, zero")
+            << reportBytes(65536, -65536, 0) << true << 1.0 << -1.0 << 0.0;
         QTest::newRow("extremes") << reportBytes(INT32_MAX, INT32_MIN, 32768) << true
                                   << INT32_MAX / 65536.0 << -32768.0 << 0.5;
         QTest::newRow("longer report reads the same fields")
@@ -288,8 +287,8 @@ private Q_SLOTS:
         QFETCH(bool, parsed);
         double x = 0, y = 0, z = 0;
         QCOMPARE(MotionSensorTrigger::parseReport(
-                     reinterpret_cast<const unsigned char *>(report.constData()), report.size(),
-                     &x, &y, &z),
+                     reinterpret_cast<const unsigned char *>(report.constData()), report.size(), &x,
+                     &y, &z),
                  parsed);
         if (parsed) {
             QTEST(x, "x");
@@ -445,10 +444,10 @@ private Q_SLOTS:
         const QString noneReason =
             "No accelerometer found. A laptop with a built-in accelerometer is required.";
         using S = AccelerometerDevice::OpenResult::Status;
-        QTest::newRow("no device") << 0 << int(S::noDevice) << QStringList{noneLine}
-                                   << QStringList{noneReason} << false;
-        QTest::newRow("cannot open") << 0 << int(S::openFailed) << QStringList{openLine}
-                                     << QStringList{openReason} << false;
+        QTest::newRow("no device")
+            << 0 << int(S::noDevice) << QStringList{noneLine} << QStringList{noneReason} << false;
+        QTest::newRow("cannot open")
+            << 0 << int(S::openFailed) << QStringList{openLine} << QStringList{openReason} << false;
         QTest::newRow("denied then cannot open")
             << 1 << int(S::openFailed) << QStringList{denied, openLine}
             << QStringList{deniedReason, openReason} << false;

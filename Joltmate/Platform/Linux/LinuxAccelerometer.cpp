@@ -205,8 +205,8 @@ std::vector<LinuxAccelerometer::Device> findEvdev()
         LinuxAccelerometer::Device d;
         bool usable = ioctl(fd, EVIOCGPROP(sizeof props), props) >= 0 &&
                       testBit(props, INPUT_PROP_ACCELEROMETER) &&
-                      ioctl(fd, EVIOCGBIT(EV_ABS, sizeof abs), abs) >= 0 &&
-                      testBit(abs, ABS_X) && testBit(abs, ABS_Y);
+                      ioctl(fd, EVIOCGBIT(EV_ABS, sizeof abs), abs) >= 0 && testBit(abs, ABS_X) &&
+                      testBit(abs, ABS_Y);
         if (usable) {
             d.node = QString::fromLocal8Bit(node);
             d.axes = testBit(abs, ABS_Z) ? 3 : 2;
@@ -237,16 +237,17 @@ QString describe(LinuxAccelerometer::Backend backend,
     QStringList nodes;
     for (const auto &d : devices)
         nodes << d.node;
-    return QStringLiteral("%1 (%2)")
-        .arg(QString::fromLatin1(backendName(backend)), nodes.join(QStringLiteral(", ")));
+    return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(backendName(backend)),
+                                         nodes.join(QStringLiteral(", ")));
 }
 
 int openNode(const LinuxAccelerometer::Device &device)
 {
     // IIO is read attribute by attribute; opening x proves the folder is readable.
-    const QByteArray path = device.sysPath.isEmpty()
-                                ? device.node.toLocal8Bit()
-                                : (device.sysPath + QStringLiteral("/in_accel_x_raw")).toLocal8Bit();
+    const QByteArray path =
+        device.sysPath.isEmpty()
+            ? device.node.toLocal8Bit()
+            : (device.sysPath + QStringLiteral("/in_accel_x_raw")).toLocal8Bit();
     return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
