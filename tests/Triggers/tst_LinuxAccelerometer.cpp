@@ -261,7 +261,9 @@ private Q_SLOTS:
     void unreadableNodeTakesTheAccessPath()
     {
         const QByteArray node = addHidraw(vendorDescriptor);
-        const QString root = QString::fromUtf8(umockdev_testbed_get_root_dir(testbed));
+        gchar *rootDir = umockdev_testbed_get_root_dir(testbed);
+        const QString root = QString::fromUtf8(rootDir);
+        g_free(rootDir);
         const QString pty = QFile::symLinkTarget(root + node);
         QVERIFY(!pty.isEmpty());
         QCOMPARE(::chmod(QFile::encodeName(pty).constData(), 0), 0);

@@ -21,6 +21,7 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcLinuxAccelerometer, "com.joltmate.LinuxAccelerometer")
 
@@ -255,9 +256,13 @@ int openNode(const LinuxAccelerometer::Device &device)
 
 LinuxAccelerometer::LinuxAccelerometer() = default;
 
+LinuxAccelerometer::LinuxAccelerometer(int hidReportFd) : m_givenFd(hidReportFd) {}
+
 LinuxAccelerometer::~LinuxAccelerometer()
 {
     close();
+    if (m_givenFd >= 0)
+        ::close(m_givenFd);
 }
 
 LinuxAccelerometer::Discovery LinuxAccelerometer::discover()
@@ -274,6 +279,8 @@ LinuxAccelerometer::Discovery LinuxAccelerometer::discover()
 
 AccelerometerDevice::Access LinuxAccelerometer::checkAccess()
 {
+    if (m_givenFd >= 0)
+        return Access::granted;
     const Discovery found = discover();
     if (found.devices.empty())
         return Access::granted; // nothing to be denied; open() reports the missing device
@@ -293,7 +300,14 @@ AccelerometerDevice::OpenResult LinuxAccelerometer::open()
 {
     close();
     OpenResult result;
-    Discovery found = discover();
+    Discovery found;
+    if (m_givenFd >= 0) {
+        found.backend = Backend::hidraw;
+        found.devices.emplace_back();
+        found.devices.back().node = QStringLiteral("fd %1").arg(m_givenFd);
+    } else {
+        found = discover();
+    }
     if (found.devices.empty()) {
         result.description =
             QStringLiteral("No accelerometer found (tried hidraw, iio and evdev devices).");
@@ -303,7 +317,7 @@ AccelerometerDevice::OpenResult LinuxAccelerometer::open()
     int firstError = 0;
     QString firstFailure;
     for (Device &device : found.devices) {
-        device.fd = openNode(device);
+        device.fd = m_givenFd >= 0 ? std::exchange(m_givenFd, -1) : openNode(device);
         if (device.fd >= 0) {
             // IIO attributes are reopened for every read: sysfs files are replaced under us.
             if (found.backend == Backend::iio) {

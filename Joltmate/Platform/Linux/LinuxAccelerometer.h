@@ -24,6 +24,10 @@ public:
     };
 
     LinuxAccelerometer();
+    // Reads HID reports from an already open descriptor instead of discovered devices, and
+    // owns it: for tests and benchmarks that need exact report boundaries (a socket pair).
+    // It serves one open().
+    explicit LinuxAccelerometer(int hidReportFd);
     ~LinuxAccelerometer() override;
 
     Access checkAccess() override;
@@ -51,4 +55,5 @@ private:
     std::vector<Device> m_devices;
     std::vector<unsigned char> m_buffer;
     int m_wakeFd = -1;
+    int m_givenFd = -1;
 };
