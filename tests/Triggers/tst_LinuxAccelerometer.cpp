@@ -58,14 +58,18 @@ QByteArray addHidraw(const QByteArray &descriptorHex)
 QString addIio(const char *x, const char *y, const char *z, const char *scale,
                const char *offset = nullptr)
 {
+    // Each device gets a fresh name: the testbed cannot reuse a removed node's.
+    static int next = 0;
+    const QByteArray name = "iio:device" + QByteArray::number(next++);
+    const QByteArray node = "/dev/" + name;
     QList<const char *> attributes = {"name",           "accel_3d", "in_accel_x_raw", x,
                                       "in_accel_y_raw", y,          "in_accel_z_raw", z,
                                       "in_accel_scale", scale};
     if (offset)
         attributes << "in_accel_offset" << offset;
     attributes << nullptr;
-    const char *properties[] = {"DEVNAME", "/dev/iio:device0", nullptr};
-    gchar *path = umockdev_testbed_add_devicev(testbed, "iio", "iio:device0", nullptr,
+    const char *properties[] = {"DEVNAME", node.constData(), nullptr};
+    gchar *path = umockdev_testbed_add_devicev(testbed, "iio", name.constData(), nullptr,
                                                const_cast<gchar **>(attributes.data()),
                                                const_cast<gchar **>(properties));
     const QString result = QString::fromUtf8(path);
@@ -321,7 +325,7 @@ private Q_SLOTS:
         const auto opened = device.open();
         QCOMPARE(opened.status, AccelerometerDevice::OpenResult::Status::opened);
         QCOMPARE(opened.backend, "iio");
-        QVERIFY(opened.description.contains("iio:device0"));
+        QVERIFY(opened.description.contains("iio:device"));
 
         Reader reader(device);
         QTRY_VERIFY(reader.sink.sampleCount() >= 1);
@@ -339,6 +343,68 @@ private Q_SLOTS:
             QMutexLocker lock(&reader.sink.mutex);
             return qAbs(reader.sink.samples.last()[2] - 2.0) < 0.02;
         }());
+    }
+
+    void iioBufferGivesSamplesWhenTheKernelOffersATrigger()
+    {
+        // 16-bit x, y, z and a 64-bit timestamp: the timestamp is aligned to 8 bytes.
+        const QByteArray text = "P: /devices/platform/accel/iio:device90\n"
+                                "N: iio:device90\n"
+                                "E: DEVNAME=/dev/iio:device90\n"
+                                "E: SUBSYSTEM=iio\n"
+                                "A: name=accel_3d\n"
+                                "A: in_accel_x_raw=0\nA: in_accel_y_raw=0\nA: in_accel_z_raw=0\n"
+                                "A: in_accel_scale=0.00980665\n"
+                                "A: buffer/enable=0\n"
+                                "A: trigger/current_trigger=accel_3d-dev0\n"
+                                "A: scan_elements/in_accel_x_en=0\n"
+                                "A: scan_elements/in_accel_x_index=0\n"
+                                "A: scan_elements/in_accel_x_type=le:s16/16>>0\n"
+                                "A: scan_elements/in_accel_y_en=0\n"
+                                "A: scan_elements/in_accel_y_index=1\n"
+                                "A: scan_elements/in_accel_y_type=le:s16/16>>0\n"
+                                "A: scan_elements/in_accel_z_en=0\n"
+                                "A: scan_elements/in_accel_z_index=2\n"
+                                "A: scan_elements/in_accel_z_type=be:s12/16>>4\n"
+                                "A: scan_elements/in_timestamp_en=1\n"
+                                "A: scan_elements/in_timestamp_index=3\n"
+                                "A: scan_elements/in_timestamp_type=le:s64/64>>0\n\n";
+        GError *error = nullptr;
+        QVERIFY2(umockdev_testbed_add_from_string(testbed, text.constData(), &error),
+                 error ? error->message : "");
+        const QString sys = "/sys/devices/platform/accel/iio:device90";
+        added << sys.toUtf8();
+        const QByteArray node = "/dev/" + QFileInfo(sys).fileName().toUtf8();
+        auto attribute = [&](const char *name) {
+            QFile file(sys + "/" + name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+        };
+        LinuxAccelerometer device;
+        const auto opened = device.open();
+        QCOMPARE(opened.status, AccelerometerDevice::OpenResult::Status::opened);
+        QCOMPARE(attribute("buffer/enable"), "1");
+        QCOMPARE(attribute("scan_elements/in_accel_z_en"), "1");
+        {
+            Reader reader(device);
+            // x = 1000 (1 g), y = -500, z = -250 as a big-endian 12-bit value shifted by 4.
+            QByteArray record(16, '\0');
+            record[0] = char(1000 & 0xFF);
+            record[1] = char(1000 >> 8);
+            record[2] = char(quint16(-500) & 0xFF);
+            record[3] = char(quint16(-500) >> 8);
+            const quint16 z = quint16(quint16(-250) << 4);
+            record[4] = char(z >> 8);
+            record[5] = char(z & 0xFF);
+            sendReport(node, record);
+            QTRY_VERIFY(reader.sink.sampleCount() >= 1);
+            QMutexLocker lock(&reader.sink.mutex);
+            const auto s = reader.sink.samples[0];
+            QVERIFY(qAbs(s[0] - 1.0) < 1e-9);
+            QVERIFY(qAbs(s[1] + 0.5) < 1e-9);
+            QVERIFY2(qAbs(s[2] + 0.25) < 1e-9, qPrintable(QString::number(s[2])));
+            QCOMPARE(reader.sink.samples.size(), 1); // no polling beside the buffer
+        }
+        QCOMPARE(attribute("buffer/enable"), "0");
     }
 
     void iioPollsAtAHundredHertz()

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -169,9 +170,81 @@ std::vector<LinuxAccelerometer::Device> findIio()
         for (double &s : d.scale)
             s = scale / LinuxAccelerometer::standardGravity;
         readNumber(path + "/in_accel_offset", &d.offset);
+        if (const char *node = udev_device_get_devnode(device))
+            d.bufferNode = QString::fromLocal8Bit(node);
         found.push_back(d);
     });
     return found;
+}
+
+bool writeAttribute(const QByteArray &path, const QByteArray &value)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, value.constData(), size_t(value.size())) == value.size();
+    ::close(fd);
+    return ok;
+}
+
+QByteArray readText(const QByteArray &path)
+{
+    const std::vector<unsigned char> bytes = readFile(path, 256);
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()))
+        .trimmed();
+}
+
+// A scan element type such as "le:s12/16>>4"; repeated elements ("X2") are not read.
+bool parseScanType(const QByteArray &type, LinuxAccelerometer::ScanChannel *channel)
+{
+    char endian = 0, sign = 0;
+    unsigned bits = 0, storage = 0, shift = 0;
+    if (std::sscanf(type.constData(), "%ce:%c%u/%u>>%u", &endian, &sign, &bits, &storage, &shift) !=
+            5 ||
+        type.contains('X'))
+        return false;
+    if ((endian != 'b' && endian != 'l') || (sign != 's' && sign != 'u') ||
+        (storage != 8 && storage != 16 && storage != 32 && storage != 64) || bits == 0 ||
+        bits > storage || shift >= storage)
+        return false;
+    channel->bigEndian = endian == 'b';
+    channel->isSigned = sign == 's';
+    channel->bits = int(bits);
+    channel->storageBytes = int(storage / 8);
+    channel->shift = int(shift);
+    return true;
+}
+
+// A trigger whose name starts with the device's own name ("accel_3d-dev0"): the one a
+// sensor driver registers for its device.
+QByteArray findOwnTrigger(const QByteArray &deviceName)
+{
+    QByteArray found;
+    UdevEnumeration udev;
+    udev.forEach("iio", [&](udev_device *device) {
+        const char *sysname = udev_device_get_sysname(device);
+        if (!found.isEmpty() || !sysname || std::strncmp(sysname, "trigger", 7) != 0)
+            return;
+        const QByteArray name = readText(QByteArray(udev_device_get_syspath(device)) + "/name");
+        if (!deviceName.isEmpty() && name.startsWith(deviceName))
+            found = name;
+    });
+    return found;
+}
+
+double decodeChannel(const unsigned char *record, const LinuxAccelerometer::ScanChannel &c)
+{
+    std::uint64_t raw = 0;
+    for (int b = 0; b < c.storageBytes; ++b) {
+        const int index = c.bigEndian ? b : c.storageBytes - 1 - b;
+        raw = (raw << 8) | record[c.offset + index];
+    }
+    raw >>= c.shift;
+    const std::uint64_t mask = c.bits == 64 ? ~0ULL : ((1ULL << c.bits) - 1);
+    raw &= mask;
+    if (c.isSigned && c.bits < 64 && (raw & (1ULL << (c.bits - 1))))
+        return double(std::int64_t(raw | ~mask));
+    return c.isSigned ? double(std::int64_t(raw)) : double(raw);
 }
 
 bool testBit(const unsigned long *bits, int bit)
@@ -256,6 +329,79 @@ int openNode(const LinuxAccelerometer::Device &device)
 
 LinuxAccelerometer::LinuxAccelerometer() = default;
 
+bool LinuxAccelerometer::setUpBuffer(Device &device)
+{
+    auto fallBack = [&](const char *why) {
+        qCDebug(lcLinuxAccelerometer, "IIO device %s: polling its attributes (%s).",
+                qUtf8Printable(device.sysPath), why);
+        return false;
+    };
+    const QByteArray sys = device.sysPath.toLocal8Bit();
+    const QByteArray scan = sys + "/scan_elements";
+    if (device.bufferNode.isEmpty())
+        return fallBack("no character device");
+    if (readFile(sys + "/buffer/enable", 8).empty())
+        return fallBack("no buffer");
+    QByteArray trigger = readText(sys + "/trigger/current_trigger");
+    if (trigger.isEmpty()) {
+        trigger = findOwnTrigger(readText(sys + "/name"));
+        if (trigger.isEmpty() || !writeAttribute(sys + "/trigger/current_trigger", trigger))
+            return fallBack("no trigger");
+    }
+
+    static const char *const axisNames[3] = {"in_accel_x", "in_accel_y", "in_accel_z"};
+    struct Indexed {
+        double index;
+        ScanChannel channel;
+    };
+    std::vector<Indexed> enabled;
+    for (int axis = 0; axis < device.axes; ++axis) {
+        const QByteArray base = scan + "/" + axisNames[axis];
+        double index = 0;
+        ScanChannel channel;
+        channel.axis = axis;
+        if (!writeAttribute(base + "_en", "1") || !readNumber(base + "_index", &index) ||
+            !parseScanType(readText(base + "_type"), &channel))
+            return fallBack("scan elements cannot be enabled or read");
+        enabled.push_back({index, channel});
+    }
+    // Other channels left enabled (a timestamp, say) take their place in the record too.
+    if (double index = 0; readNumber(scan + "/in_timestamp_index", &index)) {
+        double on = 0;
+        ScanChannel channel;
+        if (readNumber(scan + "/in_timestamp_en", &on) && on != 0 &&
+            parseScanType(readText(scan + "/in_timestamp_type"), &channel))
+            enabled.push_back({index, channel});
+    }
+    std::sort(enabled.begin(), enabled.end(),
+              [](const Indexed &a, const Indexed &b) { return a.index < b.index; });
+
+    // Each value is aligned to its own size, the record to the largest.
+    int offset = 0, largest = 1;
+    device.channels.clear();
+    for (Indexed &e : enabled) {
+        const int size = e.channel.storageBytes;
+        offset = (offset + size - 1) / size * size;
+        e.channel.offset = offset;
+        offset += size;
+        largest = std::max(largest, size);
+        device.channels.push_back(e.channel);
+    }
+    device.recordSize = (offset + largest - 1) / largest * largest;
+
+    const int fd =
+        ::open(device.bufferNode.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return fallBack("character device cannot be opened");
+    if (!writeAttribute(sys + "/buffer/enable", "1")) {
+        ::close(fd);
+        return fallBack("buffer cannot be enabled");
+    }
+    device.fd = fd;
+    device.buffered = true;
+    return true;
+}
+
 LinuxAccelerometer::LinuxAccelerometer(int hidReportFd) : m_givenFd(hidReportFd) {}
 
 LinuxAccelerometer::~LinuxAccelerometer()
@@ -319,10 +465,12 @@ AccelerometerDevice::OpenResult LinuxAccelerometer::open()
     for (Device &device : found.devices) {
         device.fd = m_givenFd >= 0 ? std::exchange(m_givenFd, -1) : openNode(device);
         if (device.fd >= 0) {
-            // IIO attributes are reopened for every read: sysfs files are replaced under us.
+            // Without a buffer, IIO attributes are reopened for every read: sysfs files
+            // can be replaced under a kept descriptor.
             if (found.backend == Backend::iio) {
                 ::close(device.fd);
                 device.fd = -1;
+                setUpBuffer(device);
             }
             m_devices.push_back(device);
         } else if (!firstError) {
@@ -368,6 +516,8 @@ void LinuxAccelerometer::interrupt()
 void LinuxAccelerometer::close()
 {
     for (Device &device : m_devices) {
+        if (device.buffered)
+            writeAttribute(device.sysPath.toLocal8Bit() + "/buffer/enable", "0");
         if (device.fd >= 0)
             ::close(device.fd);
     }
@@ -431,6 +581,11 @@ void LinuxAccelerometer::readHidraw(AccelerometerSink &sink)
 
 void LinuxAccelerometer::readIio(AccelerometerSink &sink)
 {
+    if (std::all_of(m_devices.begin(), m_devices.end(),
+                    [](const Device &d) { return d.buffered; })) {
+        readIioBuffer(sink);
+        return;
+    }
     static const char *const axisFiles[3] = {"/in_accel_x_raw", "/in_accel_y_raw",
                                              "/in_accel_z_raw"};
     // Paths are built once, so a tick only opens and reads.
@@ -477,6 +632,46 @@ void LinuxAccelerometer::readIio(AccelerometerSink &sink)
             return;
         if (ready > 0 && (wake.revents & POLLIN))
             return;
+    }
+}
+
+void LinuxAccelerometer::readIioBuffer(AccelerometerSink &sink)
+{
+    std::vector<pollfd> fds(m_devices.size() + 1);
+    fds[0] = {m_wakeFd, POLLIN, 0};
+    for (std::size_t i = 0; i < m_devices.size(); ++i)
+        fds[i + 1] = {m_devices[i].fd, POLLIN, 0};
+
+    for (;;) {
+        const int ready = ::poll(fds.data(), nfds_t(fds.size()), -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (fds[0].revents & POLLIN))
+            return;
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
+                continue;
+            const Device &device = m_devices[i - 1];
+            // Whole records only; the kernel never splits one across reads.
+            const std::size_t want =
+                m_buffer.size() / std::size_t(device.recordSize) * std::size_t(device.recordSize);
+            const ssize_t n = ::read(fds[i].fd, m_buffer.data(), want);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (n <= 0) {
+                fds[i].fd = -1;
+                continue;
+            }
+            for (ssize_t off = 0; off + device.recordSize <= n; off += device.recordSize) {
+                double values[3] = {0, 0, 0};
+                for (const ScanChannel &c : device.channels) {
+                    if (c.axis >= 0)
+                        values[c.axis] = (decodeChannel(m_buffer.data() + off, c) + device.offset) *
+                                         device.scale[c.axis];
+                }
+                sink.sample(values[0], values[1], values[2]);
+            }
+        }
     }
 }
 

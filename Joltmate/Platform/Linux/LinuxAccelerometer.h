@@ -13,14 +13,30 @@ class LinuxAccelerometer : public AccelerometerDevice {
 public:
     enum class Backend { none, hidraw, iio, evdev };
 
+    // One value in an IIO buffer record, as its scan element's type describes it.
+    struct ScanChannel {
+        int axis = -1; // 0..2 for x, y, z; -1 for channels that are skipped
+        int offset = 0;
+        int storageBytes = 0;
+        int bits = 0;
+        int shift = 0;
+        bool isSigned = false;
+        bool bigEndian = false;
+    };
+
     // Per device: its node and, for IIO and evdev, how raw values become g.
     struct Device {
-        QString node;    // /dev/hidrawN, /dev/input/eventN, or the IIO sysfs folder
-        QString sysPath; // the IIO device folder
+        QString node;       // /dev/hidrawN, /dev/input/eventN, or the IIO sysfs folder
+        QString sysPath;    // the IIO device folder
+        QString bufferNode; // the IIO character device, /dev/iio:deviceN
         double scale[3] = {1.0, 1.0, 1.0}; // g per raw unit, per axis
         double offset = 0.0;               // IIO raw offset, added before scaling
         int axes = 3;
         int fd = -1;
+        // IIO read through its buffer: the record layout of the enabled channels.
+        bool buffered = false;
+        int recordSize = 0;
+        std::vector<ScanChannel> channels;
     };
 
     LinuxAccelerometer();
@@ -46,9 +62,11 @@ private:
         std::vector<Device> devices;
     };
     static Discovery discover();
+    static bool setUpBuffer(Device &device);
 
     void readHidraw(AccelerometerSink &sink);
     void readIio(AccelerometerSink &sink);
+    void readIioBuffer(AccelerometerSink &sink);
     void readEvdev(AccelerometerSink &sink);
 
     Backend m_backend = Backend::none;
