@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QMutex>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 
+#include <linux/input.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <thread>
@@ -405,6 +407,69 @@ private Q_SLOTS:
             QCOMPARE(reader.sink.samples.size(), 1); // no polling beside the buffer
         }
         QCOMPARE(attribute("buffer/enable"), "0");
+    }
+
+    void evdevEventsGiveSamplesInG_data()
+    {
+        QTest::addColumn<bool>("hasZ");
+        QTest::newRow("three axes") << true;
+        QTest::newRow("two axes read z as 0") << false;
+    }
+    void evdevEventsGiveSamplesInG()
+    {
+        QFETCH(bool, hasZ);
+        static int next = 40;
+        const QByteArray name = "event" + QByteArray::number(next++);
+        const QByteArray node = "/dev/input/" + name;
+        const QByteArray text = "P: /devices/platform/accel/input/input9/" + name + "\nN: input/" +
+                                name + "\nE: DEVNAME=" + node +
+                                "\nE: SUBSYSTEM=input\nE: ID_INPUT_ACCELEROMETER=1\n\n";
+        GError *error = nullptr;
+        QVERIFY2(umockdev_testbed_add_from_string(testbed, text.constData(), &error),
+                 error ? error->message : "");
+        added << "/sys/devices/platform/accel/input/input9/" + name;
+
+        // INPUT_PROP_ACCELEROMETER (bit 6), ABS_X/Y(/Z), 256 units per g on every axis.
+        auto absinfo = [](int resolution) {
+            QByteArray info(24, '\0');
+            info[8] = char(0x00); // maximum 512
+            info[9] = char(0x02);
+            info[20] = char(resolution & 0xFF);
+            info[21] = char(resolution >> 8);
+            return info.toHex().toUpper();
+        };
+        QTemporaryFile ioctls;
+        QVERIFY(ioctls.open());
+        ioctls.write("@DEV " + node + "\n");
+        ioctls.write("EVIOCGPROP 8 4000000000000000\n");
+        // The absolute-axis bitmap is ABS_MAX + 1 bits: two 64-bit words.
+        ioctls.write("EVIOCGBIT(3) 16 " + QByteArray(hasZ ? "07" : "03") + QByteArray(30, '0') +
+                     "\n");
+        for (int axis = 0; axis < (hasZ ? 3 : 2); ++axis)
+            ioctls.write("EVIOCGABS(" + QByteArray::number(axis) + ") 0 " + absinfo(256) + "\n");
+        ioctls.close();
+        QVERIFY2(umockdev_testbed_load_ioctl(testbed, node.constData(),
+                                             QFile::encodeName(ioctls.fileName()).constData(),
+                                             &error),
+                 error ? error->message : "");
+
+        LinuxAccelerometer device;
+        const auto opened = device.open();
+        QCOMPARE(opened.status, AccelerometerDevice::OpenResult::Status::opened);
+        QCOMPARE(opened.backend, "evdev");
+        Reader reader(device);
+        auto event = [](int type, int code, int value) {
+            input_event e = {};
+            e.type = quint16(type);
+            e.code = quint16(code);
+            e.value = value;
+            return QByteArray(reinterpret_cast<const char *>(&e), sizeof e);
+        };
+        sendReport(node, event(EV_ABS, ABS_X, 256) + event(EV_ABS, ABS_Y, -128) +
+                             event(EV_ABS, ABS_Z, 512) + event(EV_SYN, SYN_REPORT, 0));
+        QTRY_VERIFY(reader.sink.sampleCount() >= 1);
+        QMutexLocker lock(&reader.sink.mutex);
+        QCOMPARE(reader.sink.samples[0], (std::array<double, 3>{1.0, -0.5, hasZ ? 2.0 : 0.0}));
     }
 
     void iioPollsAtAHundredHertz()
