@@ -562,11 +562,11 @@ void LinuxAccelerometer::readHidraw(AccelerometerSink &sink)
         for (std::size_t i = 1; i < fds.size(); ++i) {
             if (fds[i].revents & POLLIN) {
                 const ssize_t n = ::read(fds[i].fd, m_buffer.data(), m_buffer.size());
-                if (n >= 0) {
+                if (n > 0) {
                     sink.report(m_buffer.data(), n);
                     continue;
                 }
-                if (errno == EAGAIN || errno == EINTR)
+                if (n < 0 && (errno == EAGAIN || errno == EINTR))
                     continue;
             } else if (!(fds[i].revents & (POLLERR | POLLHUP | POLLNVAL))) {
                 continue;
