@@ -23,5 +23,6 @@ std::shared_ptr<OutputVolume> createOutputVolume();
 std::shared_ptr<ScreenCapture> createScreenCapture();
 std::shared_ptr<SessionLock> createSessionLock();
 std::shared_ptr<Desktop> createDesktop();
+std::shared_ptr<AccelerometerDevice> createAccelerometer();
 
 } // namespace Platform

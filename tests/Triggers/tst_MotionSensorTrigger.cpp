@@ -1,0 +1,534 @@
+#include "Config/AppConfig.h"
+#include "Platform/NotificationHub.h"
+#include "Triggers/FakeAccelerometer.h"
+#include "Triggers/MotionSensorTrigger.h"
+#include "support/LogCapture.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <cstdlib>
+#include <new>
+
+// Counts heap allocations made by this thread while counting is on.
+namespace {
+thread_local bool countAllocations = false;
+thread_local long allocations = 0;
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (countAllocations)
+        ++allocations;
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
+
+// A clock the test moves by hand.
+struct ManualClock {
+    QDateTime now = epoch;
+    MotionSensorTrigger::Clock function()
+    {
+        return [this] { return now; };
+    }
+    void advance(qint64 ms) { now = now.addMSecs(ms); }
+};
+
+struct Fixture {
+    AppConfig config;
+    std::shared_ptr<FakeAccelerometer> accelerometer = std::make_shared<FakeAccelerometer>();
+    ManualClock clock;
+    std::unique_ptr<MotionSensorTrigger> trigger;
+    QList<TriggerEvent> events;
+    Subscription subscription;
+
+    Fixture(double sensitivity = 0.2, double cooldown = 0.5)
+    {
+        config.setSensitivity(sensitivity);
+        config.setSlapCooldown(cooldown);
+        trigger = std::make_unique<MotionSensorTrigger>(&config, accelerometer);
+        trigger->setClock(clock.function());
+        subscription = trigger->eventStream().subscribe(
+            trigger.get(), [this](const TriggerEvent &e) { events << e; });
+    }
+
+    // The settling samples at rest, so the filter sits at 0 and the next one can fire.
+    void settle()
+    {
+        for (int i = 0; i < 100; ++i)
+            trigger->handleSample(0, 0, 0);
+    }
+};
+
+// The magnitude the filter gives for x after settling at 0: x − 0.1·x.
+double firstMagnitude(double x)
+{
+    HighPassFilter f(0.1);
+    return std::abs(f.process(x));
+}
+
+QByteArray reportBytes(qint32 x, qint32 y, qint32 z, int length = 22)
+{
+    QByteArray bytes(length, '\xAA');
+    const qint32 values[3] = {x, y, z};
+    for (int axis = 0; axis < 3; ++axis) {
+        const quint32 v = quint32(values[axis]);
+        for (int b = 0; b < 4 && 6 + axis * 4 + b < length; ++b)
+            bytes[6 + axis * 4 + b] = char((v >> (8 * b)) & 0xFF);
+    }
+    return bytes;
+}
+
+} // namespace
+
+class MotionSensorTriggerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void filterRemovesGravityByTenthEachSample()
+    {
+        ThreeAxisHighPassFilter filter(0.1);
+        double expected = 0.9;
+        for (int i = 0; i < 101; ++i) {
+            const double magnitude = filter.process(0, 0, 1);
+            QVERIFY2(std::abs(magnitude - expected) <= 1e-12, qPrintable(QString::number(i)));
+            expected *= 0.9;
+        }
+        filter.reset();
+        QCOMPARE(filter.filterZ.previousEMA, 0.0);
+        QCOMPARE(filter.filterZ.alpha, 0.1);
+        QVERIFY(qFuzzyCompare(filter.process(0, 0, 1), 0.9));
+    }
+
+    void gate_data()
+    {
+        QTest::addColumn<double>("cooldown");
+        QTest::addColumn<qint64>("laterMs");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("exactly cooldown later") << 0.5 << qint64(500) << true;
+        QTest::newRow("just before cooldown") << 0.5 << qint64(499) << false;
+        QTest::newRow("fractional cooldown exactly") << 0.3 << qint64(300) << true;
+        QTest::newRow("cooldown 0, same instant") << 0.0 << qint64(0) << true;
+        QTest::newRow("clock set back") << 0.5 << qint64(-10'000) << false;
+    }
+    void gate()
+    {
+        QFETCH(double, cooldown);
+        QFETCH(qint64, laterMs);
+        QFETCH(bool, opens);
+        ManualClock clock;
+        TriggerDebounce gate(cooldown, clock.function());
+        QVERIFY(gate.shouldFire()); // distant past
+        clock.advance(laterMs);
+        QCOMPARE(gate.shouldFire(), opens);
+    }
+
+    void gateAfterClockSetBackWaitsForLastPlusCooldown()
+    {
+        ManualClock clock;
+        TriggerDebounce gate(0.5, clock.function());
+        QVERIFY(gate.shouldFire());
+        clock.advance(-60'000);
+        QVERIFY(!gate.shouldFire());
+        clock.advance(60'499);
+        QVERIFY(!gate.shouldFire());
+        clock.advance(1);
+        QVERIFY(gate.shouldFire());
+        clock.advance(-1);
+        gate.reset();
+        QVERIFY(gate.shouldFire());
+    }
+
+    void threshold_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("sensitivity");
+        QTest::addColumn<bool>("fires");
+        const double m = firstMagnitude(1.0);
+        QTest::newRow("equal does not fire") << 1.0 << m << false;
+        QTest::newRow("strictly greater fires") << 1.0 << std::nextafter(m, 0.0) << true;
+        QTest::newRow("below") << 0.1 << 0.2 << false;
+        QTest::newRow("negative axis counts by length") << -1.0 << 0.5 << true;
+    }
+    void threshold()
+    {
+        QFETCH(double, x);
+        QFETCH(double, sensitivity);
+        QFETCH(bool, fires);
+        Fixture f(sensitivity);
+        LogCapture log;
+        f.settle();
+        f.trigger->handleSample(x, 0, 0);
+        QCOMPARE(f.events.size(), fires ? 1 : 0);
+        QCOMPARE(log.messages("MotionSensor").size(), fires ? 1 : 0);
+    }
+
+    void settlingSamplesNeverFireButMoveTheFilter()
+    {
+        Fixture f;
+        LogCapture log;
+        f.trigger->handleSample(5, 5, 5);
+        QVERIFY(f.trigger->filter().filterX.previousEMA != 0.0);
+        for (int i = 2; i <= 100; ++i)
+            f.trigger->handleSample(i % 2 ? 5 : -5, 0, 0);
+        QCOMPARE(f.trigger->sampleCount(), 100);
+        QVERIFY(f.events.isEmpty());
+        QVERIFY(log.messages("MotionSensor").isEmpty());
+        f.trigger->handleSample(5, 0, 0); // the 101st can fire
+        QCOMPARE(f.events.size(), 1);
+    }
+
+    void sustainedShakeFiresOnceThenLogsEachSuppressedSample()
+    {
+        Fixture f(0.2, 0.5);
+        LogCapture log;
+        f.settle();
+        // ±2 g on x every 10 ms: every sample stays far above the threshold.
+        for (int i = 0; i < 50; ++i) {
+            f.trigger->handleSample(i % 2 ? -2.0 : 2.0, 0, 0);
+            f.clock.advance(10);
+        }
+        QCOMPARE(f.events.size(), 1);
+        const QStringList lines = log.messages("MotionSensor");
+        QCOMPARE(lines.size(), 50);
+        QVERIFY(lines[0].startsWith("Slap detected — magnitude: 1.800g"));
+        for (int i = 1; i < 50; ++i)
+            QVERIFY2(lines[i].startsWith("Slap suppressed by cooldown (magnitude: "),
+                     qPrintable(lines[i]));
+        QCOMPARE(log.lines()[1].type, QtDebugMsg);
+        // 500 ms after the event the gate opens again.
+        f.trigger->handleSample(2.0, 0, 0);
+        QCOMPARE(f.events.size(), 2);
+    }
+
+    void cooldownZeroFiresOnEverySampleAboveThreshold()
+    {
+        Fixture f(0.2, 0.0);
+        f.settle();
+        for (int i = 0; i < 10; ++i)
+            f.trigger->handleSample(i % 2 ? -2.0 : 2.0, 0, 0);
+        QCOMPARE(f.events.size(), 10);
+    }
+
+    void liveSettingChanges()
+    {
+        Fixture f(0.2, 10.0);
+        f.settle();
+        f.config.setSensitivity(3.0);
+        f.trigger->handleSample(2.0, 0, 0);
+        QCOMPARE(f.events.size(), 0); // sensitivity read at this sample
+        f.config.setSensitivity(0.2);
+        f.trigger->handleSample(-2.0, 0, 0);
+        QCOMPARE(f.events.size(), 1);
+        f.clock.advance(100);
+        f.trigger->handleSample(2.0, 0, 0);
+        QCOMPARE(f.events.size(), 1); // 10 s cooldown
+        f.config.setSlapCooldown(0.1);
+        f.trigger->handleSample(-2.0, 0, 0);
+        QCOMPARE(f.events.size(), 2); // the new cooldown applies to this candidate
+    }
+
+    void eventCarriesMagnitudeAndExactLogLine()
+    {
+        Fixture f(0.25, 0.5);
+        LogCapture log;
+        f.settle();
+        f.trigger->handleSample(0, 0, 2.0);
+        QCOMPARE(f.events.size(), 1);
+        const TriggerEvent &e = f.events[0];
+        QCOMPARE(e.type, TriggerType::slap);
+        QCOMPARE(e.timestamp, epoch);
+        QCOMPARE(e.metadata.keys(), QStringList{"magnitude"});
+        QCOMPARE(e.metadata.value("magnitude"), "1.800");
+        QCOMPARE(log.messages("MotionSensor"),
+                 QStringList{"Slap detected — magnitude: 1.800g (threshold: 0.250000g)"});
+        QCOMPARE(log.lines()[0].type, QtInfoMsg);
+
+        f.trigger->handleSample(0, 0, -1.0);
+        QCOMPARE(log.messages("MotionSensor").last(),
+                 QString("Slap suppressed by cooldown (magnitude: %1g)")
+                     .arg(QString::asprintf("%.3f", firstMagnitudeAfter(f))));
+    }
+
+    void parseReport_data()
+    {
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<double>("z");
+        QTest::newRow("one g, minus one g, zero")
+            << reportBytes(65536, -65536, 0) << true << 1.0 << -1.0 << 0.0;
+        QTest::newRow("extremes") << reportBytes(INT32_MAX, INT32_MIN, 32768) << true
+                                  << INT32_MAX / 65536.0 << -32768.0 << 0.5;
+        QTest::newRow("longer report reads the same fields")
+            << reportBytes(131072, 0, -32768, 64) << true << 2.0 << 0.0 << -0.5;
+        QTest::newRow("21 bytes") << reportBytes(65536, 0, 0, 21) << false << 0.0 << 0.0 << 0.0;
+        QTest::newRow("empty") << QByteArray() << false << 0.0 << 0.0 << 0.0;
+    }
+    void parseReport()
+    {
+        QFETCH(QByteArray, report);
+        QFETCH(bool, parsed);
+        double x = 0, y = 0, z = 0;
+        QCOMPARE(MotionSensorTrigger::parseReport(
+                     reinterpret_cast<const unsigned char *>(report.constData()), report.size(), &x,
+                     &y, &z),
+                 parsed);
+        if (parsed) {
+            QTEST(x, "x");
+            QTEST(y, "y");
+            QTEST(z, "z");
+        }
+    }
+
+    void randomReportsNeverCrashNorAllocateWhenDropped()
+    {
+        Fixture f;
+        f.trigger->start();
+        QRandomGenerator random(20261218);
+        unsigned char bytes[64];
+        long accepted = 0;
+        long droppedAllocations = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const int length = int(random.bounded(65));
+            for (int b = 0; b < length; ++b)
+                bytes[b] = static_cast<unsigned char>(random.bounded(256));
+            // The same buffer, as the reader reuses it; the tail past length is stale.
+            allocations = 0;
+            countAllocations = true;
+            double x, y, z;
+            const bool ok = MotionSensorTrigger::parseReport(bytes, length, &x, &y, &z);
+            countAllocations = false;
+            QCOMPARE(ok, length >= 22);
+            QCOMPARE(allocations, 0);
+            if (!ok) {
+                countAllocations = true;
+                MotionSensorTrigger::handleReport(nullptr, bytes, length);
+                countAllocations = false;
+                droppedAllocations += allocations;
+            } else {
+                ++accepted;
+                QVERIFY(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
+                QVERIFY(std::abs(x) <= 32768 && std::abs(y) <= 32768 && std::abs(z) <= 32768);
+            }
+        }
+        QCOMPARE(droppedAllocations, 0);
+        QVERIFY(accepted > 0);
+        // Random reports through the real reader context: each one that parses becomes one
+        // sample on the main thread, and nothing else happens.
+        int posted = 0;
+        QVERIFY(f.accelerometer->withSink([&](AccelerometerSink &sink) {
+            for (int i = 0; i < 500; ++i) {
+                const int length = int(random.bounded(65));
+                for (int b = 0; b < length; ++b)
+                    bytes[b] = static_cast<unsigned char>(random.bounded(256));
+                sink.report(bytes, length);
+                posted += length >= 22;
+            }
+        }));
+        QTRY_COMPARE(f.trigger->sampleCount(), posted);
+        f.trigger->stop();
+    }
+
+    void belowThresholdSampleAllocatesNothing()
+    {
+        Fixture f(0.2);
+        for (int i = 0; i < 100; ++i)
+            f.trigger->handleSample(0, 0, 1); // gravity settles out
+        countAllocations = true;
+        allocations = 0;
+        for (int i = 0; i < 1000; ++i)
+            f.trigger->handleSample(0.001 * (i % 3), 0.0, 1.0);
+        countAllocations = false;
+        QCOMPARE(allocations, 0);
+    }
+
+    void startOpensOnceAndRunsNamedReader()
+    {
+        Fixture f;
+        LogCapture log;
+        QSignalSpy active(f.trigger.get(), &TriggerSource::isActiveChanged);
+        f.trigger->start();
+        QVERIFY(f.trigger->isActive());
+        QCOMPARE(active.size(), 1);
+        const QStringList started = log.messages("MotionSensor");
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(started[0], "Input Monitoring access status (0=granted,1=denied,2=unknown): 0");
+        QCOMPARE(started[1], "MotionSensorTrigger started via fake (/dev/fake0) — threshold: "
+                             "0.200000g, cooldown: 0.500000s, devices: 1");
+        QThread *reader = f.trigger->readerThread();
+        QVERIFY(reader);
+        QCOMPARE(reader->objectName(), "com.joltmate.hidThread");
+        QTRY_COMPARE(f.accelerometer->reads.load(), 1);
+
+        log.clear();
+        f.trigger->start();
+        QCOMPARE(f.accelerometer->opens.load(), 1);
+        QCOMPARE(f.trigger->readerThread(), reader);
+        QVERIFY(log.messages("MotionSensor").isEmpty());
+        QCOMPARE(f.trigger->statusDescription(), "fake (/dev/fake0)");
+
+        f.trigger->stop();
+        QVERIFY(!f.trigger->isActive());
+        QVERIFY(!f.trigger->readerThread());
+        QCOMPARE(f.accelerometer->closes.load(), 1);
+        QCOMPARE(log.messages("MotionSensor"), QStringList{"MotionSensorTrigger stopped."});
+        log.clear();
+        f.trigger->stop();
+        QVERIFY(log.messages("MotionSensor").isEmpty());
+        QCOMPARE(f.accelerometer->closes.load(), 1);
+
+        // A new start makes a new reader.
+        f.trigger->start();
+        QCOMPARE(f.accelerometer->opens.load(), 2);
+        QTRY_COMPARE(f.accelerometer->reads.load(), 2);
+        f.trigger->stop();
+    }
+
+    void stopWithoutStartDoesNothing()
+    {
+        Fixture f;
+        LogCapture log;
+        f.trigger->stop();
+        QVERIFY(log.lines().isEmpty());
+        QCOMPARE(f.accelerometer->closes.load(), 0);
+    }
+
+    void stopBeforeReaderRunsStillEnds()
+    {
+        // The reader may not have reached read() yet: the interrupt must still hold.
+        for (int i = 0; i < 20; ++i) {
+            Fixture f;
+            f.trigger->start();
+            f.trigger->stop();
+            QVERIFY(!f.trigger->readerThread());
+        }
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("access");
+        QTest::addColumn<int>("openStatus");
+        QTest::addColumn<QStringList>("errorLines");
+        QTest::addColumn<QStringList>("reasons");
+        QTest::addColumn<bool>("active");
+        const QString denied = QString::fromUtf8(
+            "Input Monitoring NOT granted. Requested access (granted now: false). If still not "
+            "working, give your user read access to the accelerometer (install Joltmate's udev "
+            "rule 70-joltmate-accelerometer.rules into /etc/udev/rules.d and log in again), "
+            "then restart the app.");
+        const QString deniedReason = "Grant read access to the accelerometer (install Joltmate's "
+                                     "udev rule, then log in again), then restart.";
+        const QString openLine =
+            "Failed to open HID manager: -13. May need sudo or elevated privileges.";
+        const QString openReason =
+            "Cannot access accelerometer. The app may need elevated privileges (sudo).";
+        const QString noneLine = "No accelerometer HID device found. A laptop with a built-in "
+                                 "accelerometer (HID, IIO or evdev) is required.";
+        const QString noneReason =
+            "No accelerometer found. A laptop with a built-in accelerometer is required.";
+        using S = AccelerometerDevice::OpenResult::Status;
+        QTest::newRow("no device")
+            << 0 << int(S::noDevice) << QStringList{noneLine} << QStringList{noneReason} << false;
+        QTest::newRow("cannot open")
+            << 0 << int(S::openFailed) << QStringList{openLine} << QStringList{openReason} << false;
+        QTest::newRow("denied then cannot open")
+            << 1 << int(S::openFailed) << QStringList{denied, openLine}
+            << QStringList{deniedReason, openReason} << false;
+        QTest::newRow("unknown access, opens all the same")
+            << 2 << int(S::opened) << QStringList{denied} << QStringList{deniedReason} << true;
+    }
+    void failures()
+    {
+        QFETCH(int, access);
+        QFETCH(int, openStatus);
+        QFETCH(QStringList, errorLines);
+        QFETCH(QStringList, reasons);
+        QFETCH(bool, active);
+        Fixture f;
+        f.accelerometer->access = AccelerometerDevice::Access(access);
+        using S = AccelerometerDevice::OpenResult::Status;
+        f.accelerometer->result = openStatus == int(S::opened)     ? FakeAccelerometer::opened(1)
+                                  : openStatus == int(S::noDevice) ? FakeAccelerometer::none()
+                                                                   : FakeAccelerometer::failed(-13);
+        LogCapture log;
+        QSignalSpy notified(&NotificationHub::instance(),
+                            &NotificationHub::motionSensorUnavailable);
+        f.trigger->start();
+        QStringList errors;
+        for (const auto &line : log.lines())
+            if (line.type == QtCriticalMsg)
+                errors << line.message;
+        QCOMPARE(errors, errorLines);
+        QStringList posted;
+        for (const auto &args : notified)
+            posted << args.at(0).toString();
+        QCOMPARE(posted, reasons);
+        QCOMPARE(f.trigger->isActive(), active);
+        QCOMPARE(f.accelerometer->requests.load(), access ? 1 : 0);
+        QCOMPARE(f.trigger->readerThread() != nullptr, active);
+        if (openStatus == int(S::noDevice))
+            QCOMPARE(f.accelerometer->closes.load(), 1);
+        f.trigger->stop();
+    }
+
+    void samplesQueuedBeforeStopAreDropped()
+    {
+        Fixture f;
+        f.trigger->start();
+        f.settle();
+        // Posted by the reader, still queued when detection is switched off.
+        QVERIFY(f.accelerometer->withSink([](AccelerometerSink &sink) {
+            for (int i = 0; i < 5; ++i)
+                sink.sample(0, 0, 1);
+        }));
+        f.trigger->stop();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.trigger->sampleCount(), 100);
+        QVERIFY(f.events.isEmpty());
+
+        // Nor do they reach the next run.
+        f.trigger->start();
+        QVERIFY(f.accelerometer->withSink([](AccelerometerSink &sink) { sink.sample(0, 0, 1); }));
+        QTRY_COMPARE(f.trigger->sampleCount(), 1);
+        f.trigger->stop();
+    }
+
+    void samplesAfterTriggerIsGoneAreDropped()
+    {
+        auto f = std::make_unique<Fixture>();
+        f->trigger->start();
+        auto accelerometer = f->accelerometer;
+        QVERIFY(accelerometer->withSink([](AccelerometerSink &sink) { sink.sample(1, 1, 1); }));
+        f->trigger->stop();
+        f.reset();
+        QCoreApplication::processEvents(); // must not touch the destroyed trigger
+    }
+
+private:
+    static double firstMagnitudeAfter(Fixture &f)
+    {
+        // The filter state after the last sample tells what the next candidate measured.
+        const auto &z = f.trigger->filter().filterZ;
+        return std::abs(-1.0 - z.previousEMA);
+    }
+};
+
+QTEST_GUILESS_MAIN(MotionSensorTriggerTest)
+#include "tst_MotionSensorTrigger.moc"
