@@ -21,5 +21,6 @@ std::shared_ptr<Workspace> createWorkspace();
 std::shared_ptr<OutputVolume> createOutputVolume();
 std::shared_ptr<ScreenCapture> createScreenCapture();
 std::shared_ptr<SessionLock> createSessionLock();
+std::shared_ptr<DeviceRegistry> createDeviceRegistry();
 
 } // namespace Platform
