@@ -2,18 +2,12 @@
 
 #include "FakeDeviceRegistry.h"
 #include "Platform/Platform.h"
+#include "RawUevent.h"
 #include "Triggers/USBTrigger.h"
 #include "support/LogCapture.h"
 
-#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -250,42 +244,6 @@ class USBTriggerTest : public QObject {
         return trigger;
     }
 
-    // Sends one raw datagram to every monitor socket the preload has opened.
-    static void sendRaw(const QByteArray &datagram)
-    {
-        const QDir dir(qEnvironmentVariable("UMOCKDEV_DIR"));
-        const auto sockets = dir.entryList({QStringLiteral("event*")}, QDir::System);
-        QVERIFY2(!sockets.isEmpty(), "no monitor socket in the umockdev directory");
-        for (const QString &name : sockets) {
-            const QByteArray path = dir.filePath(name).toLocal8Bit();
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
-            const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            QVERIFY(fd >= 0);
-            ::sendto(fd, datagram.constData(), datagram.size(), 0,
-                     reinterpret_cast<sockaddr *>(&address), sizeof(address));
-            ::close(fd);
-        }
-    }
-
-    // A message in libudev's own framing, with the given NUL-separated properties.
-    static QByteArray libudevMessage(const QByteArray &properties, quint32 propertiesOffset = 40)
-    {
-        struct {
-            char prefix[8] = "libudev";
-            quint32 magic = htonl(0xfeedcafe);
-            quint32 headerSize = 40;
-            quint32 propertiesOff = 0;
-            quint32 propertiesLen = 0;
-            quint32 subsystemHash = 0, devtypeHash = 0, bloomHi = 0, bloomLo = 0;
-        } header;
-        static_assert(sizeof(header) == 40);
-        header.propertiesOff = propertiesOffset;
-        header.propertiesLen = properties.size();
-        return QByteArray(reinterpret_cast<const char *>(&header), sizeof(header)) + properties;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -417,22 +375,42 @@ private Q_SLOTS:
         trigger->start();
         const QString device = addUSBDevice();
         QTRY_COMPARE(recorder.types(), connect1);
+        // A well-formed datagram of our own gets through, so the malformed ones below
+        // reach libudev too.
+        QCOMPARE(RawUevent::send(RawUevent::usbDevice("remove", 800)), 1);
+        QTRY_COMPARE(recorder.received.size(), 2);
         recorder.received.clear();
 
-        const QByteArray p = QByteArray("DEVPATH=/devices/dev0\0SUBSYSTEM=usb\0DEVTYPE=usb_device\0"
-                                        "SEQNUM=900\0",
-                                        58);
-        sendRaw(libudevMessage(p));                                          // no ACTION
-        sendRaw(libudevMessage(QByteArray("ACTION=add\0SEQNUM=901\0", 22))); // no DEVPATH
-        sendRaw(libudevMessage(QByteArray("ACTION=add\0", 11), 4000));       // offset past end
-        sendRaw(QByteArray("add@/devices/dev0"));                            // not libudev
-        sendRaw(QByteArray());                                               // empty
-        umockdev_testbed_uevent(testbed, device.toUtf8().constData(), "frobnicate");
-        umockdev_testbed_uevent(testbed, device.toUtf8().constData(), "bind");
-        umockdev_testbed_uevent(testbed, device.toUtf8().constData(), "change");
+        // Each of these would pass for an "add" if it were taken at face value.
+        using RawUevent::message;
+        using RawUevent::properties;
+        const QList<QByteArray> junk{
+            message(
+                properties({"ACTION=add", "SUBSYSTEM=usb", "DEVTYPE=usb_device", "SEQNUM=901"})),
+            message(properties(
+                {"ACTION=add", "DEVPATH=/devices/x", "SUBSYSTEM=usb", "DEVTYPE=usb_device"})),
+            message(properties({"ACTION=add"})),
+            message(properties({"ACTION=add"}), "usb", "usb_device", 4000), // past the end
+            message(QByteArray("ACTION=add-without-nul")),
+            "add@/devices/x",
+            QByteArray(),
+            RawUevent::usbDevice("frobnicate", 902),
+        };
+        // In two bursts, so one drain meets several bad datagrams in a row while the socket
+        // stays below its queue limit.
+        for (qsizetype i = 0; i < junk.size(); ++i) {
+            QCOMPARE(RawUevent::send(junk[i]), 1);
+            if (i == junk.size() / 2)
+                QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        const QByteArray path = device.toUtf8();
+        umockdev_testbed_uevent(testbed, path.constData(), "frobnicate");
+        umockdev_testbed_uevent(testbed, path.constData(), "bind");
+        umockdev_testbed_uevent(testbed, path.constData(), "change");
         removeDevice(device);
         QTRY_COMPARE(recorder.types(), disconnect1);
-        QVERIFY(!log.messages("UdevMonitor").isEmpty()); // the junk did reach the monitor
+        QVERIFY(!log.messages("UdevMonitor").isEmpty());
 
         // Gone from sysfs before its uevent is read.
         const QString vanishing = addUSBDevice();
