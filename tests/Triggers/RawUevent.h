@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 // Datagrams in libudev's monitor framing, sent straight to the sockets that umockdev's
 // preload opens for monitors: they can carry what umockdev itself never sends.
@@ -113,5 +114,43 @@ inline int send(const QByteArray &datagram)
     }
     return sent;
 }
+
+// A socket connected to every monitor open now, so a benchmark can stamp right at the send.
+class Link {
+public:
+    Link()
+    {
+        for (const QString &socketPath : monitorSockets()) {
+            const QByteArray path = socketPath.toLocal8Bit();
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+            const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            if (fd >= 0 &&
+                ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0)
+                m_fds.push_back(fd);
+            else if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    ~Link()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    Link(const Link &) = delete;
+    Link &operator=(const Link &) = delete;
+
+    int send(const QByteArray &datagram) const
+    {
+        int sent = 0;
+        for (int fd : m_fds)
+            sent += ::send(fd, datagram.constData(), size_t(datagram.size()), MSG_DONTWAIT) >= 0;
+        return sent;
+    }
+
+private:
+    std::vector<int> m_fds;
+};
 
 } // namespace RawUevent
