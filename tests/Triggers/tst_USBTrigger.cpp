@@ -296,12 +296,15 @@ private Q_SLOTS:
 
         // Well below the ~10 datagrams the socket queues unread.
         removeDevice(old);
+        QString last;
         for (int i = 0; i < 5; ++i)
-            addUSBDevice();
+            last = addUSBDevice();
         QTRY_COMPARE(recorder.received.size(), 2);
-        QCOMPARE(recorder.types(), (QList{TriggerType::usbDisconnect, TriggerType::usbConnect}));
-        QTest::qWait(20);
-        QCOMPARE(recorder.received.size(), 2);
+        // A later removal of its own shows that nothing else of the burst was left behind.
+        removeDevice(last);
+        QTRY_COMPARE(recorder.received.size(), 3);
+        QCOMPARE(recorder.types(), (QList{TriggerType::usbDisconnect, TriggerType::usbConnect,
+                                          TriggerType::usbDisconnect}));
     }
 
     void otherDeviceTypesYieldNothing()
@@ -332,17 +335,13 @@ private Q_SLOTS:
         trigger->start(); // second start: nothing new, nothing logged
         QVERIFY(log.lines().isEmpty());
         QCoreApplication::processEvents();
-        QTest::qWait(20);
-        QVERIFY(recorder.received.isEmpty());
 
         trigger->stop();
         const QString whileStopped = addUSBDevice();
         removeDevice(present);
-        QTest::qWait(20);
-        QVERIFY(recorder.received.isEmpty());
-
         trigger->start();
         QCoreApplication::processEvents();
+        // The one removal after the restart must be all there is.
         removeDevice(whileStopped);
         QTRY_COMPARE(recorder.types(), disconnect1);
     }
