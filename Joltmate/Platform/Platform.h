@@ -24,5 +24,6 @@ std::shared_ptr<ScreenCapture> createScreenCapture();
 std::shared_ptr<SessionLock> createSessionLock();
 std::shared_ptr<Desktop> createDesktop();
 std::shared_ptr<AccelerometerDevice> createAccelerometer();
+std::shared_ptr<DeviceRegistry> createDeviceRegistry();
 
 } // namespace Platform
