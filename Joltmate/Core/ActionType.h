@@ -18,6 +18,11 @@ enum class ActionType {
     showDesktop,
 };
 Q_ENUM_NS(ActionType)
+// Beside the enum so argument-dependent lookup finds it in every translation unit.
+inline size_t qHash(ActionType t, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(t), seed);
+}
 } // namespace ActionTypes
 using ActionTypes::ActionType;
 
@@ -33,8 +38,3 @@ template <> struct EnumCases<ActionType> {
         {ActionType::showDesktop, "showDesktop"},
     }};
 };
-
-inline size_t qHash(ActionType t, size_t seed = 0) noexcept
-{
-    return ::qHash(static_cast<int>(t), seed);
-}

@@ -8,6 +8,11 @@ namespace TriggerTypes {
 Q_NAMESPACE
 enum class TriggerType { slap, usbConnect, usbDisconnect };
 Q_ENUM_NS(TriggerType)
+// Beside the enum so argument-dependent lookup finds it in every translation unit.
+inline size_t qHash(TriggerType t, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(t), seed);
+}
 } // namespace TriggerTypes
 using TriggerTypes::TriggerType;
 
@@ -18,8 +23,3 @@ template <> struct EnumCases<TriggerType> {
         {TriggerType::usbDisconnect, "usbDisconnect"},
     }};
 };
-
-inline size_t qHash(TriggerType t, size_t seed = 0) noexcept
-{
-    return ::qHash(static_cast<int>(t), seed);
-}

@@ -40,6 +40,10 @@ public:
         if (iconic)
             args << QStringLiteral("-iconic");
         args << QStringLiteral("-e") << QStringLiteral("sleep") << QStringLiteral("600");
+        // The umockdev preload of a test would redirect the terminal's /dev/ptmx.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LD_PRELOAD"));
+        process->setProcessEnvironment(env);
         process->start(QStringLiteral("xterm"), args);
         if (!process->waitForStarted(5000))
             qFatal("xterm is needed: install the Debian package xterm");
