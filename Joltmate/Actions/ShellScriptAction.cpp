@@ -3,10 +3,12 @@
 #include "Logging/LogStore.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QPromise>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -128,6 +130,10 @@ QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
     StreamCollector output(outputLimit);
     StreamCollector errors(outputLimit);
 
+    // Settles when the exec has succeeded or failed; QCoro's start() would sit out its
+    // timeout on a failure, and its signal awaiter trips over QProcess's private signals.
+    QPromise<void> launched;
+    launched.start();
     auto process = std::make_unique<QProcess>();
     process->setProgram(shell);
     const QStringList arguments{path}; // one argument: the path is never parsed by a shell
@@ -140,11 +146,15 @@ QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
     QObject::connect(child, &QProcess::readyReadStandardError, child,
                      [&] { errors.append(child->readAllStandardError()); });
 
-    // Waits for the exec to succeed or fail; QCoro's start() would sit out its timeout
-    // on a failure.
+    const auto settle = [&launched] {
+        if (!launched.future().isFinished())
+            launched.finish();
+    };
+    QObject::connect(child, &QProcess::started, child, settle);
+    QObject::connect(child, &QProcess::errorOccurred, child, settle);
     child->start(QIODevice::ReadOnly);
-    while (child->state() == QProcess::Starting)
-        co_await qCoro(child, &QProcess::stateChanged);
+    if (child->state() == QProcess::Starting)
+        co_await launched.future();
     if (child->state() != QProcess::Running && child->error() == QProcess::FailedToStart) {
         const QString reason = child->errorString();
         co_return ActionError{reason, reason};

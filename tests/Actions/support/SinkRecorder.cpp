@@ -68,7 +68,8 @@ QList<int16_t> SinkRecorder::samples()
 {
     drain();
     QList<int16_t> result(m_bytes.size() / 2);
-    std::memcpy(result.data(), m_bytes.constData(), size_t(result.size()) * 2);
+    if (!result.isEmpty())
+        std::memcpy(result.data(), m_bytes.constData(), size_t(result.size()) * 2);
     return result;
 }
 
