@@ -1,0 +1,100 @@
+#include "Actions/AppleScriptAction.h"
+
+#include "Logging/LogStore.h"
+#include "Platform/ScriptEngine.h"
+
+#include <QCoreApplication>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcAppleScript, "com.joltmate.AppleScriptAction")
+
+namespace {
+
+const QString logSource = QStringLiteral("AppleScript");
+
+// Appended on a later turn of the main loop, after the run has returned or failed.
+void appendLater(const QString &label, const QString &output, bool isError)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [label, output, isError] {
+        LogStore::shared().append(LogEntry::make(logSource, label, output, isError));
+    });
+}
+
+} // namespace
+
+QJsonObject AppleScriptSource::toJson() const
+{
+    const QString key = isFile() ? QStringLiteral("file") : QStringLiteral("inline");
+    return {{key, QJsonObject{{QStringLiteral("_0"), m_value}}}};
+}
+
+std::optional<AppleScriptSource> AppleScriptSource::fromJson(const QJsonValue &value,
+                                                             QString *error)
+{
+    const auto fail = [error](const QString &message) -> std::optional<AppleScriptSource> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    if (!value.isObject())
+        return fail(QStringLiteral("Expected an object."));
+    const QJsonObject object = value.toObject();
+    if (object.size() != 1)
+        return fail(QStringLiteral("Invalid number of keys found, expected one."));
+    const QString key = object.begin().key();
+    const QJsonValue payload = object.begin().value().toObject().value(QLatin1String("_0"));
+    if (key != QLatin1String("file") && key != QLatin1String("inline"))
+        return fail(QStringLiteral("Unknown case \"%1\".").arg(key));
+    if (!payload.isString())
+        return fail(QStringLiteral("Expected a string under \"_0\"."));
+    return key == QLatin1String("file") ? file(payload.toString()) : inlineText(payload.toString());
+}
+
+QString AppleScriptError::text() const
+{
+    QString quoted = m_message;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QStringLiteral("executionFailed(\"%1\")").arg(quoted);
+}
+
+AppleScriptAction::AppleScriptAction(std::shared_ptr<ScriptEngine> engine, QObject *parent)
+    : ActionHandler(parent), m_engine(std::move(engine))
+{}
+
+QCoro::Task<ActionResult> AppleScriptAction::execute(TriggerEvent)
+{
+    // The run keeps the source it started with.
+    const AppleScriptSource source = m_source;
+    if (source.value().isEmpty()) {
+        if (source.isFile())
+            qCCritical(lcAppleScript, "AppleScriptAction: no file path configured");
+        else
+            qCCritical(lcAppleScript, "AppleScriptAction: no inline script text configured");
+        co_return ActionResult::success();
+    }
+    std::unique_ptr<Script> script;
+    if (m_engine)
+        script = source.isFile() ? m_engine->fromFile(source.value())
+                                 : m_engine->fromSource(source.value());
+    if (!script) {
+        qCCritical(lcAppleScript, "AppleScriptAction: failed to initialize NSAppleScript");
+        co_return ActionResult::success();
+    }
+    const QString label = source.isFile() ? source.value() : QStringLiteral("(inline)");
+
+    const ScriptOutcome outcome = co_await script->execute();
+    if (outcome.failed) {
+        const QString message =
+            outcome.errorMessage.value_or(QStringLiteral("Unknown AppleScript error"));
+        qCCritical(lcAppleScript, "AppleScriptAction: execution failed — %s",
+                   qUtf8Printable(message));
+        appendLater(label, message, true);
+        co_return ActionError(AppleScriptError::executionFailed(message));
+    }
+    if (const QString text = outcome.text.value_or(QString()); !text.isEmpty())
+        appendLater(label, text, false); // untrimmed
+    co_return ActionResult::success();
+}

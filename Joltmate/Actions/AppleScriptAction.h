@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Core/ActionHandler.h"
+
+#include <QJsonObject>
+
+#include <memory>
+#include <optional>
+
+class ScriptEngine;
+
+// Where the script comes from: a file, or text typed into the settings.
+class AppleScriptSource {
+public:
+    enum class Kind { file, inlineText };
+
+    static AppleScriptSource file(QString path) { return {Kind::file, std::move(path)}; }
+    static AppleScriptSource inlineText(QString text)
+    {
+        return {Kind::inlineText, std::move(text)};
+    }
+
+    Kind kind() const { return m_kind; }
+    bool isFile() const { return m_kind == Kind::file; }
+    // The path of a file source, the script text of an inline one.
+    const QString &value() const { return m_value; }
+
+    friend bool operator==(const AppleScriptSource &, const AppleScriptSource &) = default;
+
+    // {"file":{"_0":"/path"}} or {"inline":{"_0":"text"}}.
+    QJsonObject toJson() const;
+    // The decoded source, or the decoding error's message in *error.
+    static std::optional<AppleScriptSource> fromJson(const QJsonValue &value,
+                                                     QString *error = nullptr);
+
+private:
+    AppleScriptSource(Kind kind, QString value) : m_kind(kind), m_value(std::move(value)) {}
+
+    Kind m_kind;
+    QString m_value;
+};
+
+// A script that failed to compile or to run, with the engine's message.
+class AppleScriptError {
+public:
+    static AppleScriptError executionFailed(QString message)
+    {
+        return AppleScriptError(std::move(message));
+    }
+
+    const QString &message() const { return m_message; }
+    QString text() const;
+    QString errorDescription() const { return QStringLiteral("AppleScript error: ") + m_message; }
+    operator ActionError() const { return {text(), errorDescription()}; }
+
+private:
+    explicit AppleScriptError(QString message) : m_message(std::move(message)) {}
+    QString m_message;
+};
+
+// Runs the configured script and records its result or error in the activity log.
+class AppleScriptAction : public ActionHandler {
+    Q_OBJECT
+
+public:
+    explicit AppleScriptAction(std::shared_ptr<ScriptEngine> engine, QObject *parent = nullptr);
+
+    QString name() const override { return QStringLiteral("Run AppleScript"); }
+    ActionType actionType() const override { return ActionType::runAppleScript; }
+
+    const AppleScriptSource &source() const { return m_source; }
+    void setSource(const AppleScriptSource &source) { m_source = source; }
+
+    QCoro::Task<ActionResult> execute(TriggerEvent trigger) override;
+
+private:
+    std::shared_ptr<ScriptEngine> m_engine;
+    AppleScriptSource m_source = AppleScriptSource::inlineText(QString());
+};

@@ -1,0 +1,197 @@
+#include "Actions/ShellScriptAction.h"
+
+#include "Logging/LogStore.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QPromise>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcShell, "com.joltmate.ShellScriptAction")
+
+namespace {
+
+const QString shell = QStringLiteral("/bin/zsh");
+const QString logSource = QStringLiteral("Shell Script");
+
+// One output stream of the child, read while it runs. Keeps the first `limit` bytes, but
+// still checks every byte: text that is not UTF-8 counts as empty, as does text that is
+// blank from end to end.
+class StreamCollector {
+public:
+    explicit StreamCollector(qsizetype limit) : m_limit(limit) {}
+
+    void append(const QByteArray &chunk)
+    {
+        if (chunk.isEmpty())
+            return;
+        m_total += chunk.size();
+        const QString decoded = m_validator.decode(chunk); // decoding is lazy: force it
+        Q_UNUSED(decoded);
+        const qsizetype room = std::max<qsizetype>(0, m_limit - m_head.size());
+        m_head += chunk.left(room);
+        if (!m_droppedContent && chunk.size() > room)
+            m_droppedContent = hasNonBlank(QByteArrayView(chunk).sliced(room));
+        m_tail = (m_tail + chunk).right(4);
+    }
+
+    // Trimmed text; a cut stream says so and how much of it is shown.
+    QString text() const
+    {
+        if (m_validator.hasError() || endsInsideCharacter(m_tail))
+            return {};
+        if (m_total <= m_head.size())
+            return QString::fromUtf8(m_head).trimmed();
+        QByteArray shown = m_head;
+        shown.truncate(completeCharacters(shown));
+        const QString head = QString::fromUtf8(shown).trimmed();
+        if (head.isEmpty() && !m_droppedContent)
+            return {};
+        const QString note = QStringLiteral("[output truncated: first %1 of %2 bytes shown]")
+                                 .arg(shown.size())
+                                 .arg(m_total);
+        return head.isEmpty() ? note : head + QLatin1Char('\n') + note;
+    }
+
+private:
+    static bool hasNonBlank(QByteArrayView bytes)
+    {
+        // Non-ASCII bytes count as content: the dropped part is not decoded.
+        return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+            return !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
+        });
+    }
+
+    static int sequenceLength(uchar lead)
+    {
+        if (lead < 0x80)
+            return 1;
+        if ((lead & 0xE0) == 0xC0)
+            return 2;
+        if ((lead & 0xF0) == 0xE0)
+            return 3;
+        if ((lead & 0xF8) == 0xF0)
+            return 4;
+        return 1; // invalid lead bytes are caught by the decoder
+    }
+
+    // Length of the prefix that ends on a character boundary.
+    static qsizetype completeCharacters(const QByteArray &bytes)
+    {
+        for (qsizetype i = bytes.size() - 1; i >= 0 && i >= bytes.size() - 4; --i) {
+            const auto byte = uchar(bytes[i]);
+            if ((byte & 0xC0) == 0x80)
+                continue;
+            return i + sequenceLength(byte) <= bytes.size() ? bytes.size() : i;
+        }
+        return bytes.size();
+    }
+
+    static bool endsInsideCharacter(const QByteArray &tail)
+    {
+        return completeCharacters(tail) != tail.size();
+    }
+
+    qsizetype m_limit;
+    QByteArray m_head;
+    QByteArray m_tail;
+    qint64 m_total = 0;
+    bool m_droppedContent = false;
+    QStringDecoder m_validator{QStringDecoder::Utf8};
+};
+
+// Exit code, or the signal's number for a child ended by a signal (SIGTERM gives 15).
+int terminationStatus(const QProcess &process)
+{
+    return process.exitCode();
+}
+
+} // namespace
+
+ShellScriptAction::ShellScriptAction(std::chrono::milliseconds timeout, QObject *parent)
+    : ActionHandler(parent), m_timeout(timeout)
+{}
+
+QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
+{
+    if (m_scriptPath.isEmpty()) {
+        qCCritical(lcShell, "ShellScriptAction: no script path configured");
+        co_return ActionResult::success();
+    }
+    // The run keeps the path it started with, whatever the settings do meanwhile.
+    const QString path = m_scriptPath;
+    StreamCollector output(outputLimit);
+    StreamCollector errors(outputLimit);
+
+    // Settles when the exec has succeeded or failed; QCoro's start() would sit out its
+    // timeout on a failure, and its signal awaiter trips over QProcess's private signals.
+    QPromise<void> launched;
+    launched.start();
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(shell);
+    const QStringList arguments{path}; // one argument: the path is never parsed by a shell
+    process->setArguments(arguments);
+    process->setWorkingDirectory(QFileInfo(path).path());
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    QProcess *child = process.get();
+    QObject::connect(child, &QProcess::readyReadStandardOutput, child,
+                     [&] { output.append(child->readAllStandardOutput()); });
+    QObject::connect(child, &QProcess::readyReadStandardError, child,
+                     [&] { errors.append(child->readAllStandardError()); });
+
+    const auto settle = [&launched] {
+        if (!launched.future().isFinished())
+            launched.finish();
+    };
+    QObject::connect(child, &QProcess::started, child, settle);
+    QObject::connect(child, &QProcess::errorOccurred, child, settle);
+    child->start(QIODevice::ReadOnly);
+    if (child->state() == QProcess::Starting)
+        co_await launched.future();
+    if (child->state() != QProcess::Running && child->error() == QProcess::FailedToStart) {
+        const QString reason = child->errorString();
+        co_return ActionError{reason, reason};
+    }
+
+    QTimer timeoutCheck;
+    timeoutCheck.setSingleShot(true);
+    const QString seconds = QString::number(double(m_timeout.count()) / 1000.0);
+    QObject::connect(&timeoutCheck, &QTimer::timeout, child, [child, seconds] {
+        if (child->state() != QProcess::Running)
+            return;
+        qCCritical(lcShell, "ShellScriptAction: script exceeded %ss timeout — terminating",
+                   qUtf8Printable(seconds));
+        child->terminate(); // one request, no escalation
+    });
+    timeoutCheck.start(m_timeout);
+
+    if (child->state() != QProcess::NotRunning)
+        co_await qCoro(child, &QProcess::finished);
+    output.append(child->readAllStandardOutput());
+    errors.append(child->readAllStandardError());
+
+    const int status = terminationStatus(*child);
+    const QString outputText = output.text();
+    const QString errorText = errors.text();
+    // Entries land on a later turn, after the run has returned or failed.
+    QTimer::singleShot(0, QCoreApplication::instance(), [path, outputText, errorText, status] {
+        LogStore &store = LogStore::shared();
+        if (!outputText.isEmpty())
+            store.append(LogEntry::make(logSource, path, outputText, false));
+        if (!errorText.isEmpty())
+            store.append(LogEntry::make(logSource, path, errorText, true));
+        if (outputText.isEmpty() && errorText.isEmpty() && status != 0)
+            store.append(LogEntry::make(logSource, path,
+                                        QStringLiteral("Exited with code %1").arg(status), true));
+    });
+    if (status != 0)
+        co_return ActionError(ScriptError::nonZeroExit(status));
+    co_return ActionResult::success();
+}
