@@ -39,15 +39,26 @@ const char *shortCategory(const char *category)
     return category ? category : "default";
 }
 
+// Libraries' own debug chatter (Qt plugins use the default category) stays out of the log.
+bool isChatter(QtMsgType type, const QMessageLogContext &context)
+{
+    return type == QtDebugMsg && (!context.category || std::strncmp(context.category, subsystem,
+                                                                    sizeof(subsystem) - 1) != 0);
+}
+
 void toJournal(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (isChatter(type, context))
+        return;
     const QByteArray text = message.toUtf8();
     sd_journal_send("MESSAGE=%s", text.constData(), "PRIORITY=%d", priority(type), "SUBSYSTEM=%s",
                     subsystem, "CATEGORY=%s", shortCategory(context.category), nullptr);
 }
 
-void toStderr(QtMsgType, const QMessageLogContext &context, const QString &message)
+void toStderr(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (isChatter(type, context))
+        return;
     const QByteArray text = message.toUtf8();
     std::fprintf(stderr, "[%s] %s\n", shortCategory(context.category), text.constData());
     std::fflush(stderr);

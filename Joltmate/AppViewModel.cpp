@@ -1,0 +1,221 @@
+#include "AppViewModel.h"
+
+#include "Actions/AppleScriptAction.h"
+#include "Actions/LockScreenAction.h"
+#include "Actions/OpenAppAction.h"
+#include "Actions/PanicAction.h"
+#include "Actions/ScreenshotAction.h"
+#include "Actions/ShellScriptAction.h"
+#include "Actions/ShowDesktopAction.h"
+#include "Actions/SoundAction.h"
+#include "Logging/LogStore.h"
+#include "Platform/Platform.h"
+#include "Triggers/MotionSensorTrigger.h"
+#include "Triggers/USBTrigger.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+QString triggerText(TriggerType type)
+{
+    switch (type) {
+    case TriggerType::slap:
+        return QStringLiteral("Slap");
+    case TriggerType::usbConnect:
+        return QStringLiteral("USB connected");
+    case TriggerType::usbDisconnect:
+        return QStringLiteral("USB disconnected");
+    }
+    return {};
+}
+
+} // namespace
+
+PlatformServices PlatformServices::system()
+{
+    return PlatformServices{
+        Platform::createAccelerometer(), Platform::createDeviceRegistry(),
+        Platform::createWorkspace(),     Platform::createOutputVolume(),
+        Platform::createScreenCapture(), Platform::createSessionLock(),
+        Platform::createDesktop(),       Platform::createAudioOutput(),
+        Platform::createScriptEngine(),
+    };
+}
+
+AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
+    : QObject(parent), m_isPanicActive(false), m_config(std::make_unique<AppConfig>()),
+      m_triggerEngine(std::make_unique<TriggerEngine>(m_config.get())),
+      m_actionEngine(std::make_unique<ActionEngine>()), m_configStore(),
+      m_panicAction(std::make_shared<PanicAction>(services.workspace, services.outputVolume)),
+      m_soundAction(std::make_shared<SoundAction>(services.audioOutput)),
+      m_shellScriptAction(std::make_shared<ShellScriptAction>()),
+      m_appleScriptAction(std::make_shared<AppleScriptAction>(services.scriptEngine)),
+      m_screenshotAction(
+          std::make_shared<ScreenshotAction>(services.screenCapture, services.audioOutput)),
+      m_openAppAction(std::make_shared<OpenAppAction>(services.workspace)),
+      m_lockScreenAction(std::make_shared<LockScreenAction>(services.sessionLock)),
+      m_showDesktopAction(std::make_shared<ShowDesktopAction>(services.desktop))
+      // The first load neither notifies nor saves, so a first launch writes no file.
+      ,
+      m_triggerSettings(m_configStore.load())
+{
+    syncActionsWithConfig();
+
+    m_actionEngine->registerHandler(m_panicAction);
+    m_actionEngine->registerHandler(m_soundAction);
+    m_actionEngine->registerHandler(m_shellScriptAction);
+    m_actionEngine->registerHandler(m_appleScriptAction);
+    m_actionEngine->registerHandler(m_screenshotAction);
+    m_actionEngine->registerHandler(m_openAppAction);
+    m_actionEngine->registerHandler(m_lockScreenAction);
+    m_actionEngine->registerHandler(m_showDesktopAction);
+
+    auto motion = std::make_shared<MotionSensorTrigger>(m_config.get(), services.accelerometer);
+    m_motionSensor = motion.get();
+    m_triggerEngine->registerSource(motion);
+
+    auto usb = std::make_shared<USBTrigger>(services.deviceRegistry);
+    usb->setEventFilter(m_triggerSettings.usb.usbEventFilter);
+    m_usbTrigger = usb.get();
+    m_triggerEngine->registerSource(usb);
+
+    // The panic flag shows what each run left behind.
+    connect(m_actionEngine.get(), &ActionEngine::runFinished, this,
+            &AppViewModel::refreshPanicState);
+
+    QPointer<AppViewModel> self(this);
+    m_actionEngine->subscribe(m_triggerEngine->allEventsStream(),
+                              [self](const TriggerEvent &event) {
+                                  return self ? self->handleTrigger(event) : QList<ActionType>{};
+                              });
+}
+
+AppViewModel::~AppViewModel() = default;
+
+void AppViewModel::setIsPanicActive(bool active)
+{
+    if (m_isPanicActive == active)
+        return;
+    m_isPanicActive = active;
+    Q_EMIT isPanicActiveChanged();
+}
+
+void AppViewModel::setLastTriggerDate(const QDateTime &date)
+{
+    if (m_lastTriggerDate == date)
+        return;
+    m_lastTriggerDate = date;
+    Q_EMIT lastTriggerDateChanged();
+}
+
+void AppViewModel::setTriggerSettings(const TriggerSettings &settings)
+{
+    m_triggerSettings = settings;
+    Q_EMIT triggerSettingsChanged();
+    m_configStore.save(settings);
+}
+
+void AppViewModel::refreshPanicState()
+{
+    setIsPanicActive(m_panicAction->isPanicActive());
+}
+
+void AppViewModel::syncActionsWithConfig()
+{
+    if (!m_config->soundFilePath().isEmpty())
+        m_soundAction->preparePlayer(SoundSource::custom(m_config->soundFilePath()));
+    m_shellScriptAction->setScriptPath(m_config->shellScriptPath());
+    m_appleScriptAction->setSource(
+        m_config->appleScriptSourceIsFile()
+            ? AppleScriptSource::file(m_config->appleScriptFilePath())
+            : AppleScriptSource::inlineText(m_config->appleScriptInlineText()));
+    m_openAppAction->setAppPath(m_config->openAppPath());
+}
+
+QList<ActionType> AppViewModel::handleTrigger(const TriggerEvent &event)
+{
+    setLastTriggerDate(event.timestamp);
+    refreshPanicState();
+    const auto type = resolveAction(event);
+    if (!type)
+        return {};
+    const auto handler = m_actionEngine->handlers().value(*type);
+    const QString source = handler ? handler->name() : rawValue(*type);
+    LogStore::shared().append(LogEntry::make(
+        source, QString(), QStringLiteral("Triggered by ") + triggerText(event.type), false));
+    return {*type};
+}
+
+std::optional<ActionType> AppViewModel::resolveAction(const TriggerEvent &event) const
+{
+    return m_triggerSettings.resolve(event);
+}
+
+namespace {
+
+QCoro::Task<> runTried(std::shared_ptr<ActionHandler> handler, TriggerEvent event,
+                       QPointer<AppViewModel> coordinator)
+{
+    // Errors of a tried action are dropped: no output line, no log entry.
+    [[maybe_unused]] const ActionResult result = co_await handler->execute(event);
+    if (coordinator) {
+        coordinator->setIsPanicActive(coordinator->panicAction()->isPanicActive());
+        Q_EMIT coordinator->tryActionFinished(handler->actionType());
+    }
+}
+
+} // namespace
+
+void AppViewModel::tryAction(ActionType type)
+{
+    const auto handler = m_actionEngine->handlers().value(type);
+    if (!handler)
+        return;
+    const TriggerEvent event{TriggerType::slap, QDateTime::currentDateTimeUtc(), {}};
+    // Like the engine's runs: a task of its own, started on a later turn of the main loop.
+    QTimer::singleShot(0, this,
+                       [handler, event, self = QPointer(this)] { runTried(handler, event, self); });
+}
+
+void AppViewModel::setSoundFile(const QString &path)
+{
+    m_config->setSoundFilePath(path);
+    m_soundAction->preparePlayer(SoundSource::custom(path));
+}
+
+void AppViewModel::setShellScriptPath(const QString &path)
+{
+    m_config->setShellScriptPath(path);
+    m_shellScriptAction->setScriptPath(path);
+}
+
+void AppViewModel::setAppleScriptSource(bool isFile, const QString &filePath,
+                                        const QString &inlineText)
+{
+    m_config->setAppleScriptSourceIsFile(isFile);
+    m_config->setAppleScriptFilePath(filePath);
+    m_config->setAppleScriptInlineText(inlineText);
+    m_appleScriptAction->setSource(isFile ? AppleScriptSource::file(filePath)
+                                          : AppleScriptSource::inlineText(inlineText));
+}
+
+void AppViewModel::setOpenApp(const QString &path, const QString &bundleID)
+{
+    m_config->setOpenAppPath(path);
+    m_config->setOpenAppBundleID(bundleID);
+    m_openAppAction->setAppPath(path);
+}
+
+QString AppViewModel::sourcesStatus() const
+{
+    const auto line = [](const TriggerSource *source, const QString &detail) {
+        return QStringLiteral("%1: %2 (%3)")
+            .arg(source->name(),
+                 source->isActive() ? QStringLiteral("running") : QStringLiteral("not running"),
+                 detail);
+    };
+    return line(m_motionSensor, m_motionSensor->statusDescription()) + QLatin1Char('\n') +
+           line(m_usbTrigger, m_usbTrigger->statusDescription());
+}

@@ -1,0 +1,274 @@
+#include "AppViewModel.h"
+
+#include "Actions/FakeWorkspace.h"
+#include "Actions/OpenAppAction.h"
+#include "Actions/PanicAction.h"
+#include "Logging/LogStore.h"
+#include "Platform/Paths.h"
+#include "Platform/Platform.h"
+#include "Triggers/FakeAccelerometer.h"
+#include "Triggers/FakeDeviceRegistry.h"
+#include "Triggers/MotionSensorTrigger.h"
+#include "Triggers/USBTrigger.h"
+#include "support/StdoutCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QString triggersFile()
+{
+    return QDir(Paths::applicationSupportDirectory()).filePath("triggers.json");
+}
+
+void writeTriggers(const QByteArray &bytes)
+{
+    QFile file(triggersFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A coordinator over fake sensors, USB registry, workspace and volume; the other
+// facilities are the real ones, which degrade without a display or sound server.
+struct Rig {
+    std::shared_ptr<FakeAccelerometer> accelerometer = std::make_shared<FakeAccelerometer>();
+    std::shared_ptr<FakeDeviceRegistry> registry = std::make_shared<FakeDeviceRegistry>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeOutputVolume> volume = std::make_shared<FakeOutputVolume>();
+
+    PlatformServices services()
+    {
+        PlatformServices s = PlatformServices::system();
+        s.accelerometer = accelerometer;
+        s.deviceRegistry = registry;
+        s.workspace = workspace;
+        s.outputVolume = volume;
+        return s;
+    }
+};
+
+// Settles the slap filter, then one hard knock.
+void slap(AppViewModel &vm)
+{
+    for (int i = 0; i < 100; ++i)
+        vm.motionSensor()->handleSample(0, 0, -1);
+    vm.motionSensor()->handleSample(1.5, 0, -1);
+}
+
+void plug(Rig &rig, DeviceChange change)
+{
+    QVERIFY(rig.registry->current);
+    rig.registry->current->deliver({change});
+}
+
+QStringList logOutputs()
+{
+    QStringList outputs;
+    for (const LogEntry &entry : LogStore::shared().entries())
+        outputs << entry.source + " / " + entry.output;
+    return outputs;
+}
+
+} // namespace
+
+class AppViewModelTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(Paths::settingsFile());
+        QFile::remove(triggersFile());
+        LogStore::shared().clear();
+    }
+
+    void firstLaunchRunsTheDefaultMapping()
+    {
+        Rig rig;
+        rig.workspace->add("editor", QStringLiteral("org.example.Editor"));
+        rig.volume->level = 0.37f;
+        AppViewModel vm(rig.services());
+        QVERIFY(vm.motionSensor()->isActive());
+        QVERIFY(vm.usbTrigger()->isActive());
+        QCOMPARE(vm.usbTrigger()->eventFilter(), USBEventFilter::both);
+        QVERIFY(!QFile::exists(triggersFile())); // the first load writes nothing
+
+        QSignalSpy panicChanged(&vm, &AppViewModel::isPanicActiveChanged);
+        slap(vm);
+        // The trigger entry is in the log before the handler starts.
+        QCOMPARE(logOutputs(), QStringList{"Panic Mode / Triggered by Slap"});
+        QVERIFY(!vm.panicAction()->isPanicActive());
+        QTRY_VERIFY(vm.isPanicActive());
+        QCOMPARE(panicChanged.size(), 1);
+        QCOMPARE(rig.workspace->journal, QStringList{"hide editor"});
+        QCOMPARE(*rig.volume->level, 0.0f);
+
+        plug(rig, DeviceChange::added);
+        QTRY_COMPARE(logOutputs().size(), 2);
+        QCOMPARE(logOutputs().first(), "Play Sound / Triggered by USB connected");
+        plug(rig, DeviceChange::removed);
+        QTRY_COMPARE(logOutputs().size(), 3);
+        QCOMPARE(logOutputs().first(), "Play Sound / Triggered by USB disconnected");
+    }
+
+    void disabledSlapOnlyRecordsTheTime()
+    {
+        writeTriggers(
+            R"({"slap":{"isEnabled":false,"actionType":"panic","usbEventFilter":"both"},)"
+            R"("usb":{"isEnabled":true,"actionType":"playSound","usbEventFilter":"both"}})");
+        Rig rig;
+        AppViewModel vm(rig.services());
+        QSignalSpy dated(&vm, &AppViewModel::lastTriggerDateChanged);
+        slap(vm);
+        QCOMPARE(dated.size(), 1);
+        QVERIFY(vm.lastTriggerDate().isValid());
+        QVERIFY(LogStore::shared().entries().isEmpty());
+        QTest::qWait(20);
+        QVERIFY(!vm.isPanicActive());
+    }
+
+    void removalExcludedByTheLiveFilterRunsNothing()
+    {
+        Rig rig;
+        AppViewModel vm(rig.services()); // watcher started with "both"
+        TriggerSettings settings = vm.triggerSettings();
+        settings.usb.usbEventFilter = USBEventFilter::connectOnly;
+        settings.usb.actionType = ActionType::panic;
+        vm.setTriggerSettings(settings);
+        // The watcher keeps its start-up filter; the coordinator's resolution drops it.
+        QCOMPARE(vm.usbTrigger()->eventFilter(), USBEventFilter::both);
+
+        QSignalSpy dated(&vm, &AppViewModel::lastTriggerDateChanged);
+        plug(rig, DeviceChange::removed);
+        QVERIFY(dated.wait(2000));
+        QVERIFY(LogStore::shared().entries().isEmpty());
+        QTest::qWait(20);
+        QVERIFY(rig.workspace->journal.isEmpty());
+    }
+
+    void detectionOffKeepsEventsAway()
+    {
+        Rig rig;
+        AppViewModel vm(rig.services());
+        slap(vm);
+        const QDateTime first = vm.lastTriggerDate();
+        QVERIFY(first.isValid());
+        vm.config()->setDetectionEnabled(false);
+        vm.triggerEngine()->setDetectionEnabled(false);
+        QVERIFY(!vm.motionSensor()->isActive());
+        QVERIFY(!vm.usbTrigger()->isActive());
+        slap(vm); // a sample already on its way when detection went off
+        QTest::qWait(20);
+        QCOMPARE(vm.lastTriggerDate(), first);
+        QCOMPARE(LogStore::shared().entries().size(), 1);
+    }
+
+    void tryActionTogglesPanicWithoutTouchingTheLog()
+    {
+        Rig rig;
+        rig.workspace->add("editor", QStringLiteral("org.example.Editor"));
+        AppViewModel vm(rig.services());
+        QSignalSpy finished(&vm, &AppViewModel::tryActionFinished);
+        vm.tryAction(ActionType::panic);
+        QVERIFY(!vm.panicAction()->isPanicActive()); // started on a later turn
+        QVERIFY(finished.wait(2000));
+        QVERIFY(vm.isPanicActive());
+        vm.tryAction(ActionType::panic);
+        QVERIFY(finished.wait(2000));
+        QVERIFY(!vm.isPanicActive());
+        QVERIFY(LogStore::shared().entries().isEmpty());
+        QVERIFY(!vm.lastTriggerDate().isValid());
+        QCOMPARE(rig.workspace->journal,
+                 (QStringList{"hide editor", "unhide editor", "activate editor"}));
+    }
+
+    void triedFailureIsDropped()
+    {
+        Rig rig;
+        AppViewModel vm(rig.services());
+        vm.setShellScriptPath(QStringLiteral("/nonexistent/script.sh"));
+        QSignalSpy finished(&vm, &AppViewModel::tryActionFinished);
+        StdoutCapture out;
+        vm.tryAction(ActionType::runShellScript);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(!out.text().contains("[ActionEngine]"));
+    }
+
+    void slapsMappedToPanicLeaveTheFlagBehind()
+    {
+        Rig rig;
+        rig.workspace->add("editor", QStringLiteral("org.example.Editor"));
+        AppViewModel vm(rig.services());
+        vm.config()->setSlapCooldown(0);
+        slap(vm);
+        QTRY_VERIFY(vm.isPanicActive());
+        vm.motionSensor()->handleSample(-1.5, 0, -1);
+        QTRY_VERIFY(!vm.isPanicActive());
+        QCOMPARE(LogStore::shared().entries().size(), 2);
+    }
+
+    void everyAssignmentSaves()
+    {
+        Rig rig;
+        AppViewModel vm(rig.services());
+        QSignalSpy changed(&vm, &AppViewModel::triggerSettingsChanged);
+        vm.setTriggerSettings(vm.triggerSettings()); // unchanged, still written
+        QCOMPARE(changed.size(), 1);
+        QFile file(triggersFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(TriggerSettings::decode(file.readAll()),
+                 std::optional(TriggerSettings::defaults()));
+    }
+
+    void logTimeIsHandlingTimeAndDateIsTheEvents()
+    {
+        Rig rig;
+        AppViewModel vm(rig.services());
+        const QDateTime eventTime = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const auto types = vm.handleTrigger({TriggerType::usbConnect, eventTime, {}});
+        QCOMPARE(types, QList<ActionType>{ActionType::playSound});
+        QCOMPARE(vm.lastTriggerDate(), eventTime);
+        QVERIFY(LogStore::shared().entries().first().timestamp >= before);
+    }
+
+    void corruptTriggersFileGivesDefaultsAndIsKept()
+    {
+        writeTriggers("{\"slap\":");
+        Rig rig;
+        AppViewModel vm(rig.services());
+        QCOMPARE(vm.triggerSettings(), TriggerSettings::defaults());
+        vm.setTriggerSettings(vm.triggerSettings());
+        QFile kept(triggersFile() + ".unreadable");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), "{\"slap\":");
+    }
+
+    void settersWriteSettingsAndHandlers()
+    {
+        Rig rig;
+        AppViewModel vm(rig.services());
+        vm.setShellScriptPath(QStringLiteral("/tmp/s.sh"));
+        vm.setAppleScriptSource(false, QStringLiteral("/tmp/a.js"), QStringLiteral("1 + 1"));
+        vm.setOpenApp(QStringLiteral("/usr/share/applications/x.desktop"),
+                      QStringLiteral("x.desktop"));
+        AppConfig reread;
+        QCOMPARE(reread.shellScriptPath(), "/tmp/s.sh");
+        QCOMPARE(reread.appleScriptSourceIsFile(), false);
+        QCOMPARE(reread.appleScriptFilePath(), "/tmp/a.js");
+        QCOMPARE(reread.appleScriptInlineText(), "1 + 1");
+        QCOMPARE(reread.openAppPath(), "/usr/share/applications/x.desktop");
+        QCOMPARE(reread.openAppBundleID(), "x.desktop");
+
+        // The next launch hands the saved values to the handlers.
+        Rig nextLaunch;
+        AppViewModel next(nextLaunch.services());
+        QCOMPARE(next.openAppAction()->appPath(), "/usr/share/applications/x.desktop");
+    }
+};
+
+QTEST_MAIN(AppViewModelTest)
+#include "tst_AppViewModel.moc"
