@@ -5,6 +5,8 @@
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -66,6 +68,13 @@ public:
 
     bool play() override
     {
+        // Qt 6.4's ffmpeg backend writes to a null stream, and crashes, when there is no
+        // output device to play to (no sound server): say so and leave the sound unplayed.
+        if (QMediaDevices::defaultAudioOutput().isNull()) {
+            qCCritical(lcAudio) << "playback did not start: no audio output device (is a sound "
+                                   "server running?)";
+            return false;
+        }
         m_player->play();
         if (m_player->error() != QMediaPlayer::NoError) {
             qCCritical(lcAudio) << "playback did not start:" << m_player->errorString();
