@@ -10,6 +10,7 @@
 #include "Triggers/FakeDeviceRegistry.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/USBTrigger.h"
+#include "support/Files.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
@@ -26,9 +27,7 @@ QString triggersFile()
 
 void writeTriggers(const QByteArray &bytes)
 {
-    QFile file(triggersFile());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    writeFile(triggersFile(), bytes);
 }
 
 // A coordinator over fake sensors, USB registry, workspace and volume; the other
@@ -242,9 +241,7 @@ private Q_SLOTS:
         AppViewModel vm(rig.services());
         QCOMPARE(vm.triggerSettings(), TriggerSettings::defaults());
         vm.setTriggerSettings(vm.triggerSettings());
-        QFile kept(triggersFile() + ".unreadable");
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), "{\"slap\":");
+        QCOMPARE(readFile(triggersFile() + ".unreadable"), "{\"slap\":");
     }
 
     void settersWriteSettingsAndHandlers()

@@ -1,5 +1,6 @@
 #include "Config/ConfigStore.h"
 #include "Platform/Paths.h"
+#include "support/Files.h"
 #include "support/LogCapture.h"
 
 #include <QDir>
@@ -7,23 +8,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class ConfigStoreTest : public QObject {
     Q_OBJECT

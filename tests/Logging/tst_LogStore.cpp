@@ -1,5 +1,6 @@
 #include "Logging/LogStore.h"
 #include "Platform/Paths.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,19 +20,6 @@ LogEntry entry(int n, bool isError = false, QString filePath = {})
                     std::move(filePath),
                     QStringLiteral("output %1").arg(n),
                     isError};
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray manyEntries(int count)
