@@ -49,6 +49,8 @@ constexpr int floorRuns = 50;
 constexpr int settling = int(MotionSensorTrigger::settlingSamples);
 
 UMockdevTestbed *testbed = nullptr;
+// Cleared when a part could not measure all it should: the run then fails.
+bool complete = true;
 
 qint64 nowNs()
 {
@@ -74,8 +76,11 @@ struct Figures {
     double p50 = 0, p99 = 0;
 };
 
-Figures print(const char *label, const std::vector<double> &us, int expected)
+// A part that sees fewer samples than expected fails the run unless they may be missing.
+Figures print(const char *label, const std::vector<double> &us, int expected, bool mayMiss = false)
 {
+    if (!mayMiss && int(us.size()) < expected)
+        complete = false;
     const Figures f{percentile(us, 0.5), percentile(us, 0.99)};
     std::printf("%-52s p50 %8.1f us  p99 %8.1f us  max %8.1f us  (%zu of %d)\n", label, f.p50,
                 f.p99, percentile(us, 1.0), us.size(), expected);
@@ -202,6 +207,7 @@ void usbToExecute(AppViewModel &vm)
             link.send(datagram);
             if (!waitFor([&] { return started > i; }, 2000)) {
                 std::printf("a uevent never started its action\n");
+                complete = false;
                 return;
             }
             (plug ? plugUs : removalUs).push_back(double(startedNs - sent) / 1000.0);
@@ -297,8 +303,9 @@ void slapToPanic(AppViewModel &vm, int nodeFd)
         if (s.engage)
             engageUs.push_back(us);
     }
-    print("hidraw report -> panic engage start", engageUs, slaps / 2);
-    print("hidraw report -> panic execute start (both ways)", allUs, slaps);
+    // A knock can share one read with the next report and be lost: noted, not fatal.
+    print("hidraw report -> panic engage start", engageUs, slaps / 2, true);
+    print("hidraw report -> panic execute start (both ways)", allUs, slaps, true);
     const auto extra =
         std::count_if(runsPerKnock.begin(), runsPerKnock.end(), [](int n) { return n > 1; });
     if (missed || extra)
@@ -309,7 +316,7 @@ void slapToPanic(AppViewModel &vm, int nodeFd)
 // --- Shell script: Joltmate against udevadm monitor | while read ---------------------------
 
 // Spawn -> stamp of the same script with no watcher in between: the shell's and the
-// helper's own start-up, which both ways pay.
+// helper's own start-up. Joltmate runs the user's script with zsh, the pipeline with sh.
 void scriptFloor(const char *shell, const QString &script, StampFile &stamps)
 {
     const QByteArray path = QFile::encodeName(script);
@@ -363,6 +370,7 @@ bool sendTo(std::vector<Target *> targets, int samples, bool measure)
                 if (!waitFor([&] { return t->stamps->count() > before[k]; }, 3000)) {
                     std::printf("a script never started (%s)\n", qPrintable(t->stamps->path()));
                     ok = false;
+                    complete = false;
                     break;
                 }
                 if (measure) {
@@ -417,6 +425,7 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload)
                                      "\"$JM_SCRIPT\" ;; esac; done"});
     if (!pipeline.waitForStarted(5000)) {
         std::printf("udevadm pipeline did not start: %s\n", qPrintable(pipeline.errorString()));
+        complete = false;
         return;
     }
     QString theirs;
@@ -441,6 +450,7 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload)
                     "package udev; two monitors on the same fd number collide): %s\n",
                     log.readAll().constData());
         stop();
+        complete = false;
         return;
     }
 
@@ -549,5 +559,5 @@ int main(int argc, char **argv)
     if (wanted("script"))
         scriptComparison(vm, preload);
     g_object_unref(testbed);
-    return 0;
+    return complete ? 0 : 1;
 }
