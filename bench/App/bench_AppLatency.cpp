@@ -404,8 +404,18 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload)
     // Splits Joltmate's time at the run's start; the real action then starts the script.
     const auto shellAction = vm.actionEngine()->handlers().value(ActionType::runShellScript);
     std::vector<qint64> executeNs;
+    int runs = 0, finished = 0;
+    QObject counting; // ends the connection below with this part
     vm.actionEngine()->registerHandler(std::make_shared<ProbeAction>(
-        ActionType::runShellScript, [&executeNs] { executeNs.push_back(nowNs()); }, shellAction));
+        ActionType::runShellScript,
+        [&] {
+            executeNs.push_back(nowNs());
+            ++runs;
+        },
+        shellAction));
+    QObject::connect(
+        vm.actionEngine(), &ActionEngine::runFinished, &counting,
+        [&finished](ActionType type) { finished += type == ActionType::runShellScript; });
 
     const QStringList ours = RawUevent::monitorSockets();
     QProcess pipeline;
@@ -463,8 +473,13 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload)
     bool ready = false;
     for (int i = 0; i < 50 && !ready; ++i)
         ready = sendTo({&diy}, 1, false);
-    if (ready && sendTo({&joltmate}, 5, false) && (executeNs.clear(), true) &&
-        sendTo({&joltmate}, scriptRuns, true) && sendTo({&diy}, scriptRuns, true)) {
+    ready = ready && sendTo({&joltmate}, 5, false);
+    executeNs.clear();
+    // Alone: each uevent reaches one of the two, taking turns, so both see the same
+    // conditions on the machine.
+    for (int i = 0; i < scriptRuns && ready; ++i)
+        ready = sendTo({&joltmate}, 1, true) && sendTo({&diy}, 1, true);
+    if (ready) {
         std::vector<double> toExecute, toScript;
         for (size_t i = 0; i < executeNs.size() && i < joltmate.sentNs.size(); ++i) {
             toExecute.push_back(double(executeNs[i] - joltmate.sentNs[i]) / 1000.0);
@@ -491,6 +506,10 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload)
         ::close(fd);
     ::close(diy.fd);
     stop();
+    // The last scripts may still be exiting: let their runs end before the next part.
+    waited.restart();
+    while (finished < runs && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     vm.actionEngine()->registerHandler(shellAction);
 }
 
