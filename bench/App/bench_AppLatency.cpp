@@ -471,7 +471,7 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload)
     Target diy{connectTo(theirs), &diyStamps, {}, {}};
     // Warm-up until udevadm answers: it may still be setting up after its bind.
     bool ready = false;
-    for (int i = 0; i < 50 && !ready; ++i)
+    for (int i = 0; i < 10 && !ready; ++i)
         ready = sendTo({&diy}, 1, false);
     ready = ready && sendTo({&joltmate}, 5, false);
     executeNs.clear();
