@@ -28,12 +28,12 @@ class MonitorWatch {
 public:
     bool start()
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
         const pa_buffer_attr attr{uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1),
-                                  uint32_t(pa_usec_to_bytes(2000, &spec))};
+                                  uint32_t(pa_usec_to_bytes(2000, &format))};
         int error = 0;
         m_pa = pa_simple_new(nullptr, "bench_sound_start", PA_STREAM_RECORD, "nullsink.monitor",
-                             "watch", &spec, nullptr, &attr, &error);
+                             "watch", &format, nullptr, &attr, &error);
         if (!m_pa) {
             std::fprintf(stderr, "cannot record nullsink.monitor: %s\n", pa_strerror(error));
             return false;

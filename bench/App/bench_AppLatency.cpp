@@ -11,6 +11,7 @@
 
 #include "Actions/PanicAction.h"
 #include "ProbeAction.h"
+#include "Triggers/MockHidAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/RawUevent.h"
 #include "Triggers/USBTrigger.h"
@@ -230,17 +231,7 @@ void usbToExecute(AppViewModel &vm)
 
 // --- hidraw report -> panic mode's run ------------------------------------------------------
 
-QByteArray report(double x, double y, double z)
-{
-    QByteArray bytes(22, '\0');
-    const double values[3] = {x, y, z};
-    for (int axis = 0; axis < 3; ++axis) {
-        const auto raw = quint32(qint32(values[axis] * 65536));
-        for (int b = 0; b < 4; ++b)
-            bytes[6 + axis * 4 + b] = char((raw >> (8 * b)) & 0xFF);
-    }
-    return bytes;
-}
+using MockHidAccelerometer::report;
 
 void slapToPanic(AppViewModel &vm, int nodeFd)
 {
@@ -513,19 +504,11 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload)
     vm.actionEngine()->registerHandler(shellAction);
 }
 
-// A HID device declaring the vendor usage page 0xFF00, usage 3.
 bool addAccelerometer()
 {
-    const QByteArray hid = "/devices/platform/spu/0018:05AC:8104.0001";
-    const QByteArray text = "P: " + hid +
-                            "/hidraw/hidraw0\nN: hidraw0\nE: DEVNAME=/dev/hidraw0\n"
-                            "E: SUBSYSTEM=hidraw\n\nP: " +
-                            hid +
-                            "\nE: SUBSYSTEM=hid\nH: report_descriptor="
-                            "0600FF0903A101150026FF00750895168102C0\n\n";
-    GError *error = nullptr;
-    if (!umockdev_testbed_add_from_string(testbed, text.constData(), &error)) {
-        std::fprintf(stderr, "umockdev: %s\n", error->message);
+    QString error;
+    if (MockHidAccelerometer::add(testbed, 0, &error).isEmpty()) {
+        std::fprintf(stderr, "umockdev: %s\n", qPrintable(error));
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 // line, printed once both trigger sources run, and its resident memory once started.
 #include <umockdev.h>
 
+#include "Triggers/MockHidAccelerometer.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QThread>
@@ -122,16 +124,9 @@ int main()
         std::fprintf(stderr, "run under umockdev-wrapper (Debian package umockdev)\n");
         return 1;
     }
-    const QByteArray hid = "/devices/platform/spu/0018:05AC:8104.0001";
-    const QByteArray text = "P: " + hid +
-                            "/hidraw/hidraw0\nN: hidraw0\nE: DEVNAME=/dev/hidraw0\n"
-                            "E: SUBSYSTEM=hidraw\n\nP: " +
-                            hid +
-                            "\nE: SUBSYSTEM=hid\nH: report_descriptor="
-                            "0600FF0903A101150026FF00750895168102C0\n\n";
-    GError *error = nullptr;
-    if (!umockdev_testbed_add_from_string(testbed, text.constData(), &error)) {
-        std::fprintf(stderr, "umockdev: %s\n", error->message);
+    QString error;
+    if (MockHidAccelerometer::add(testbed, 0, &error).isEmpty()) {
+        std::fprintf(stderr, "umockdev: %s\n", qPrintable(error));
         return 1;
     }
     // No diagnostics: the status line is what we wait for.

@@ -7,6 +7,7 @@
 #include "Actions/X11Clients.h"
 #include "Actions/support/SinkRecorder.h"
 #include "Logging/LogStore.h"
+#include "Triggers/MockHidAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/USBTrigger.h"
 
@@ -20,34 +21,16 @@ namespace {
 
 UMockdevTestbed *testbed = nullptr;
 
-// A HID device declaring the vendor usage page 0xFF00, usage 3.
 QByteArray addAccelerometer()
 {
-    const QByteArray hid = "/devices/platform/spu/0018:05AC:8104.0001";
-    const QByteArray text = "P: " + hid +
-                            "/hidraw/hidraw0\nN: hidraw0\nE: DEVNAME=/dev/hidraw0\n"
-                            "E: SUBSYSTEM=hidraw\n\nP: " +
-                            hid +
-                            "\nE: SUBSYSTEM=hid\nH: report_descriptor="
-                            "0600FF0903A101150026FF00750895168102C0\n\n";
-    GError *error = nullptr;
-    if (!umockdev_testbed_add_from_string(testbed, text.constData(), &error))
-        qFatal("umockdev: %s", error->message);
-    return "/dev/hidraw0";
+    QString error;
+    const QByteArray node = MockHidAccelerometer::add(testbed, 0, &error);
+    if (node.isEmpty())
+        qFatal("umockdev: %s", qPrintable(error));
+    return node;
 }
 
-// One 22-byte input report: three little-endian axes at 6, 10, 14, 65536 units per g.
-QByteArray report(double x, double y, double z)
-{
-    QByteArray bytes(22, '\0');
-    const double values[3] = {x, y, z};
-    for (int axis = 0; axis < 3; ++axis) {
-        const auto raw = quint32(qint32(values[axis] * 65536));
-        for (int b = 0; b < 4; ++b)
-            bytes[6 + axis * 4 + b] = char((raw >> (8 * b)) & 0xFF);
-    }
-    return bytes;
-}
+using MockHidAccelerometer::report;
 
 void sendReport(const QByteArray &node, const QByteArray &bytes)
 {

@@ -5,6 +5,7 @@
 #include "Platform/Linux/LinuxAccelerometer.h"
 #include "Platform/NotificationHub.h"
 #include "Platform/Platform.h"
+#include "Triggers/MockHidAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "support/LogCapture.h"
 
@@ -28,16 +29,11 @@ UMockdevTestbed *testbed = nullptr;
 // Devices a test added; removed after it, since clearing the testbed keeps stale nodes.
 QList<QByteArray> added;
 
-const QByteArray vendorDescriptor = "0600FF0903A101150026FF00750895168102C0";
+using MockHidAccelerometer::vendorDescriptor;
 
 QByteArray report(qint32 x, qint32 y, qint32 z, int length = 22)
 {
-    QByteArray bytes(length, '\0');
-    const qint32 values[3] = {x, y, z};
-    for (int axis = 0; axis < 3; ++axis)
-        for (int b = 0; b < 4 && 6 + axis * 4 + b < length; ++b)
-            bytes[6 + axis * 4 + b] = char((quint32(values[axis]) >> (8 * b)) & 0xFF);
-    return bytes;
+    return MockHidAccelerometer::rawReport(x, y, z, length);
 }
 
 // Each call makes a new node: the testbed cannot reuse the name of a removed one.
@@ -45,16 +41,13 @@ QByteArray addHidraw(const QByteArray &descriptorHex)
 {
     static int next = 0;
     const int n = next++;
-    const QByteArray hid = "/devices/platform/spu/0018:05AC:8104.000" + QByteArray::number(n);
-    const QByteArray text = "P: " + hid + "/hidraw/hidraw" + QByteArray::number(n) + "\nN: hidraw" +
-                            QByteArray::number(n) + "\nE: DEVNAME=/dev/hidraw" +
-                            QByteArray::number(n) + "\nE: SUBSYSTEM=hidraw\n\nP: " + hid +
-                            "\nE: SUBSYSTEM=hid\nH: report_descriptor=" + descriptorHex + "\n\n";
-    added << "/sys" + hid + "/hidraw/hidraw" + QByteArray::number(n) << "/sys" + hid;
-    GError *error = nullptr;
-    if (!umockdev_testbed_add_from_string(testbed, text.constData(), &error))
-        qFatal("umockdev: %s", error->message);
-    return "/dev/hidraw" + QByteArray::number(n);
+    QString error;
+    const QByteArray node = MockHidAccelerometer::add(testbed, n, &error, descriptorHex);
+    if (node.isEmpty())
+        qFatal("umockdev: %s", qPrintable(error));
+    const QByteArray hid = "/sys" + MockHidAccelerometer::hidPath(n);
+    added << hid + "/hidraw/hidraw" + QByteArray::number(n) << hid;
+    return node;
 }
 
 QString addIio(const char *x, const char *y, const char *z, const char *scale,
