@@ -325,6 +325,37 @@ int openNode(const LinuxAccelerometer::Device &device)
     return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
+// Waits on the wake-up descriptor and every device until woken; readDevice(i) reads device i
+// once it is readable (or in error) and returns false when the device went away, which then
+// stops being watched while the others go on.
+template <typename ReadDevice>
+void pollDevices(int wakeFd, const std::vector<int> &deviceFds, ReadDevice &&readDevice)
+{
+    // Slot 0 is the wake-up descriptor; the devices follow.
+    std::vector<pollfd> fds(deviceFds.size() + 1);
+    fds[0] = {wakeFd, POLLIN, 0};
+    for (std::size_t i = 0; i < deviceFds.size(); ++i)
+        fds[i + 1] = {deviceFds[i], POLLIN, 0};
+
+    for (;;) {
+        const int ready = ::poll(fds.data(), nfds_t(fds.size()), -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (fds[0].revents & POLLIN))
+            return;
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if ((fds[i].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) && !readDevice(i - 1))
+                fds[i].fd = -1;
+        }
+    }
+}
+
+// A read that found nothing for now, rather than a device that went away.
+bool nothingYet(ssize_t n)
+{
+    return n < 0 && (errno == EAGAIN || errno == EINTR);
+}
+
 } // namespace
 
 LinuxAccelerometer::LinuxAccelerometer() = default;
@@ -547,36 +578,18 @@ void LinuxAccelerometer::read(AccelerometerSink &sink)
 
 void LinuxAccelerometer::readHidraw(AccelerometerSink &sink)
 {
-    // Slot 0 is the wake-up descriptor; the devices follow.
-    std::vector<pollfd> fds(m_devices.size() + 1);
-    fds[0] = {m_wakeFd, POLLIN, 0};
-    for (std::size_t i = 0; i < m_devices.size(); ++i)
-        fds[i + 1] = {m_devices[i].fd, POLLIN, 0};
-
-    for (;;) {
-        const int ready = ::poll(fds.data(), nfds_t(fds.size()), -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || (fds[0].revents & POLLIN))
-            return;
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            if (fds[i].revents & POLLIN) {
-                const ssize_t n = ::read(fds[i].fd, m_buffer.data(), m_buffer.size());
-                if (n > 0) {
-                    sink.report(m_buffer.data(), n);
-                    continue;
-                }
-                if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                    continue;
-            } else if (!(fds[i].revents & (POLLERR | POLLHUP | POLLNVAL))) {
-                continue;
-            }
-            // The device went away: stop watching it, keep the others.
-            qCInfo(lcLinuxAccelerometer, "Accelerometer device %s stopped answering.",
-                   qUtf8Printable(m_devices[i - 1].node));
-            fds[i].fd = -1;
+    pollDevices(m_wakeFd, deviceFds(), [&](std::size_t i) {
+        const ssize_t n = ::read(m_devices[i].fd, m_buffer.data(), m_buffer.size());
+        if (n > 0) {
+            sink.report(m_buffer.data(), n);
+            return true;
         }
-    }
+        if (nothingYet(n))
+            return true;
+        qCInfo(lcLinuxAccelerometer, "Accelerometer device %s stopped answering.",
+               qUtf8Printable(m_devices[i].node));
+        return false;
+    });
 }
 
 void LinuxAccelerometer::readIio(AccelerometerSink &sink)
@@ -637,80 +650,58 @@ void LinuxAccelerometer::readIio(AccelerometerSink &sink)
 
 void LinuxAccelerometer::readIioBuffer(AccelerometerSink &sink)
 {
-    std::vector<pollfd> fds(m_devices.size() + 1);
-    fds[0] = {m_wakeFd, POLLIN, 0};
-    for (std::size_t i = 0; i < m_devices.size(); ++i)
-        fds[i + 1] = {m_devices[i].fd, POLLIN, 0};
-
-    for (;;) {
-        const int ready = ::poll(fds.data(), nfds_t(fds.size()), -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || (fds[0].revents & POLLIN))
-            return;
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
-                continue;
-            const Device &device = m_devices[i - 1];
-            // Whole records only; the kernel never splits one across reads.
-            const std::size_t want =
-                m_buffer.size() / std::size_t(device.recordSize) * std::size_t(device.recordSize);
-            const ssize_t n = ::read(fds[i].fd, m_buffer.data(), want);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                continue;
-            if (n <= 0) {
-                fds[i].fd = -1;
-                continue;
+    pollDevices(m_wakeFd, deviceFds(), [&](std::size_t i) {
+        const Device &device = m_devices[i];
+        // Whole records only; the kernel never splits one across reads.
+        const std::size_t want =
+            m_buffer.size() / std::size_t(device.recordSize) * std::size_t(device.recordSize);
+        const ssize_t n = ::read(device.fd, m_buffer.data(), want);
+        if (nothingYet(n))
+            return true;
+        if (n <= 0)
+            return false;
+        for (ssize_t off = 0; off + device.recordSize <= n; off += device.recordSize) {
+            double values[3] = {0, 0, 0};
+            for (const ScanChannel &c : device.channels) {
+                if (c.axis >= 0)
+                    values[c.axis] = (decodeChannel(m_buffer.data() + off, c) + device.offset) *
+                                     device.scale[c.axis];
             }
-            for (ssize_t off = 0; off + device.recordSize <= n; off += device.recordSize) {
-                double values[3] = {0, 0, 0};
-                for (const ScanChannel &c : device.channels) {
-                    if (c.axis >= 0)
-                        values[c.axis] = (decodeChannel(m_buffer.data() + off, c) + device.offset) *
-                                         device.scale[c.axis];
-                }
-                sink.sample(values[0], values[1], values[2]);
-            }
+            sink.sample(values[0], values[1], values[2]);
         }
-    }
+        return true;
+    });
 }
 
 void LinuxAccelerometer::readEvdev(AccelerometerSink &sink)
 {
-    std::vector<pollfd> fds(m_devices.size() + 1);
-    fds[0] = {m_wakeFd, POLLIN, 0};
-    for (std::size_t i = 0; i < m_devices.size(); ++i)
-        fds[i + 1] = {m_devices[i].fd, POLLIN, 0};
     std::vector<std::array<double, 3>> current(m_devices.size(), {0.0, 0.0, 0.0});
-
-    for (;;) {
-        const int ready = ::poll(fds.data(), nfds_t(fds.size()), -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || (fds[0].revents & POLLIN))
-            return;
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
-                continue;
-            const ssize_t n = ::read(fds[i].fd, m_buffer.data(), m_buffer.size());
-            if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                continue;
-            if (n <= 0) {
-                fds[i].fd = -1;
-                continue;
-            }
-            const Device &device = m_devices[i - 1];
-            for (ssize_t off = 0; off + ssize_t(sizeof(input_event)) <= n;
-                 off += sizeof(input_event)) {
-                input_event event;
-                std::memcpy(&event, m_buffer.data() + off, sizeof event);
-                if (event.type == EV_ABS && event.code <= ABS_Z && event.code < device.axes)
-                    current[i - 1][event.code] = event.value * device.scale[event.code];
-                else if (event.type == EV_SYN && event.code == SYN_REPORT)
-                    sink.sample(current[i - 1][0], current[i - 1][1], current[i - 1][2]);
-            }
+    pollDevices(m_wakeFd, deviceFds(), [&](std::size_t i) {
+        const ssize_t n = ::read(m_devices[i].fd, m_buffer.data(), m_buffer.size());
+        if (nothingYet(n))
+            return true;
+        if (n <= 0)
+            return false;
+        const Device &device = m_devices[i];
+        for (ssize_t off = 0; off + ssize_t(sizeof(input_event)) <= n; off += sizeof(input_event)) {
+            input_event event;
+            std::memcpy(&event, m_buffer.data() + off, sizeof event);
+            if (event.type == EV_ABS && event.code <= ABS_Z && event.code < device.axes)
+                current[i][event.code] = event.value * device.scale[event.code];
+            else if (event.type == EV_SYN && event.code == SYN_REPORT)
+                sink.sample(current[i][0], current[i][1], current[i][2]);
         }
-    }
+        return true;
+    });
+}
+
+std::vector<int> LinuxAccelerometer::deviceFds() const
+{
+    std::vector<int> fds;
+    fds.reserve(m_devices.size());
+    for (const Device &device : m_devices)
+        fds.push_back(device.fd);
+    return fds;
 }
 
 std::shared_ptr<AccelerometerDevice> Platform::createAccelerometer()

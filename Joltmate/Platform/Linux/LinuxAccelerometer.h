@@ -68,6 +68,7 @@ private:
     void readIio(AccelerometerSink &sink);
     void readIioBuffer(AccelerometerSink &sink);
     void readEvdev(AccelerometerSink &sink);
+    std::vector<int> deviceFds() const;
 
     Backend m_backend = Backend::none;
     std::vector<Device> m_devices;
