@@ -51,10 +51,7 @@ QString ScreenshotAction::formatTimestamp(const QDateTime &timestamp)
 
 QString ScreenshotAction::destinationFolder()
 {
-    const QString desktop = Paths::desktopDirectory();
-    if (!desktop.isEmpty())
-        return desktop;
-    return QDir::home().filePath(QStringLiteral("Desktop"));
+    return Paths::desktopDirectory();
 }
 
 QStringList ScreenshotAction::outputPaths(const QString &folder, const QString &formattedTime,

@@ -16,7 +16,8 @@ QString applicationSupportDirectory()
 
 QString desktopDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return desktop.isEmpty() ? QDir::home().filePath(QStringLiteral("Desktop")) : desktop;
 }
 
 QString settingsFile()
