@@ -4,36 +4,13 @@
 #include "Config/AppConfig.h"
 #include "Platform/AccelerometerDevice.h"
 #include "Triggers/MotionSensorTrigger.h"
+#include "support/AllocationCounter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocationCount{0};
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -73,12 +50,12 @@ void BM_HandleSampleBelowThreshold(benchmark::State &state)
     for (int i = 0; i < 200; ++i)
         trigger.handleSample(0, 0, 1); // past the settling samples
     std::size_t i = 0;
-    const long before = allocationCount.load();
+    const AllocationCounter counter;
     for (auto _ : state) {
         trigger.handleSample(noise(i), noise(i + 1), 1.0 + noise(i + 2));
         ++i;
     }
-    const long allocations = allocationCount.load() - before;
+    const long allocations = counter.count();
     state.SetItemsProcessed(state.iterations());
     state.counters["allocs_per_sample"] =
         benchmark::Counter(double(allocations) / double(state.iterations()));

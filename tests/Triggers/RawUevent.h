@@ -94,27 +94,6 @@ inline QStringList monitorSockets()
     return paths;
 }
 
-// Number of sockets that took the datagram; never blocks on a full queue, so a test that
-// overfills one fails instead of hanging.
-inline int send(const QByteArray &datagram)
-{
-    int sent = 0;
-    for (const QString &socketPath : monitorSockets()) {
-        const QByteArray path = socketPath.toLocal8Bit();
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            continue;
-        if (::sendto(fd, datagram.constData(), size_t(datagram.size()), MSG_DONTWAIT,
-                     reinterpret_cast<sockaddr *>(&address), sizeof(address)) >= 0)
-            ++sent;
-        ::close(fd);
-    }
-    return sent;
-}
-
 // A socket connected to every monitor open now, so a benchmark can stamp right at the send.
 class Link {
 public:
@@ -152,5 +131,12 @@ public:
 private:
     std::vector<int> m_fds;
 };
+
+// Number of sockets that took the datagram; never blocks on a full queue, so a test that
+// overfills one fails instead of hanging.
+inline int send(const QByteArray &datagram)
+{
+    return Link().send(datagram);
+}
 
 } // namespace RawUevent

@@ -2,38 +2,13 @@
 #include "Platform/NotificationHub.h"
 #include "Triggers/FakeAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
+#include "support/AllocationCounter.h"
 #include "support/LogCapture.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
-
-#include <cstdlib>
-#include <new>
-
-// Counts heap allocations made by this thread while counting is on.
-namespace {
-thread_local bool countAllocations = false;
-thread_local long allocations = 0;
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    if (countAllocations)
-        ++allocations;
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -310,18 +285,16 @@ private Q_SLOTS:
             for (int b = 0; b < length; ++b)
                 bytes[b] = static_cast<unsigned char>(random.bounded(256));
             // The same buffer, as the reader reuses it; the tail past length is stale.
-            allocations = 0;
-            countAllocations = true;
             double x, y, z;
+            const AllocationCounter parsing;
             const bool ok = MotionSensorTrigger::parseReport(bytes, length, &x, &y, &z);
-            countAllocations = false;
+            const long parseAllocations = parsing.count();
             QCOMPARE(ok, length >= 22);
-            QCOMPARE(allocations, 0);
+            QCOMPARE(parseAllocations, 0);
             if (!ok) {
-                countAllocations = true;
+                const AllocationCounter dropping;
                 MotionSensorTrigger::handleReport(nullptr, bytes, length);
-                countAllocations = false;
-                droppedAllocations += allocations;
+                droppedAllocations += dropping.count();
             } else {
                 ++accepted;
                 QVERIFY(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
@@ -351,11 +324,10 @@ private Q_SLOTS:
         Fixture f(0.2);
         for (int i = 0; i < 100; ++i)
             f.trigger->handleSample(0, 0, 1); // gravity settles out
-        countAllocations = true;
-        allocations = 0;
+        const AllocationCounter counter;
         for (int i = 0; i < 1000; ++i)
             f.trigger->handleSample(0.001 * (i % 3), 0.0, 1.0);
-        countAllocations = false;
+        const long allocations = counter.count();
         QCOMPARE(allocations, 0);
     }
 
