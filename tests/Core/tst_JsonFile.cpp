@@ -214,10 +214,10 @@ private Q_SLOTS:
                                  "logs.json.1234567", "triggers.json.a1B2c3"})
             writeFile(dir.filePath(name), "x");
         JsonFile(path).removeStaleTemporaries();
-        QCOMPARE(filesIn(dir.path()),
-                 (QStringList{"logs.json", "logs.json.1234567", "logs.json.bak",
-                              "logs.json.unreadable", "logs.json.unreadable.1",
-                              "triggers.json.a1B2c3"}));
+        QCOMPARE(
+            filesIn(dir.path()),
+            (QStringList{"logs.json", "logs.json.1234567", "logs.json.bak", "logs.json.unreadable",
+                         "logs.json.unreadable.1", "triggers.json.a1B2c3"}));
     }
 };
 
