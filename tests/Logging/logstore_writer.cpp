@@ -66,8 +66,8 @@ int main(int argc, char **argv)
     auto *timer = new QTimer(&app);
     QObject::connect(timer, &QTimer::timeout, &app, [&store, &next] {
         for (int i = 0; i < 5; ++i, ++next)
-            store.append(LogEntry::make(QStringLiteral("Count"), QString(),
-                                        QString::number(next), false));
+            store.append(
+                LogEntry::make(QStringLiteral("Count"), QString(), QString::number(next), false));
     });
     timer->start(0);
     QTimer::singleShot(0, &app, [] { say("started"); });
