@@ -9,7 +9,8 @@ ConfigStore::ConfigStore() : ConfigStore(Paths::applicationSupportDirectory()) {
 ConfigStore::ConfigStore(const QString &folder)
     : m_file(QDir(folder).filePath(QStringLiteral("triggers.json")))
 {
-    QDir().mkpath(folder);
+    JsonFile::createFolder(folder);
+    m_file.removeStaleTemporaries();
 }
 
 TriggerSettings ConfigStore::load()

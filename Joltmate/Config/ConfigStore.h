@@ -5,7 +5,8 @@
 
 #include <QString>
 
-// triggers.json: forgiving reads (anything unreadable gives the defaults), silent writes.
+// triggers.json: forgiving reads (anything unreadable gives the defaults, and is kept aside
+// at the next save); saves are synchronous and whole-or-nothing, a failure is logged.
 class ConfigStore {
 public:
     ConfigStore();

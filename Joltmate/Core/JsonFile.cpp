@@ -1,20 +1,181 @@
 #include "Core/JsonFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcJsonFile, "com.joltmate.JsonFile")
 
+namespace {
+
+QString causeOf(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    // close() reports the last deferred write error on some file systems.
+    int release()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+struct ReadOutcome {
+    enum class Kind { missing, content, unreadable, directory } kind;
+    QByteArray content;
+    QString cause;
+};
+
+// Only regular files are read, and no more than maxFileSize of them: a FIFO would block,
+// a device or a runaway file would never end.
+ReadOutcome readRegularFile(const QString &path)
+{
+    using Kind = ReadOutcome::Kind;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    Descriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0)
+        return errno == ENOENT ? ReadOutcome{Kind::missing, {}, {}}
+                               : ReadOutcome{Kind::unreadable, {}, causeOf(errno)};
+    struct stat info = {};
+    if (::fstat(fd.get(), &info) != 0)
+        return {Kind::unreadable, {}, causeOf(errno)};
+    if (S_ISDIR(info.st_mode))
+        return {Kind::directory, {}, QStringLiteral("it is a folder")};
+    if (!S_ISREG(info.st_mode))
+        return {Kind::unreadable, {}, QStringLiteral("it is not a regular file")};
+    const QString tooLarge =
+        QStringLiteral("it is larger than %1 bytes").arg(JsonFile::maxFileSize);
+    if (info.st_size > JsonFile::maxFileSize)
+        return {Kind::unreadable, {}, tooLarge};
+    QByteArray content;
+    content.resize(qsizetype(info.st_size) + 1);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == content.size()) {
+            if (content.size() > JsonFile::maxFileSize)
+                return {Kind::unreadable, {}, tooLarge};
+            content.resize(std::min<qsizetype>(content.size() * 2, JsonFile::maxFileSize + 1));
+        }
+        const ssize_t n = ::read(fd.get(), content.data() + used, size_t(content.size() - used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {Kind::unreadable, {}, causeOf(errno)};
+        if (n == 0)
+            break;
+        used += n;
+    }
+    content.truncate(used);
+    return {Kind::content, std::move(content), {}};
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Writes a private temporary beside the file, syncs it and renames it over the file, so a
+// reader or a crash sees the old file or the whole new one. Returns the cause of a failure.
+std::optional<QString> replaceAtomically(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    if (::access(target.constData(), W_OK) != 0 && errno != ENOENT)
+        return causeOf(errno); // a read-only file stays as its owner made it
+    QByteArray temporary = target + ".XXXXXX";
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return causeOf(errno);
+    const auto fail = [&](int error) {
+        ::unlink(temporary.constData());
+        return causeOf(error);
+    };
+    if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0)
+        return fail(errno);
+    if (!writeAll(fd.get(), bytes))
+        return fail(errno);
+    if (::fsync(fd.get()) != 0)
+        return fail(errno);
+    if (fd.release() != 0)
+        return fail(errno);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return fail(errno);
+    // The rename itself survives a power loss only once the folder is synced.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+    return std::nullopt;
+}
+
+bool isLink(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool exists(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// "<name>.unreadable", then "<name>.unreadable.1", "<name>.unreadable.2", ...
+QString asideName(const QString &path, int n)
+{
+    return n == 0 ? path + QStringLiteral(".unreadable")
+                  : path + QStringLiteral(".unreadable.%1").arg(n);
+}
+
+} // namespace
+
 JsonFile::JsonFile(QString path) : m_path(std::move(path)) {}
 
-std::optional<QByteArray> JsonFile::read() const
+std::optional<QByteArray> JsonFile::read()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    ReadOutcome outcome = readRegularFile(m_path);
+    m_unreadableCause.reset();
+    if (outcome.kind == ReadOutcome::Kind::content)
+        return std::move(outcome.content);
+    // A folder is never replaced by a write, so nothing is at risk there.
+    if (outcome.kind == ReadOutcome::Kind::unreadable)
+        m_unreadableCause = outcome.cause;
+    return std::nullopt;
 }
 
 void JsonFile::markUnreadable(QByteArray content)
@@ -26,32 +187,120 @@ void JsonFile::markUnreadable(QByteArray content)
 
 bool JsonFile::keepUnreadableAside()
 {
-    QString target = m_path + QStringLiteral(".unreadable");
-    for (int n = 1; QFileInfo::exists(target); ++n)
-        target = m_path + QStringLiteral(".unreadable.%1").arg(n);
-    QSaveFile aside(target);
-    if (!aside.open(QIODevice::WriteOnly) || aside.write(*m_unreadable) != m_unreadable->size() ||
-        !aside.commit()) {
-        qCCritical(lcJsonFile).noquote()
-            << QFileInfo(m_path).fileName() << "could not be read and its content could not be"
-            << "kept aside; it is left in place";
+    if (m_unreadableCause) {
+        if (!moveAside())
+            return false;
+        m_unreadableCause.reset();
+    }
+    if (m_unreadable) {
+        if (!keepCopyAside(*m_unreadable))
+            return false;
+        m_unreadable.reset();
+    }
+    return true;
+}
+
+bool JsonFile::keepCopyAside(const QByteArray &content)
+{
+    const QString name = QFileInfo(m_path).fileName();
+    // A file that stays unreadable (read-only, say) must not gain a copy at every start.
+    int n = 0;
+    for (; exists(asideName(m_path, n)); ++n) {
+        const ReadOutcome kept = readRegularFile(asideName(m_path, n));
+        if (kept.kind == ReadOutcome::Kind::content && kept.content == content) {
+            qCCritical(lcJsonFile).noquote()
+                << name << "could not be read; its content is kept as" << asideName(m_path, n);
+            return true;
+        }
+    }
+    const QString target = asideName(m_path, n);
+    if (const auto cause = replaceAtomically(target, content)) {
+        reportFailure(QStringLiteral("%1 could not be read and its content could not be kept "
+                                     "aside (%2); it is left in place")
+                          .arg(name, *cause));
         return false;
     }
     qCCritical(lcJsonFile).noquote()
-        << QFileInfo(m_path).fileName() << "could not be read; its content is kept as" << target;
-    m_unreadable.reset();
+        << name << "could not be read; its content is kept as" << target;
+    return true;
+}
+
+bool JsonFile::moveAside()
+{
+    const QString name = QFileInfo(m_path).fileName();
+    int n = 0;
+    while (exists(asideName(m_path, n)))
+        ++n;
+    const QString target = asideName(m_path, n);
+    // Moved, not copied: its content could not be read, or would never end.
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) !=
+        0) {
+        if (errno == ENOENT)
+            return true; // gone meanwhile: nothing left to keep
+        reportFailure(QStringLiteral("%1 could not be read (%2) nor moved aside (%3); it is left "
+                                     "in place")
+                          .arg(name, *m_unreadableCause, causeOf(errno)));
+        return false;
+    }
+    qCCritical(lcJsonFile).noquote() << name << "could not be read (" + *m_unreadableCause + ");"
+                                     << "it is kept as" << target;
     return true;
 }
 
 bool JsonFile::write(const QByteArray &bytes)
 {
     // Never overwrite content we could not keep aside.
-    if (m_unreadable && !keepUnreadableAside())
+    if ((m_unreadable || m_unreadableCause) && !keepUnreadableAside())
         return false;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    // A link to a regular file elsewhere stays a link: its target is what gets replaced.
+    QString target = m_path;
+    if (isLink(m_path) && QFileInfo(m_path).isFile())
+        target = QFileInfo(m_path).canonicalFilePath();
+    if (const auto cause = replaceAtomically(target, bytes)) {
+        reportFailure(QStringLiteral("%1 could not be written (%2); the previous file is left as "
+                                     "it was")
+                          .arg(QFileInfo(m_path).fileName(), *cause));
         return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    }
+    if (!m_lastFailure.isEmpty()) {
+        qCInfo(lcJsonFile).noquote() << QFileInfo(m_path).fileName() << "is written again";
+        m_lastFailure.clear();
+    }
+    return true;
+}
+
+void JsonFile::reportFailure(const QString &message)
+{
+    // A full disk fails every write the same way: say it once, not at every append.
+    if (message == m_lastFailure)
+        return;
+    m_lastFailure = message;
+    qCCritical(lcJsonFile).noquote() << message;
+}
+
+void JsonFile::removeStaleTemporaries() const
+{
+    const QFileInfo info(m_path);
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    QDir folder = info.absoluteDir();
+    const QStringList names =
+        folder.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+    for (const QString &stale : names) {
+        if (pattern.match(stale).hasMatch() && !isLink(folder.filePath(stale)) &&
+            folder.remove(stale))
+            qCDebug(lcJsonFile).noquote()
+                << "Removed the stale temporary" << folder.filePath(stale);
+    }
+}
+
+void JsonFile::createFolder(const QString &folder)
+{
+    const QString absolute = QDir(folder).absolutePath();
+    if (QFileInfo(absolute).isDir())
+        return;
+    QDir().mkpath(QFileInfo(absolute).absolutePath());
+    // Errors are ignored here: the writes that follow report them with their cause.
+    QDir().mkdir(absolute,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

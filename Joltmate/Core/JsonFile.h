@@ -5,23 +5,43 @@
 
 #include <optional>
 
-// A small JSON file replaced atomically. Content the owner could not decode is not lost:
-// the first write after markUnreadable() keeps it beside the file first.
+// A small JSON file replaced atomically: every write leaves either the whole new content or
+// the old file. Content the owner could not decode is not lost: the first write after
+// markUnreadable() keeps it beside the file first, and so does a file that could not be read
+// at all (no permission, not a regular file, too large), which is moved aside unread.
+// Written files and kept copies are private to the user (0600).
 class JsonFile {
 public:
+    // Far above the largest log the store writes (200 entries of 16 KiB output, even with
+    // every character escaped); anything bigger is not ours.
+    static constexpr qint64 maxFileSize = 32 * 1024 * 1024;
+
     explicit JsonFile(QString path);
 
     const QString &path() const { return m_path; }
 
-    // The whole content, or nothing when the file cannot be read.
-    std::optional<QByteArray> read() const;
+    // The whole content, or nothing when there is no file or it cannot be read; a file that
+    // exists but cannot be read is moved aside at the next write.
+    std::optional<QByteArray> read();
     void markUnreadable(QByteArray content);
-    // False when the bytes could not be written; the old file then stays as it was.
+    // False when the bytes could not be written; the old file then stays as it was. A failure
+    // is logged with its cause, once until the cause changes.
     bool write(const QByteArray &bytes);
+
+    // Removes the temporaries a killed writer left beside the file ("<name>.XXXXXX").
+    void removeStaleTemporaries() const;
+    // Creates the folder and its parents; the folder itself is created private (0700).
+    static void createFolder(const QString &folder);
 
 private:
     bool keepUnreadableAside();
+    bool keepCopyAside(const QByteArray &content);
+    bool moveAside();
+    void reportFailure(const QString &message);
 
     QString m_path;
     std::optional<QByteArray> m_unreadable;
+    // Why the file could not be read, when it exists but was not read at all.
+    std::optional<QString> m_unreadableCause;
+    QString m_lastFailure;
 };

@@ -18,8 +18,12 @@ double secondsSinceReference(const QDateTime &time)
 
 QDateTime fromSecondsSinceReference(double seconds)
 {
-    const auto msecs = qint64(std::llround(seconds * 1000.0));
-    return QDateTime::fromMSecsSinceEpoch(referenceUnixMSecs + msecs, Qt::UTC);
+    // Beyond what a date holds the conversion would overflow: give an invalid date instead.
+    const double unixMSecs = seconds * 1000.0 + double(referenceUnixMSecs);
+    constexpr double limit = 9.0e18; // inside qint64, with room for the rounding
+    if (!std::isfinite(unixMSecs) || std::abs(unixMSecs) > limit)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(std::llround(unixMSecs), Qt::UTC);
 }
 
 } // namespace ReferenceDate
@@ -59,14 +63,13 @@ std::optional<LogEntry> LogEntry::fromJson(const QJsonValue &value)
         return std::nullopt;
     const QString idText = id.toString();
     const QUuid uuid = QUuid::fromString(idText);
-    if (idText.size() != 36 || uuid.isNull())
+    // fromString gives the nil UUID for text that is no UUID, but the nil UUID is valid too.
+    static const QString nil = QUuid().toString(QUuid::WithoutBraces);
+    if (idText.size() != 36 || (uuid.isNull() && idText != nil))
         return std::nullopt;
-    if (!std::isfinite(timestamp.toDouble()))
+    const QDateTime time = ReferenceDate::fromSecondsSinceReference(timestamp.toDouble());
+    if (!time.isValid())
         return std::nullopt;
-    return LogEntry{uuid,
-                    ReferenceDate::fromSecondsSinceReference(timestamp.toDouble()),
-                    source.toString(),
-                    filePath.toString(),
-                    output.toString(),
-                    isError.toBool()};
+    return LogEntry{
+        uuid, time, source.toString(), filePath.toString(), output.toString(), isError.toBool()};
 }

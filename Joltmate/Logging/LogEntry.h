@@ -39,5 +39,6 @@ Q_DECLARE_METATYPE(LogEntry)
 // Timestamps are stored as seconds since 2001-01-01 00:00:00 UTC, with fraction.
 namespace ReferenceDate {
 double secondsSinceReference(const QDateTime &time);
+// An invalid date when the seconds lie beyond what a date can hold.
 QDateTime fromSecondsSinceReference(double seconds);
 } // namespace ReferenceDate

@@ -2,10 +2,13 @@
 
 #include "Platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+
+#include <cstdlib>
 
 namespace {
 
@@ -36,26 +39,39 @@ std::optional<QList<LogEntry>> decodeEntries(const QByteArray &bytes)
 
 LogStore &LogStore::shared()
 {
-    static LogStore *store = new LogStore(Paths::applicationSupportDirectory());
+    // Never destroyed: actions may still append while the process winds down. Whatever
+    // ends the process through exit() still finds the log written.
+    static LogStore *store = [] {
+        auto *created = new LogStore(Paths::applicationSupportDirectory());
+        std::atexit([] { LogStore::shared().flush(); });
+        return created;
+    }();
     return *store;
 }
 
 LogStore::LogStore(const QString &folder, QObject *parent)
-    : QObject(parent), m_file(QDir(folder).filePath(QStringLiteral("logs.json")))
+    : QObject(parent), m_fileURL(QDir(folder).filePath(QStringLiteral("logs.json")))
 {
-    QDir().mkpath(folder);
-    const auto bytes = m_file.read();
-    if (!bytes)
-        return;
-    if (auto entries = decodeEntries(*bytes)) {
-        m_entries = std::move(*entries); // not trimmed until the next append
-        m_encoded.reserve(m_entries.size());
-        for (const LogEntry &entry : std::as_const(m_entries))
-            m_encoded.append(encodeEntry(entry));
-    } else {
-        m_file.markUnreadable(*bytes);
+    JsonFile::createFolder(folder);
+    JsonFile file(m_fileURL);
+    file.removeStaleTemporaries();
+    if (const auto bytes = file.read()) {
+        if (auto entries = decodeEntries(*bytes)) {
+            m_entries = std::move(*entries); // not trimmed until the next append
+            m_encoded.reserve(m_entries.size());
+            for (const LogEntry &entry : std::as_const(m_entries))
+                m_encoded.append(encodeEntry(entry));
+        } else {
+            file.markUnreadable(*bytes);
+        }
     }
+    m_writer = std::make_unique<LogFileWriter>(std::move(file));
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &LogStore::flush);
 }
+
+LogStore::~LogStore() = default; // the writer writes what is pending before it stops
 
 void LogStore::append(const LogEntry &entry)
 {
@@ -77,21 +93,15 @@ void LogStore::clear()
     Q_EMIT entriesChanged();
 }
 
+void LogStore::flush()
+{
+    m_writer->flush();
+}
+
 void LogStore::save()
 {
-    QByteArray bytes;
-    qsizetype size = 2;
-    for (const QByteArray &encoded : std::as_const(m_encoded))
-        size += encoded.size() + 1;
-    bytes.reserve(size);
-    bytes += '[';
-    for (qsizetype i = 0; i < m_encoded.size(); ++i) {
-        if (i > 0)
-            bytes += ',';
-        bytes += m_encoded[i];
-    }
-    bytes += ']';
-    m_file.write(bytes);
+    // Shares the encoded entries with the writer's thread: no copy here.
+    m_writer->schedule(m_encoded);
 }
 
 QString LogStore::exportText(const QList<LogEntry> &entries, const QDateTime &exportTime)

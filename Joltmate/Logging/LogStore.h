@@ -1,13 +1,16 @@
 #pragma once
 
-#include "Core/JsonFile.h"
 #include "Logging/LogEntry.h"
+#include "Logging/LogFileWriter.h"
 
 #include <QList>
 #include <QObject>
 
+#include <memory>
+
 // The activity log: newest first, at most 200 after an append, mirrored to logs.json
-// after every change.
+// after every change. The list changes at once; the file is written on a thread of its own
+// and is flushed when the application quits and when the store is destroyed.
 class LogStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<LogEntry> entries READ entries NOTIFY entriesChanged)
@@ -20,12 +23,16 @@ public:
 
     // A store over logs.json in the given folder (tests and benchmarks use their own).
     explicit LogStore(const QString &folder, QObject *parent = nullptr);
+    ~LogStore() override;
 
     const QList<LogEntry> &entries() const { return m_entries; }
-    QString fileURL() const { return m_file.path(); }
+    QString fileURL() const { return m_fileURL; }
 
     void append(const LogEntry &entry);
     void clear();
+    // Blocks until every change so far is in logs.json (or its write has failed); for exit
+    // paths and for readers of the file.
+    void flush();
 
     // The export text: header, then every entry newest first.
     static QString exportText(const QList<LogEntry> &entries, const QDateTime &exportTime);
@@ -40,5 +47,6 @@ private:
     // Each entry's JSON, in the same order: a save then costs one concatenation instead of
     // encoding all 200 entries again.
     QList<QByteArray> m_encoded;
-    JsonFile m_file;
+    QString m_fileURL;
+    std::unique_ptr<LogFileWriter> m_writer;
 };

@@ -2,26 +2,70 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
+
+#include <utility>
+
+#include <pwd.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcPaths, "com.joltmate.Paths")
+
+namespace {
+
+// Without HOME every per-user location would fall to "/" (data in //.local/share). The
+// password database knows the user's home as a login would have set it; the process (and
+// the scripts it starts) then use that, and say so once.
+void ensureHome()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty() && QDir::isAbsolutePath(home))
+        return;
+    const struct passwd *entry = ::getpwuid(::getuid());
+    if (entry && entry->pw_dir && entry->pw_dir[0] == '/') {
+        qputenv("HOME", entry->pw_dir);
+        qCWarning(lcPaths).noquote()
+            << "HOME is not set; using the home folder" << QString::fromLocal8Bit(entry->pw_dir)
+            << "from the password database";
+        return;
+    }
+    static bool told = false;
+    if (!std::exchange(told, true))
+        qCWarning(lcPaths).noquote()
+            << "HOME is not set and the password database names no home folder; settings and"
+            << "logs go to"
+            << QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+} // namespace
 
 namespace Paths {
 
 QString applicationSupportDirectory()
 {
+    ensureHome();
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString folder = QDir(base).filePath(QStringLiteral("Joltmate"));
-    QDir().mkpath(folder);
+    // The log holds script output: the folder is the user's alone.
+    if (!QFileInfo(folder).isDir()) {
+        QDir().mkpath(base);
+        QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     return folder;
 }
 
 QString desktopDirectory()
 {
+    ensureHome();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     return desktop.isEmpty() ? QDir::home().filePath(QStringLiteral("Desktop")) : desktop;
 }
 
 QString settingsFile()
 {
+    ensureHome();
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir(base).filePath(QStringLiteral("Joltmate/Joltmate.conf"));
 }

@@ -21,20 +21,43 @@ LogEntry realisticEntry(int n)
                           false);
 }
 
+// What the trigger path pays: the append itself, the file being written on the store's own
+// thread (writes coalesce while the loop runs; flushed outside the timing).
 void BM_LogStoreAppendFull(benchmark::State &state)
 {
     QTemporaryDir dir;
     LogStore store(dir.path());
     for (int i = 0; i < LogStore::maxEntries; ++i)
         store.append(realisticEntry(i));
+    store.flush();
     int n = 0;
     for (auto _ : state)
         store.append(realisticEntry(n++));
-    const auto bytes = QFileInfo(store.fileURL()).size();
-    state.counters["bytes_written_per_append"] = double(bytes);
+    store.flush(); // after the timed loop
     state.counters["entries"] = double(store.entries().size());
 }
 BENCHMARK(BM_LogStoreAppendFull)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// One append followed by its whole write (encode, write, fsync, rename): what every append
+// cost on the main thread before the writes moved off it.
+void BM_LogStoreAppendAndWrite(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    LogStore store(dir.path());
+    for (int i = 0; i < LogStore::maxEntries; ++i)
+        store.append(realisticEntry(i));
+    store.flush();
+    int n = 0;
+    for (auto _ : state) {
+        store.append(realisticEntry(n++));
+        store.flush();
+    }
+    state.counters["bytes_written_per_append"] = double(QFileInfo(store.fileURL()).size());
+}
+BENCHMARK(BM_LogStoreAppendAndWrite)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -258,6 +258,7 @@ private Q_SLOTS:
             QVERIFY(entry.output.startsWith(entry.isError ? QStringLiteral("err\nerr")
                                                           : QStringLiteral("out\nout")));
         }
+        LogStore::shared().flush();
         QVERIFY(QFileInfo(LogStore::shared().fileURL()).size() <
                 4 * ShellScriptAction::outputLimit);
     }

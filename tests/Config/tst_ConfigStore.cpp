@@ -1,5 +1,6 @@
 #include "Config/ConfigStore.h"
 #include "Platform/Paths.h"
+#include "support/FileSizeLimit.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
 
@@ -8,6 +9,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class ConfigStoreTest : public QObject {
     Q_OBJECT
@@ -21,6 +25,10 @@ private Q_SLOTS:
         QDir(folder).removeRecursively();
         ConfigStore store;
         QVERIFY(QFileInfo(folder).isDir());
+        // The log beside it holds script output: the folder is the user's alone.
+        QCOMPARE(QFileInfo(folder).permissions(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadUser |
+                                                      QFile::WriteUser | QFile::ExeUser);
         QCOMPARE(store.fileURL(), QDir(folder).filePath("triggers.json"));
         QCOMPARE(store.load(), TriggerSettings::defaults());
         QVERIFY(!QFile::exists(store.fileURL()));
@@ -101,15 +109,72 @@ private Q_SLOTS:
         QCOMPARE(readFile(store.fileURL() + ".unreadable.1"), "junk");
     }
 
-    void writeFailureIsSilent()
+    // A full disk (or a folder in the way): the old file stays whole, the settings stay in
+    // memory, and the failure is an error with its cause.
+    void failedSaveKeepsTheOldFile_data()
     {
+        QTest::addColumn<bool>("folderInTheWay");
+        QTest::newRow("full disk") << false;
+        QTest::newRow("folder in the way") << true;
+    }
+
+    void failedSaveKeepsTheOldFile()
+    {
+        QFETCH(bool, folderInTheWay);
         QTemporaryDir dir;
         ConfigStore store(dir.path());
-        // A folder where the file should be makes every write fail, even as root.
-        QVERIFY(QDir(dir.path()).mkdir("triggers.json"));
         store.save(TriggerSettings::defaults());
-        QVERIFY(QFileInfo(store.fileURL()).isDir());
+        const QByteArray before = readFile(store.fileURL());
+        if (folderInTheWay) {
+            QVERIFY(QFile::remove(store.fileURL()));
+            QVERIFY(QDir(dir.path()).mkdir("triggers.json"));
+        }
+        const TriggerSettings changed{{true, ActionType::lockScreen, USBEventFilter::both},
+                                      {true, ActionType::showDesktop, USBEventFilter::both}};
+        LogCapture log;
+        {
+            FileSizeLimit full(before.size() / 2);
+            store.save(changed);
+        }
+        QCOMPARE(log.lines().size(), 1);
+        QCOMPARE(log.lines().first().type, QtCriticalMsg);
+        QVERIFY2(log.lines().first().message.contains("triggers.json could not be written ("),
+                 qPrintable(log.lines().first().message));
+        if (folderInTheWay) {
+            QVERIFY(QFileInfo(store.fileURL()).isDir());
+        } else {
+            QCOMPARE(readFile(store.fileURL()), before);
+            store.save(changed); // room again
+            QCOMPARE(ConfigStore(dir.path()).load(), changed);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 folderInTheWay ? QStringList() : QStringList{"triggers.json"});
+    }
+
+    // A FIFO would block the main thread, /dev/zero would never end: neither is read, and
+    // the next save moves it aside instead of copying it.
+    void notARegularFileGivesDefaultsAtOnce_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("fifo") << true;
+        QTest::newRow("link to /dev/zero") << false;
+    }
+
+    void notARegularFileGivesDefaultsAtOnce()
+    {
+        QFETCH(bool, fifo);
+        QTemporaryDir dir;
+        ConfigStore store(dir.path());
+        const QByteArray name = QFile::encodeName(store.fileURL());
+        QVERIFY(fifo ? ::mkfifo(name.constData(), 0600) == 0
+                     : ::symlink("/dev/zero", name.constData()) == 0);
         QCOMPARE(store.load(), TriggerSettings::defaults());
+        store.save(TriggerSettings::defaults());
+        QCOMPARE(ConfigStore(dir.path()).load(), TriggerSettings::defaults());
+        QVERIFY(QFileInfo(store.fileURL()).isFile());
+        const QFileInfo aside(store.fileURL() + ".unreadable");
+        QVERIFY(fifo ? !aside.isFile() && aside.exists() : aside.isSymLink());
+        QCOMPARE(QFileInfo(store.fileURL()).permissions() & 0x0077, QFile::Permissions());
     }
 };
 

@@ -1,16 +1,31 @@
 #include "Logging/LogStore.h"
 #include "Platform/Paths.h"
+#include "support/FileSizeLimit.h"
 #include "support/Files.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <ctime>
+
 namespace {
+
+// The export must be in the user's zone, not in UTC (which is what the rig runs in): a
+// fixed zone a quarter-hour off UTC, set before any time call. A POSIX rule needs no tzdata.
+const bool zoneSet = [] {
+    qputenv("TZ", "JMT-5:45");
+    tzset();
+    return true;
+}();
 
 LogEntry entry(int n, bool isError = false, QString filePath = {})
 {
@@ -46,15 +61,19 @@ private Q_SLOTS:
     void newestFirstAndTrimmedAt200()
     {
         QTemporaryDir dir;
-        LogStore store(dir.path());
-        QSignalSpy changed(&store, &LogStore::entriesChanged);
-        for (int i = 1; i <= 201; ++i)
-            store.append(entry(i));
-        QCOMPARE(changed.size(), 201);
-        QCOMPARE(store.entries().size(), 200);
-        QCOMPARE(store.entries().first().source, "Source 201");
-        QCOMPARE(store.entries().last().source, "Source 2");
-        QCOMPARE(LogStore(dir.path()).entries(), store.entries());
+        QList<LogEntry> entries;
+        {
+            LogStore store(dir.path());
+            QSignalSpy changed(&store, &LogStore::entriesChanged);
+            for (int i = 1; i <= 201; ++i)
+                store.append(entry(i));
+            QCOMPARE(changed.size(), 201);
+            QCOMPARE(store.entries().size(), 200);
+            QCOMPARE(store.entries().first().source, "Source 201");
+            QCOMPARE(store.entries().last().source, "Source 2");
+            entries = store.entries();
+        } // the store writes what is pending before it goes
+        QCOMPARE(LogStore(dir.path()).entries(), entries);
     }
 
     void sameSecondKeepsInsertionOrder()
@@ -75,6 +94,7 @@ private Q_SLOTS:
         QCOMPARE(store.entries().size(), 250);
         store.append(entry(999));
         QCOMPARE(store.entries().size(), 200);
+        store.flush();
         QCOMPARE(QJsonDocument::fromJson(readFile(store.fileURL())).array().size(), 200);
     }
 
@@ -96,6 +116,25 @@ private Q_SLOTS:
         QCOMPARE(e.timestamp.toMSecsSinceEpoch(), 978307200000LL + 787654321123LL);
     }
 
+    void nilIdLoadsAndIsWrittenBack()
+    {
+        QTemporaryDir dir;
+        const QByteArray nil = "00000000-0000-0000-0000-000000000000";
+        writeFile(QDir(dir.path()).filePath("logs.json"),
+                  R"([{"id":")" + nil +
+                      R"(","timestamp":-978307200,"source":"s","filePath":"","output":"o",)"
+                      R"("isError":false}])");
+        LogStore store(dir.path());
+        QCOMPARE(store.entries().size(), 1);
+        QVERIFY(store.entries().first().id.isNull());
+        QCOMPARE(store.entries().first().timestamp, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+        store.append(entry(1));
+        store.flush();
+        const QJsonArray written = QJsonDocument::fromJson(readFile(store.fileURL())).array();
+        QCOMPARE(written.at(1).toObject().value("id").toString().toLatin1(), nil);
+        QCOMPARE(written.at(1).toObject().value("timestamp").toDouble(), -978307200.0);
+    }
+
     void writesUpperCaseIdsAndReferenceSeconds()
     {
         QTemporaryDir dir;
@@ -103,6 +142,7 @@ private Q_SLOTS:
         LogEntry e = entry(0);
         e.timestamp = QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC);
         store.append(e);
+        store.flush();
         const QByteArray bytes = readFile(store.fileURL());
         QVERIFY(!bytes.contains('\n'));
         const QJsonObject o = QJsonDocument::fromJson(bytes).array().first().toObject();
@@ -123,6 +163,12 @@ private Q_SLOTS:
         QTest::newRow("id not a uuid")
             << QByteArray(R"([{"id":"nope","timestamp":1,)"
                           R"("source":"s","filePath":"","output":"o","isError":false}])");
+        QTest::newRow("timestamp beyond any date")
+            << QByteArray(R"([{"id":"6F1C9A1E-3B2D-4C5E-8F70-0A1B2C3D4E5F","timestamp":1e20,)"
+                          R"("source":"s","filePath":"","output":"o","isError":false}])");
+        QTest::newRow("timestamp far before any date")
+            << QByteArray(R"([{"id":"6F1C9A1E-3B2D-4C5E-8F70-0A1B2C3D4E5F","timestamp":-1e20,)"
+                          R"("source":"s","filePath":"","output":"o","isError":false}])");
         QTest::newRow("object") << QByteArray("{}");
         QTest::newRow("truncated") << QByteArray("[{\"id\":");
     }
@@ -138,6 +184,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), content); // untouched at load
         const LogEntry e = entry(1);
         store.append(e);
+        store.flush();
         QCOMPARE(LogStore(dir.path()).entries(), QList<LogEntry>{e});
         QCOMPARE(readFile(path + ".unreadable"), content); // kept, not lost
     }
@@ -149,30 +196,134 @@ private Q_SLOTS:
         store.append(entry(1));
         store.clear();
         QVERIFY(store.entries().isEmpty());
+        store.flush();
         QCOMPARE(readFile(store.fileURL()), "[]");
     }
 
     void exportText()
     {
-        const QDateTime exported = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); // local time
-        const LogEntry withPath{QUuid::createUuid(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 1)),
-                                "Shell Script",      "/home/u/x.sh",
-                                "line 1\nline 2",    true};
-        const LogEntry plain{QUuid::createUuid(), QDateTime(QDate(2026, 3, 4), QTime(5, 5, 0)),
-                             "Panic Mode",        "",
-                             "Triggered by Slap", false};
+        QVERIFY(zoneSet);
+        const QDateTime exported(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+        const LogEntry withPath{
+            QUuid::createUuid(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 1), Qt::UTC),
+            "Shell Script",      "/home/u/x.sh",
+            "line 1\nline 2",    true};
+        // Late in the evening in UTC, past midnight for the user.
+        const LogEntry plain{
+            QUuid::createUuid(), QDateTime(QDate(2026, 3, 4), QTime(18, 20, 0), Qt::UTC),
+            "Panic Mode",        "",
+            "Triggered by Slap", false};
         const QString expected = "Joltmate Logs\n"
-                                 "Exported: 2026-03-04 05:06:07\n" +
+                                 "Exported: 2026-03-04 10:51:07\n" +
                                  QString(60, '=') +
                                  "\n\n"
-                                 "2026-03-04 05:06:01 [ERROR] Shell Script\n"
+                                 "2026-03-04 10:51:01 [ERROR] Shell Script\n"
                                  "File: /home/u/x.sh\n"
                                  "line 1\nline 2\n" +
                                  QString(40, '-') + "\n" +
-                                 "2026-03-04 05:05:00 [OK] Panic Mode\n"
+                                 "2026-03-05 00:05:00 [OK] Panic Mode\n"
                                  "Triggered by Slap\n" +
                                  QString(40, '-') + "\n";
         QCOMPARE(LogStore::exportText({withPath, plain}, exported), expected);
+    }
+
+    // A full disk: appends keep working in memory, the file keeps its last whole state, and
+    // the first write with room again holds everything.
+    void fullDiskKeepsTheLastWholeFile()
+    {
+        QTemporaryDir dir;
+        LogStore store(dir.path());
+        store.append(entry(1));
+        store.flush();
+        const QByteArray before = readFile(store.fileURL());
+        LogCapture log;
+        {
+            FileSizeLimit full(before.size());
+            for (int i = 2; i <= 5; ++i)
+                store.append(entry(i));
+            store.flush();
+        }
+        QCOMPARE(readFile(store.fileURL()), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"logs.json"});
+        QCOMPARE(log.lines().size(), 1);
+        QCOMPARE(log.lines().first().type, QtCriticalMsg);
+        QCOMPARE(store.entries().size(), 5);
+        store.append(entry(6));
+        store.flush();
+        QCOMPARE(LogStore(dir.path()).entries(), store.entries());
+    }
+
+    // A clean stop right after a burst keeps the whole burst: the pending write is finished
+    // before the process ends.
+    void sigtermAfterABurstKeepsTheBurst()
+    {
+        QTemporaryDir dir;
+        QProcess writer;
+        writer.start(LOGSTORE_WRITER, {dir.path(), "burst", "150"});
+        QVERIFY2(writer.waitForReadyRead(30000), "the writer never got ready");
+        QCOMPARE(writer.readLine().trimmed(), "ready");
+        ::kill(pid_t(writer.processId()), SIGTERM);
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+        const LogStore store(dir.path());
+        QCOMPARE(store.entries().size(), 150);
+        for (int i = 0; i < 150; ++i)
+            QCOMPARE(store.entries().at(i).output.section(' ', 0, 0).toInt(), 150 - i);
+    }
+
+    // kill -9 at random moments of a stream of appends, now and then with an unreadable file
+    // planted first: every file parses, nothing written before is lost, and the unreadable
+    // content survives whole, in place or kept aside.
+    void killedWhileWritingLosesNothingWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("logs.json");
+        int newest = 0;                       // the newest number on disk so far
+        std::optional<QByteArray> unreadable; // planted and not yet replaced
+        for (int run = 0; run < 200; ++run) {
+            if (run % 10 == 5) {
+                unreadable = "not json " + QByteArray::number(run);
+                writeFile(path, *unreadable);
+            }
+            QProcess writer;
+            writer.start(LOGSTORE_WRITER, {dir.path(), "count"});
+            QVERIFY2(writer.waitForReadyRead(30000), "the writer never started");
+            QTest::qSleep(QRandomGenerator::global()->bounded(1, 25));
+            writer.kill();
+            QVERIFY(writer.waitForFinished(30000));
+
+            if (!QFile::exists(path) && newest == 0)
+                continue; // killed before the very first write
+            const QByteArray bytes = readFile(path);
+            if (unreadable && bytes == *unreadable)
+                continue; // killed before the first write: still in place, untouched
+            if (unreadable) {
+                bool kept = false;
+                for (const QString &name :
+                     QDir(dir.path()).entryList({"logs.json.unreadable*"}, QDir::Files))
+                    kept = kept || readFile(QDir(dir.path()).filePath(name)) == *unreadable;
+                QVERIFY2(kept,
+                         qPrintable(QStringLiteral("run %1 lost the unreadable file").arg(run)));
+                unreadable.reset();
+                newest = 0; // the log started empty
+            }
+            QJsonParseError error;
+            const QJsonArray array = QJsonDocument::fromJson(bytes, &error).array();
+            QVERIFY2(error.error == QJsonParseError::NoError,
+                     qPrintable(QStringLiteral("run %1 left: %2").arg(run).arg(bytes.left(80))));
+            QVERIFY(!array.isEmpty());
+            const int first = array.first().toObject().value("output").toString().toInt();
+            QVERIFY2(
+                first >= newest,
+                qPrintable(QStringLiteral("run %1: %2 after %3").arg(run).arg(first).arg(newest)));
+            for (int i = 0; i < array.size(); ++i)
+                QCOMPARE(array.at(i).toObject().value("output").toString().toInt(), first - i);
+            newest = first;
+        }
+        // The next start cleans up what the killed writers left.
+        LogStore last(dir.path());
+        QVERIFY(QDir(dir.path()).entryList({"logs.json.??????"}, QDir::Files).isEmpty());
     }
 };
 
