@@ -53,8 +53,8 @@ BusOutcome claimOnBus(QObject *exported)
             bus.interface()->registerService(service, QDBusConnectionInterface::DontQueueService,
                                              QDBusConnectionInterface::DontAllowReplacement);
         if (!reply.isValid()) {
-            qCWarning(lcInstance) << "Cannot request" << service << "on the session bus:"
-                                  << reply.error().message();
+            qCWarning(lcInstance) << "Cannot request" << service
+                                  << "on the session bus:" << reply.error().message();
             bus.unregisterObject(path);
             return {};
         }
@@ -87,12 +87,14 @@ InstanceGuard::Claim SessionInstanceGuard::claim()
     const BusOutcome bus = claimOnBus(this);
     if (bus.claim == BusClaim::Asked) {
         if (!bus.error.isEmpty())
-            return {false,
-                    QStringLiteral("Joltmate is already running but did not answer: %1").arg(bus.error),
-                    1};
-        return {false,
-                QStringLiteral("Joltmate is already running: asked it to open its settings window."),
-                0};
+            return {
+                false,
+                QStringLiteral("Joltmate is already running but did not answer: %1").arg(bus.error),
+                1};
+        return {
+            false,
+            QStringLiteral("Joltmate is already running: asked it to open its settings window."),
+            0};
     }
 
     m_lock = std::make_unique<InstanceLockFile>(m_lockFilePath);
@@ -100,10 +102,13 @@ InstanceGuard::Claim SessionInstanceGuard::claim()
     case InstanceLockFile::State::Held:
         break;
     case InstanceLockFile::State::HeldElsewhere:
-        // The other one runs without the bus, so there is no way to reach it.
+        // Only the bus carries the request, and the two of us do not share one.
         return {false,
-                QStringLiteral("Joltmate is already running, without a session bus: it cannot be "
-                               "asked to open its settings window."),
+                bus.claim == BusClaim::NoBus
+                    ? QStringLiteral("Joltmate is already running; without a session bus this "
+                                     "launch cannot ask it to open its settings window.")
+                    : QStringLiteral("Joltmate is already running without the session bus; this "
+                                     "launch cannot ask it to open its settings window."),
                 0};
     case InstanceLockFile::State::Unavailable:
         if (bus.claim == BusClaim::NoBus)

@@ -22,9 +22,9 @@ QString execArgument(QString argument)
 {
     argument.replace(QLatin1Char('%'), QStringLiteral("%%"));
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    const bool needsQuotes =
-        std::any_of(argument.cbegin(), argument.cend(),
-                    [](QChar c) { return reserved.contains(c) || c == QLatin1Char('='); });
+    const bool needsQuotes = std::any_of(argument.cbegin(), argument.cend(), [](QChar c) {
+        return reserved.contains(c) || c == QLatin1Char('=');
+    });
     if (needsQuotes) {
         QString quoted;
         for (const QChar c : std::as_const(argument)) {
