@@ -28,8 +28,8 @@ private Q_SLOTS:
         // Help wins over the rest and names the one option of ours.
         QTest::newRow("help") << QStringList{"--settings", "--help"} << false << 0
                               << QStringLiteral("--settings");
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << false << 1
-                                        << QStringLiteral("Unknown option 'bogus'.");
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus"} << false << 1 << QStringLiteral("Unknown option 'bogus'.");
         QTest::newRow("stray argument") << QStringList{"settings"} << false << 1
                                         << QStringLiteral("Unexpected argument 'settings'.");
     }

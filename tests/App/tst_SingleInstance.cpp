@@ -92,13 +92,16 @@ private Q_SLOTS:
         QTest::newRow("session bus")
             << true << true << QByteArray("asked it to open its settings window")
             << QByteArray("Another launch asked to open the settings window");
-        QTest::newRow("lock file") << false << false << QByteArray("cannot ask it to open its settings window")
-                                   << QByteArray();
+        QTest::newRow("lock file")
+            << false << false << QByteArray("cannot ask it to open its settings window")
+            << QByteArray();
         // A first instance started outside the session (no bus) still counts.
         QTest::newRow("first without bus, later with it")
-            << false << true << QByteArray("cannot ask it to open its settings window") << QByteArray();
+            << false << true << QByteArray("cannot ask it to open its settings window")
+            << QByteArray();
         QTest::newRow("first with bus, later without it")
-            << true << false << QByteArray("cannot ask it to open its settings window") << QByteArray();
+            << true << false << QByteArray("cannot ask it to open its settings window")
+            << QByteArray();
     }
 
     void laterLaunchHandsOver()
@@ -165,11 +168,10 @@ private Q_SLOTS:
             QVERIFY(process->state() != QProcess::Starting);
 
         // All but one end by themselves.
-        QTRY_COMPARE_WITH_TIMEOUT(std::count_if(processes.cbegin(), processes.cend(),
-                                                [](const auto &p) {
-                                                    return p->state() == QProcess::NotRunning;
-                                                }),
-                                  launches - 1, exitTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            std::count_if(processes.cbegin(), processes.cend(),
+                          [](const auto &p) { return p->state() == QProcess::NotRunning; }),
+            launches - 1, exitTimeoutMs);
         QTest::qWait(500);
         QProcess *running = nullptr;
         for (const auto &process : processes) {

@@ -61,8 +61,8 @@ private Q_SLOTS:
         config.setStartAtLogin(true);
         QCOMPARE(config.startAtLogin(), true);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(entryPath(), QDir::home().filePath(
-                                  QStringLiteral(".config/autostart/com.joltmate.Joltmate.desktop")));
+        QCOMPARE(entryPath(), QDir::home().filePath(QStringLiteral(
+                                  ".config/autostart/com.joltmate.Joltmate.desktop")));
         const QString verdict = validate(entryPath());
         QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 
@@ -106,8 +106,8 @@ private Q_SLOTS:
         QTest::newRow("plain") << head << true;
         QTest::newRow("hidden") << head + "Hidden=true\n" << false;
         QTest::newRow("disabled by GNOME") << head + "X-GNOME-Autostart-enabled=false\n" << false;
-        QTest::newRow("hidden in another group")
-            << head + "[Desktop Action x]\nHidden=true\n" << true;
+        QTest::newRow("hidden in another group") << head + "[Desktop Action x]\nHidden=true\n"
+                                                 << true;
         QTest::newRow("not a desktop entry") << QByteArray("garbage\n\x01\x02") << false;
         QTest::newRow("empty") << QByteArray() << false;
     }
