@@ -39,27 +39,25 @@ std::unique_ptr<QProcess> launch(bool withBus, const QStringList &arguments = {}
     return process;
 }
 
-// The first instance is up once it has printed its start line.
-bool waitForStartLine(QProcess &process)
+// Waits until the process has written `text` on either channel, adding what it read to
+// `seen`. The start line and the diagnostics are found wherever they are written.
+bool waitForOutput(QProcess &process, QByteArray &seen, const QByteArray &text)
 {
-    QByteArray out;
-    for (int i = 0; i < 150 && process.state() == QProcess::Running; ++i) {
+    for (int i = 0; i < 150 && !seen.contains(text); ++i) {
+        if (process.state() != QProcess::Running)
+            return false;
         process.waitForReadyRead(100);
-        out += process.readAllStandardOutput();
-        if (out.startsWith("Joltmate "))
-            return true;
-    }
-    return false;
-}
-
-// Diagnostics arrive asynchronously: poll the process's standard error.
-bool waitForLog(QProcess &process, QByteArray &seen, const QByteArray &text)
-{
-    for (int i = 0; i < 100 && !seen.contains(text); ++i) {
-        process.waitForReadyRead(50);
-        seen += process.readAllStandardError();
+        seen += process.readAllStandardOutput() + process.readAllStandardError();
     }
     return seen.contains(text);
+}
+
+const QByteArray startLine = "Joltmate " JOLTMATE_VERSION ": ";
+
+bool waitForStartLine(QProcess &process)
+{
+    QByteArray seen;
+    return waitForOutput(process, seen, startLine);
 }
 
 void stop(QProcess &process)
@@ -112,7 +110,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, firstLogs);
 
         const auto first = launch(firstHasBus);
-        QVERIFY2(waitForStartLine(*first), first->readAllStandardError().constData());
+        QByteArray firstOutput;
+        QVERIFY2(waitForOutput(*first, firstOutput, startLine), firstOutput.constData());
         if (firstHasBus) {
             const QDBusReply<uint> owner = QDBusConnection::sessionBus().interface()->servicePid(
                 QStringLiteral("com.joltmate.Joltmate"));
@@ -120,7 +119,6 @@ private Q_SLOTS:
             QCOMPARE(qint64(owner.value()), first->processId());
         }
 
-        QByteArray firstErr;
         for (const QStringList &arguments : {QStringList{}, QStringList{"--settings"}}) {
             const auto later = launch(laterHasBus, arguments);
             QVERIFY(later->waitForFinished(exitTimeoutMs));
@@ -130,10 +128,10 @@ private Q_SLOTS:
             QVERIFY2(out.startsWith("Joltmate is already running") && out.contains(answer),
                      out.constData());
             if (!firstLogs.isEmpty()) {
-                QVERIFY2(waitForLog(*first, firstErr, firstLogs), firstErr.constData());
-                QVERIFY2(waitForLog(*first, firstErr, "Open the settings window"),
-                         firstErr.constData());
-                firstErr.clear();
+                firstOutput.clear();
+                QVERIFY2(waitForOutput(*first, firstOutput, firstLogs), firstOutput.constData());
+                QVERIFY2(waitForOutput(*first, firstOutput, "Open the settings window"),
+                         firstOutput.constData());
             }
         }
         QCOMPARE(first->state(), QProcess::Running);
@@ -143,11 +141,26 @@ private Q_SLOTS:
     void settingsOptionOnTheFirstLaunch()
     {
         const auto first = launch(true, {QStringLiteral("--settings")});
-        QVERIFY(waitForStartLine(*first));
-        QByteArray err;
-        QVERIFY2(waitForLog(*first, err, "Open the settings window"), err.constData());
-        QVERIFY(!err.contains("Another launch"));
+        QByteArray seen;
+        QVERIFY2(waitForOutput(*first, seen, "Open the settings window"), seen.constData());
+        QVERIFY(!seen.contains("Another launch"));
         stop(*first);
+    }
+
+    void ownerThatDoesNotAnswerStartsNoSecondMonitor()
+    {
+        // This test takes the name without the object behind it: the call fails.
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QString name = QStringLiteral("com.joltmate.Joltmate");
+        QVERIFY(bus.registerService(name));
+        const auto later = launch(true);
+        QVERIFY(later->waitForFinished(exitTimeoutMs));
+        bus.unregisterService(name);
+        const QByteArray out = later->readAllStandardOutput();
+        const QByteArray err = later->readAllStandardError();
+        QCOMPARE(later->exitCode(), 1);
+        QVERIFY2(!out.contains(startLine) && !err.contains(startLine), out.constData());
+        QVERIFY2(err.contains("Joltmate is already running but did not answer"), err.constData());
     }
 
     void simultaneousLaunchesLeaveOne_data()
