@@ -11,10 +11,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         "Runs an action of your choice when the laptop is slapped or a USB device is plugged "
         "in or removed. Joltmate lives in the tray; a second launch opens the settings window "
         "of the one already running."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Our own help option: Qt's adds --help-all, which documents Qt's options, not ours.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption settings(QStringLiteral("settings"),
-                                      QStringLiteral("Open the settings window."));
+    const QCommandLineOption settings(
+        QStringLiteral("settings"),
+        QStringLiteral("Opens the settings window, also of the Joltmate already running."));
     parser.addOption(settings);
 
     const QString program = QFileInfo(arguments.value(0, QStringLiteral("joltmate"))).fileName();
@@ -30,8 +34,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                             .arg(parser.positionalArguments().constFirst(), program);
         return result;
     }
-    // --help-all would add Qt's own options, which are not Joltmate's to document.
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         result.exitCode = 0;
         result.output = parser.helpText();
         return result;
