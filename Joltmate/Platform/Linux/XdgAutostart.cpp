@@ -16,7 +16,7 @@ namespace {
 // An autostart entry is a few hundred bytes; anything far larger is not ours to parse.
 constexpr qint64 maxEntrySize = 64 * 1024;
 
-// One Exec argument quoted as the Desktop Entry Specification asks, then escaped as a
+// One Exec argument quoted as freedesktop desktop entries require, then escaped as a
 // string value ("\\" for a backslash); "%" is doubled so no field code is read into it.
 QString execArgument(QString argument)
 {
@@ -79,7 +79,7 @@ bool XdgAutostart::isEnabled() const
             continue;
         const QByteArray key = line.left(equals).trimmed();
         const QByteArray value = line.mid(equals + 1).trimmed();
-        // How the specification and GNOME's session mark an entry that is not to start.
+        // How freedesktop autostart and GNOME's session mark an entry that is not to start.
         if ((key == "Hidden" && value == "true") ||
             (key == "X-GNOME-Autostart-enabled" && value == "false"))
             return false;

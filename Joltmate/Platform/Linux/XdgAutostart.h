@@ -4,7 +4,7 @@
 
 #include <QFileSystemWatcher>
 
-// A desktop entry in $XDG_CONFIG_HOME/autostart, as the XDG autostart specification has
+// A desktop entry in $XDG_CONFIG_HOME/autostart, as freedesktop autostart has
 // desktops start it at login. On = the entry exists and is not hidden or disabled.
 class XdgAutostart : public LoginItem {
     Q_OBJECT
