@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench check-sanitizers format format-check clean
+.PHONY: all deps build run test bench package check-sanitizers format format-check clean
 
 all: build
 
@@ -23,6 +23,12 @@ test:
 	scripts/install-deps test
 	$(MAKE) build
 	scripts/run-tests $(BUILD) $(JOBS) $(ARGS)
+
+# A .deb in $(BUILD)/ (CPack).
+package:
+	scripts/install-deps package
+	$(MAKE) build
+	cmake --build $(BUILD) --target package
 
 check-sanitizers:
 	scripts/install-deps test

@@ -1,8 +1,15 @@
 #include "AppViewModel.h"
+#include "CommandLine.h"
+#include "Platform/InstanceGuard.h"
+#include "Platform/Paths.h"
+#include "Platform/Platform.h"
 #include "Platform/SystemLog.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -10,6 +17,8 @@
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcApp, "com.joltmate.App")
 
 int signalPipe[2] = {-1, -1};
 
@@ -59,11 +68,36 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Joltmate"));
     QApplication::setApplicationVersion(QStringLiteral(JOLTMATE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("joltmate"));
+    QApplication::setDesktopFileName(QStringLiteral("com.joltmate.Joltmate"));
     QApplication::setQuitOnLastWindowClosed(false);
+
+    const CommandLine commandLine = CommandLine::parse(QCoreApplication::arguments());
+    if (commandLine.exitCode) {
+        std::fputs(qPrintable(commandLine.output), *commandLine.exitCode == 0 ? stdout : stderr);
+        return *commandLine.exitCode;
+    }
+    // Before anything watches a device: a second instance would answer every slap twice.
+    const std::unique_ptr<InstanceGuard> instance = Platform::createInstanceGuard();
+    if (const InstanceGuard::Claim claim = instance->claim(); !claim.isFirst) {
+        std::fprintf(claim.exitCode == 0 ? stdout : stderr, "%s\n", qPrintable(claim.message));
+        return claim.exitCode;
+    }
     quitOnSignals(app);
 
+    // Found from the executable's own place, in the build tree and in an installed tree.
+    const QString data = Paths::resourcesDirectory();
+    if (QFileInfo(data + QStringLiteral("/Sounds")).isDir())
+        qCDebug(lcApp).noquote() << "Data folder:" << QFileInfo(data).canonicalFilePath();
+    else
+        qCWarning(lcApp).noquote()
+            << "Data folder" << data << "is missing: the built-in sounds are unavailable";
+
     AppViewModel viewModel;
+    // Stands in until the settings window connects here.
+    QObject::connect(instance.get(), &InstanceGuard::openSettingsRequested, &app,
+                     [] { qCInfo(lcApp) << "Open the settings window"; });
+    if (commandLine.openSettings)
+        QTimer::singleShot(0, instance.get(), &InstanceGuard::requestOpenSettings);
     const QString status =
         viewModel.sourcesStatus().replace(QLatin1Char('\n'), QStringLiteral("; "));
     std::printf("Joltmate %s: %s%s\n", JOLTMATE_VERSION, qPrintable(status),

@@ -1,8 +1,14 @@
 #include "Config/AppConfig.h"
 
+#include "Platform/LoginItem.h"
 #include "Platform/Paths.h"
+#include "Platform/Platform.h"
+
+#include <QLoggingCategory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAppConfig, "com.joltmate.AppConfig")
 
 double readDouble(const QSettings &settings, const char *key, double fallback)
 {
@@ -37,8 +43,11 @@ AppConfig::AppConfig(QObject *parent)
       m_appleScriptSourceIsFile(
           readBool(*m_settings, "appleScriptSourceIsFile", defaultAppleScriptSourceIsFile)),
       m_openAppPath(readString(*m_settings, "openAppPath")),
-      m_openAppBundleID(readString(*m_settings, "openAppBundleID"))
-{}
+      m_openAppBundleID(readString(*m_settings, "openAppBundleID")),
+      m_loginItem(Platform::createLoginItem()), m_startAtLogin(m_loginItem->isEnabled())
+{
+    connect(m_loginItem.get(), &LoginItem::changed, this, &AppConfig::refreshStartAtLogin);
+}
 
 AppConfig::~AppConfig() = default;
 
@@ -105,4 +114,24 @@ void AppConfig::setOpenAppPath(const QString &value)
 void AppConfig::setOpenAppBundleID(const QString &value)
 {
     assign(m_openAppBundleID, value, "openAppBundleID", &AppConfig::openAppBundleIDChanged);
+}
+
+void AppConfig::setStartAtLogin(bool value)
+{
+    if (const std::optional<QString> error = m_loginItem->setEnabled(value)) {
+        qCWarning(lcAppConfig).noquote() << "Start at login:" << *error;
+        m_startAtLogin = m_loginItem->isEnabled();
+        Q_EMIT startAtLoginChanged();
+        return;
+    }
+    refreshStartAtLogin();
+}
+
+void AppConfig::refreshStartAtLogin()
+{
+    const bool enabled = m_loginItem->isEnabled();
+    if (enabled == m_startAtLogin)
+        return;
+    m_startAtLogin = enabled;
+    Q_EMIT startAtLoginChanged();
 }

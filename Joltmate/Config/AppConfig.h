@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class LoginItem;
+
 // The scalar settings, each written through to the settings file at assignment. The
 // registered defaults live here in code and are never written.
 class AppConfig : public QObject {
@@ -28,6 +30,9 @@ class AppConfig : public QObject {
     Q_PROPERTY(QString openAppPath READ openAppPath WRITE setOpenAppPath NOTIFY openAppPathChanged)
     Q_PROPERTY(QString openAppBundleID READ openAppBundleID WRITE setOpenAppBundleID NOTIFY
                    openAppBundleIDChanged)
+    // The desktop's autostart entry, not a key of the settings file: it reads back what the
+    // desktop will do, also after the entry was removed by hand.
+    Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
 
 public:
     static constexpr double defaultSensitivity = 0.2;
@@ -48,6 +53,7 @@ public:
     bool appleScriptSourceIsFile() const { return m_appleScriptSourceIsFile; }
     QString openAppPath() const { return m_openAppPath; }
     QString openAppBundleID() const { return m_openAppBundleID; }
+    bool startAtLogin() const { return m_startAtLogin; }
 
     void setSensitivity(double value);
     void setDetectionEnabled(bool value);
@@ -59,6 +65,9 @@ public:
     void setAppleScriptSourceIsFile(bool value);
     void setOpenAppPath(const QString &value);
     void setOpenAppBundleID(const QString &value);
+    // A failed write is logged and keeps the old state; the change signal still fires so a
+    // switch that was flipped shows the state again.
+    void setStartAtLogin(bool value);
 
 Q_SIGNALS:
     void sensitivityChanged();
@@ -71,8 +80,10 @@ Q_SIGNALS:
     void appleScriptSourceIsFileChanged();
     void openAppPathChanged();
     void openAppBundleIDChanged();
+    void startAtLoginChanged();
 
 private:
+    void refreshStartAtLogin();
     template <typename T>
     void assign(T &member, const T &value, const char *key, void (AppConfig::*changed)());
 
@@ -87,4 +98,6 @@ private:
     bool m_appleScriptSourceIsFile;
     QString m_openAppPath;
     QString m_openAppBundleID;
+    std::shared_ptr<LoginItem> m_loginItem;
+    bool m_startAtLogin;
 };

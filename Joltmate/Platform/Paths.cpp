@@ -79,4 +79,17 @@ QString resourcesDirectory()
     return QDir(appDir).filePath(QStringLiteral("../" JOLTMATE_DATA_SUBDIR));
 }
 
+QString instanceLockFile()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QString()
+                             : QDir(runtime).filePath(QStringLiteral("com.joltmate.Joltmate.lock"));
+}
+
+QString autostartFile()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(base).filePath(QStringLiteral("autostart/com.joltmate.Joltmate.desktop"));
+}
+
 } // namespace Paths

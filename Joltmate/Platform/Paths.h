@@ -14,5 +14,10 @@ QString desktopDirectory();
 QString settingsFile();
 // Installed data (sounds, .env): share/joltmate beside the executable's bin/.
 QString resourcesDirectory();
+// The lock that keeps one instance per user, in the runtime folder ($XDG_RUNTIME_DIR);
+// empty when there is none.
+QString instanceLockFile();
+// The desktop's autostart entry for Joltmate: $XDG_CONFIG_HOME/autostart.
+QString autostartFile();
 
 } // namespace Paths

@@ -8,6 +8,8 @@ class AccelerometerDevice;
 class AudioOutput;
 class Desktop;
 class DeviceRegistry;
+class InstanceGuard;
+class LoginItem;
 class OutputVolume;
 class ScreenCapture;
 class ScriptEngine;
@@ -25,5 +27,7 @@ std::shared_ptr<SessionLock> createSessionLock();
 std::shared_ptr<Desktop> createDesktop();
 std::shared_ptr<AccelerometerDevice> createAccelerometer();
 std::shared_ptr<DeviceRegistry> createDeviceRegistry();
+std::unique_ptr<InstanceGuard> createInstanceGuard();
+std::shared_ptr<LoginItem> createLoginItem();
 
 } // namespace Platform
