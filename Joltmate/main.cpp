@@ -2,12 +2,14 @@
 #include "Platform/SystemLog.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcJoltmateApp, "com.joltmate.JoltmateApp")
 
 namespace {
 
@@ -66,8 +68,8 @@ int main(int argc, char *argv[])
     AppViewModel viewModel;
     const QString status =
         viewModel.sourcesStatus().replace(QLatin1Char('\n'), QStringLiteral("; "));
-    std::printf("Joltmate %s: %s%s\n", JOLTMATE_VERSION, qPrintable(status),
-                display ? "" : "; no display: desktop actions are unavailable");
-    std::fflush(stdout);
+    // Standard output carries only the action engine's failure lines.
+    qCInfo(lcJoltmateApp, "Joltmate %s: %s%s", JOLTMATE_VERSION, qUtf8Printable(status),
+           display ? "" : "; no display: desktop actions are unavailable");
     return QApplication::exec();
 }
