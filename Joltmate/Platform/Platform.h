@@ -12,6 +12,7 @@ class OutputVolume;
 class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
+class SleepMonitor;
 class Workspace;
 
 namespace Platform {
@@ -25,5 +26,6 @@ std::shared_ptr<SessionLock> createSessionLock();
 std::shared_ptr<Desktop> createDesktop();
 std::shared_ptr<AccelerometerDevice> createAccelerometer();
 std::shared_ptr<DeviceRegistry> createDeviceRegistry();
+std::shared_ptr<SleepMonitor> createSleepMonitor();
 
 } // namespace Platform

@@ -72,9 +72,8 @@ template <typename Task> qint64 longestStall(Task &&task)
     QElapsedTimer sinceTick;
     qint64 longest = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceTick.restart()); });
     sinceTick.start();
     ticker.start(10);
     task();
@@ -119,9 +118,8 @@ private Q_SLOTS:
             std::make_shared<DBusSessionLock>(std::make_shared<DBusBuses>(testTimeout)));
         QElapsedTimer took;
         took.start();
-        const qint64 stall = longestStall([&] {
-            QVERIFY(QCoro::waitFor(action.execute(TriggerEvent{})).succeeded());
-        });
+        const qint64 stall = longestStall(
+            [&] { QVERIFY(QCoro::waitFor(action.execute(TriggerEvent{})).succeeded()); });
         QVERIFY2(stall < 300, qPrintable(QString::number(stall)));
         // Both buses, one after the other, each within its deadline.
         QVERIFY2(took.elapsed() < 2 * 1000 + 1500, qPrintable(QString::number(took.elapsed())));
@@ -136,7 +134,8 @@ private Q_SLOTS:
         // comes up at once.
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_rigSessionBus);
         DBusBuses buses(testTimeout);
-        const DBusBuses::Connection session = QCoro::waitFor(buses.connect(DBusBuses::Bus::session));
+        const DBusBuses::Connection session =
+            QCoro::waitFor(buses.connect(DBusBuses::Bus::session));
         QVERIFY2(session.bus && session.bus->isConnected(), qPrintable(session.error));
     }
 

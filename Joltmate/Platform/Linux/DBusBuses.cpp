@@ -45,7 +45,8 @@ std::optional<QString> probe(const QString &address, std::chrono::milliseconds t
                 .arg(double(timeout.count()) / 1000.0);
         }
         r = sd_bus_wait(
-            bus, std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(left).count()));
+            bus,
+            std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(left).count()));
     }
     sd_bus_close_unref(bus);
     if (r < 0)
