@@ -1,4 +1,5 @@
 #include "AppViewModel.h"
+#include "Platform/DisplaySession.h"
 #include "Platform/SystemLog.h"
 
 #include <QApplication>
@@ -41,23 +42,12 @@ void quitOnSignals(QCoreApplication &app)
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool hasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     SystemLog::install();
-    const bool display = hasDisplay();
-    // Without a display the triggers and most actions still work; the desktop ones say why
-    // they cannot.
-    if (!display)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString displayNote = DisplaySession::chooseBeforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Joltmate"));
     QApplication::setApplicationVersion(QStringLiteral(JOLTMATE_VERSION));
@@ -70,6 +60,7 @@ int main(int argc, char *argv[])
         viewModel.sourcesStatus().replace(QLatin1Char('\n'), QStringLiteral("; "));
     // Standard output carries only the action engine's failure lines.
     qCInfo(lcJoltmateApp, "Joltmate %s: %s%s", JOLTMATE_VERSION, qUtf8Printable(status),
-           display ? "" : "; no display: desktop actions are unavailable");
+           qUtf8Printable(displayNote.isEmpty() ? QString() : "; " + displayNote));
+    DisplaySession::restartHeadlessWhenLost(argv);
     return QApplication::exec();
 }

@@ -25,8 +25,7 @@ UMockdevTestbed *testbed = nullptr;
 // logind as far as suspend goes: owns org.freedesktop.login1 and announces sleep.
 class FakeLogin1 {
 public:
-    FakeLogin1()
-        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SystemBus, "fake-login1"))
+    FakeLogin1() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SystemBus, "fake-login1"))
     {
         if (!m_bus.isConnected() || !m_bus.registerService("org.freedesktop.login1"))
             qFatal("no private system bus: run under the rig with NEEDS sysbus (dbus-daemon)");
@@ -35,9 +34,8 @@ public:
 
     void prepareForSleep(bool sleeping)
     {
-        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1",
-                                                         "org.freedesktop.login1.Manager",
-                                                         "PrepareForSleep");
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
         signal << sleeping;
         QVERIFY(m_bus.send(signal));
     }
@@ -52,9 +50,9 @@ void reenumerate(int devices)
     QList<QByteArray> paths;
     for (int i = 0; i < devices; ++i) {
         const QByteArray name = "usb" + QByteArray::number(i + 1);
-        gchar *path = umockdev_testbed_add_device(testbed, "usb", name.constData(), nullptr,
-                                                  "idVendor", "1d6b", nullptr, "DEVTYPE",
-                                                  "usb_device", nullptr);
+        gchar *path =
+            umockdev_testbed_add_device(testbed, "usb", name.constData(), nullptr, "idVendor",
+                                        "1d6b", nullptr, "DEVTYPE", "usb_device", nullptr);
         paths << path;
         g_free(path);
         QTest::qWait(1);
