@@ -89,8 +89,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("note");
-        QTest::newRow("no server there") << ":9753" << "cannot open display :9753";
-        QTest::newRow("unset") << "" << "no display";
+        QTest::newRow("no server there") << ":9753"
+                                         << "cannot open display :9753";
+        QTest::newRow("unset") << ""
+                               << "no display";
     }
 
     void displayThatCannotBeOpenedRunsHeadless()

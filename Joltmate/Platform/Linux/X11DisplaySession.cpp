@@ -66,7 +66,8 @@ QString DisplaySession::chooseBeforeApplication()
     const bool reachable = xcb_connection_has_error(probe) == 0;
     xcb_disconnect(probe);
     if (!reachable)
-        return runHeadless(QStringLiteral("cannot open display %1").arg(QString::fromLocal8Bit(display)));
+        return runHeadless(
+            QStringLiteral("cannot open display %1").arg(QString::fromLocal8Bit(display)));
     return {};
 }
 
