@@ -1,13 +1,11 @@
 // The program itself, as a user starts it: without a usable display, losing its X server,
 // and with buses that never answer.
+#include "support/StuckBus.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
-#include <csignal>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -63,20 +61,6 @@ QProcessEnvironment baseEnvironment()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("QT_QPA_PLATFORM");
     return environment;
-}
-
-// A socket whose backlog takes connections that nobody ever reads.
-int silentSocket(const QString &path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = path.toLocal8Bit();
-    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        ::listen(fd, 16) != 0)
-        qFatal("cannot listen on %s", encoded.constData());
-    return fd;
 }
 
 } // namespace
@@ -154,15 +138,23 @@ private Q_SLOTS:
         QCOMPARE(app.standardOutput(), QByteArray());
     }
 
+    void unresponsiveBusesDoNotHoldItUp_data()
+    {
+        QTest::addColumn<StuckBus::Kind>("kind");
+        QTest::newRow("socket that never answers") << StuckBus::Kind::silentSocket;
+        QTest::newRow("stopped dbus-daemon") << StuckBus::Kind::stoppedDaemon;
+    }
+
     // Buses that accept and never answer hold up neither the start nor SIGTERM.
     void unresponsiveBusesDoNotHoldItUp()
     {
-        const QString path = qEnvironmentVariable("TMPDIR") + "/silent-bus";
-        const int fd = silentSocket(path);
+        QFETCH(StuckBus::Kind, kind);
+        const QString path = qEnvironmentVariable("TMPDIR") + "/stuck-bus";
+        StuckBus stuck(kind, path);
         QProcessEnvironment environment = baseEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", stuck.address());
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", stuck.address());
         {
             // SIGTERM while the connect is still pending.
             Joltmate app(environment);
@@ -172,11 +164,10 @@ private Q_SLOTS:
         Joltmate app(environment);
         QTRY_COMPARE_WITH_TIMEOUT(app.statusLines().size(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(app.diagnostics().contains("Not watching suspend and resume: "
-                                                            "no answer from unix:path=" +
-                                                            path),
+                                                            "no answer from " +
+                                                            stuck.address()),
                                  10000);
         QVERIFY(app.terminate());
-        ::close(fd);
     }
 };
 

@@ -3,68 +3,18 @@
 #include "Platform/Linux/DBusBuses.h"
 #include "Platform/Linux/DBusSessionLock.h"
 #include "support/LogCapture.h"
+#include "support/StuckBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
-
-#include <csignal>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr auto testTimeout = 1000ms;
-
-// A socket whose backlog takes connections that nobody ever reads.
-class SilentSocket {
-public:
-    explicit SilentSocket(const QString &path)
-    {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        const QByteArray encoded = path.toLocal8Bit();
-        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
-        ::unlink(encoded.constData());
-        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            ::listen(m_fd, 16) != 0)
-            qFatal("cannot listen on %s", encoded.constData());
-    }
-    ~SilentSocket() { ::close(m_fd); }
-
-private:
-    int m_fd = -1;
-};
-
-// A real dbus-daemon, stopped with SIGSTOP once it listens.
-class StoppedDaemon {
-public:
-    explicit StoppedDaemon(const QString &path)
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {"--session", "--nofork", "--nopidfile", "--print-address=1",
-                        "--address=unix:path=" + path});
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
-            qFatal("dbus-daemon did not start: install the Debian package dbus-daemon");
-        ::kill(pid_t(m_daemon.processId()), SIGSTOP);
-    }
-    ~StoppedDaemon()
-    {
-        ::kill(pid_t(m_daemon.processId()), SIGCONT);
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_daemon;
-};
 
 // The longest gap between ticks of a 10 ms timer while the task runs.
 template <typename Task> qint64 longestStall(Task &&task)
@@ -95,23 +45,18 @@ private Q_SLOTS:
 
     void unresponsiveBusGivesAClearErrorInTime_data()
     {
-        QTest::addColumn<bool>("stoppedDaemon");
-        QTest::newRow("socket that never answers") << false;
-        QTest::newRow("stopped dbus-daemon") << true;
+        QTest::addColumn<StuckBus::Kind>("kind");
+        QTest::newRow("socket that never answers") << StuckBus::Kind::silentSocket;
+        QTest::newRow("stopped dbus-daemon") << StuckBus::Kind::stoppedDaemon;
     }
 
     void unresponsiveBusGivesAClearErrorInTime()
     {
-        QFETCH(bool, stoppedDaemon);
+        QFETCH(StuckBus::Kind, kind);
         const QString path = qEnvironmentVariable("TMPDIR") + "/stuck-bus";
-        std::optional<SilentSocket> silent;
-        std::optional<StoppedDaemon> stopped;
-        if (stoppedDaemon)
-            stopped.emplace(path);
-        else
-            silent.emplace(path);
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path.toLocal8Bit());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path.toLocal8Bit());
+        StuckBus stuck(kind, path);
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", stuck.address().toLocal8Bit());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", stuck.address().toLocal8Bit());
 
         LogCapture log;
         LockScreenAction action(
@@ -144,8 +89,8 @@ private Q_SLOTS:
     void callersShareOneAttempt()
     {
         const QString path = qEnvironmentVariable("TMPDIR") + "/silent-bus";
-        SilentSocket silent(path);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path.toLocal8Bit());
+        StuckBus silent(StuckBus::Kind::silentSocket, path);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", silent.address().toLocal8Bit());
         DBusBuses buses(testTimeout);
         QElapsedTimer took;
         took.start();
@@ -157,7 +102,7 @@ private Q_SLOTS:
 
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_rigSessionBus);
         QVERIFY(QCoro::waitFor(buses.connect(DBusBuses::Bus::session)).bus);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path.toLocal8Bit());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", silent.address().toLocal8Bit());
         QVERIFY(QCoro::waitFor(buses.connect(DBusBuses::Bus::session)).bus);
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_rigSessionBus);
     }
