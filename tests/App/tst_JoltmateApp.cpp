@@ -1,5 +1,8 @@
 // The program itself, as a user starts it: without a usable display, losing its X server,
-// and with buses that never answer.
+// and with buses that never answer. It runs under the umockdev preload, with a mocked USB
+// bus, as this test does.
+#include <umockdev.h>
+
 #include "support/StuckBus.h"
 
 #include <QProcess>
@@ -9,6 +12,8 @@
 #include <unistd.h>
 
 namespace {
+
+UMockdevTestbed *testbed = nullptr;
 
 // One running joltmate, its output collected as it comes.
 class Joltmate {
@@ -108,8 +113,12 @@ private Q_SLOTS:
         int displayPipe[2];
         QVERIFY(::pipe(displayPipe) == 0);
         QProcess server;
-        server.setChildProcessModifier([fd = displayPipe[1]] { ::dup2(fd, 9); });
-        server.start(xvfb, {"-displayfd", "9", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
+        serverEnvironment.remove("LD_PRELOAD");
+        server.setProcessEnvironment(serverEnvironment);
+        // Xvfb writes its display number to the inherited write end once it listens.
+        server.start(xvfb, {"-displayfd", QString::number(displayPipe[1]), "-nolisten", "tcp",
+                            "-screen", "0", "640x480x24"});
         QVERIFY(server.waitForStarted(5000));
         ::close(displayPipe[1]);
         char number[16] = {};
@@ -122,7 +131,8 @@ private Q_SLOTS:
         Joltmate app(environment);
         QTRY_COMPARE_WITH_TIMEOUT(app.statusLines().size(), 1, 10000);
         const QString before = app.statusLines()[0];
-        QVERIFY2(!before.contains("display"), qPrintable(before));
+        QVERIFY2(!before.contains("display"),
+                 qPrintable(before + "\n" + server.readAllStandardError()));
 
         server.kill();
         server.waitForFinished(5000);
@@ -132,8 +142,14 @@ private Q_SLOTS:
                  qPrintable(app.diagnostics()));
         QCOMPARE(app.statusLines()[1],
                  before + "; the display went away: desktop actions are unavailable");
+        QVERIFY2(before.contains("USB Monitor: running"), qPrintable(before));
+        // The restarted process still answers a plug.
         QTest::qWait(300);
         QVERIFY(app.isRunning());
+        gchar *usb = umockdev_testbed_add_device(testbed, "usb", "usb1", nullptr, "idVendor",
+                                                 "1d6b", nullptr, "DEVTYPE", "usb_device", nullptr);
+        g_free(usb);
+        QTRY_VERIFY_WITH_TIMEOUT(app.diagnostics().contains("USB event: usbConnect"), 5000);
         QVERIFY(app.terminate());
         QCOMPARE(app.standardOutput(), QByteArray());
     }
@@ -171,5 +187,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(JoltmateAppTest)
+int main(int argc, char **argv)
+{
+    // The testbed must exist before any thread starts.
+    testbed = umockdev_testbed_new();
+    QCoreApplication app(argc, argv);
+    JoltmateAppTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_JoltmateApp.moc"
