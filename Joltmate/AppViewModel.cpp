@@ -11,6 +11,7 @@
 #include "Logging/LogStore.h"
 #include "Platform/Platform.h"
 #include "Triggers/MotionSensorTrigger.h"
+#include "Triggers/SleepGate.h"
 #include "Triggers/USBTrigger.h"
 
 #include <QPointer>
@@ -40,7 +41,7 @@ PlatformServices PlatformServices::system()
         Platform::createWorkspace(),     Platform::createOutputVolume(),
         Platform::createScreenCapture(), Platform::createSessionLock(),
         Platform::createDesktop(),       Platform::createAudioOutput(),
-        Platform::createScriptEngine(),
+        Platform::createScriptEngine(),  Platform::createSleepMonitor(),
     };
 }
 
@@ -80,6 +81,11 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
     usb->setEventFilter(m_triggerSettings.usb.usbEventFilter);
     m_usbTrigger = usb.get();
     m_triggerEngine->registerSource(usb);
+
+    m_sleepGate = std::make_unique<SleepGate>(services.sleepMonitor);
+    m_triggerEngine->setEventGate(
+        [gate = m_sleepGate.get()](const TriggerEvent &event) { return gate->admits(event); });
+    connect(m_sleepGate.get(), &SleepGate::resumed, m_motionSensor, &MotionSensorTrigger::resettle);
 
     // The panic flag shows what each run left behind.
     connect(m_actionEngine.get(), &ActionEngine::runFinished, this,

@@ -28,6 +28,8 @@ class ScriptEngine;
 class SessionLock;
 class ShellScriptAction;
 class ShowDesktopAction;
+class SleepGate;
+class SleepMonitor;
 class SoundAction;
 class USBTrigger;
 class Workspace;
@@ -43,6 +45,7 @@ struct PlatformServices {
     std::shared_ptr<Desktop> desktop;
     std::shared_ptr<AudioOutput> audioOutput;
     std::shared_ptr<ScriptEngine> scriptEngine;
+    std::shared_ptr<SleepMonitor> sleepMonitor;
 
     // The real facilities of this system.
     static PlatformServices system();
@@ -78,6 +81,7 @@ public:
     ShowDesktopAction *showDesktopAction() const { return m_showDesktopAction.get(); }
     MotionSensorTrigger *motionSensor() const { return m_motionSensor; }
     USBTrigger *usbTrigger() const { return m_usbTrigger; }
+    SleepGate *sleepGate() const { return m_sleepGate.get(); }
 
     bool isPanicActive() const { return m_isPanicActive; }
     void setIsPanicActive(bool active);
@@ -131,4 +135,6 @@ private:
     // Owned by the trigger engine; kept here to report their state.
     MotionSensorTrigger *m_motionSensor = nullptr;
     USBTrigger *m_usbTrigger = nullptr;
+    // Holds trigger events back around suspend and resume.
+    std::unique_ptr<SleepGate> m_sleepGate;
 };

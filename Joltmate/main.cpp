@@ -1,5 +1,6 @@
 #include "AppViewModel.h"
 #include "CommandLine.h"
+#include "Platform/DisplaySession.h"
 #include "Platform/InstanceGuard.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
@@ -48,23 +49,12 @@ void quitOnSignals(QCoreApplication &app)
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool hasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     SystemLog::install();
-    const bool display = hasDisplay();
-    // Without a display the triggers and most actions still work; the desktop ones say why
-    // they cannot.
-    if (!display)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString displayNote = DisplaySession::chooseBeforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Joltmate"));
     QApplication::setApplicationVersion(QStringLiteral(JOLTMATE_VERSION));
@@ -100,8 +90,9 @@ int main(int argc, char *argv[])
         QTimer::singleShot(0, instance.get(), &InstanceGuard::requestOpenSettings);
     const QString status =
         viewModel.sourcesStatus().replace(QLatin1Char('\n'), QStringLiteral("; "));
-    std::printf("Joltmate %s: %s%s\n", JOLTMATE_VERSION, qPrintable(status),
-                display ? "" : "; no display: desktop actions are unavailable");
-    std::fflush(stdout);
+    // Standard output carries only the action engine's failure lines.
+    qCInfo(lcApp, "Joltmate %s: %s%s", JOLTMATE_VERSION, qUtf8Printable(status),
+           qUtf8Printable(displayNote.isEmpty() ? QString() : "; " + displayNote));
+    DisplaySession::restartHeadlessWhenLost(argv);
     return QApplication::exec();
 }

@@ -14,8 +14,9 @@ void TriggerEngine::registerSource(std::shared_ptr<TriggerSource> source)
     m_sources.push_back(source);
     // The engine is the subscription's context: once it is gone, nothing is forwarded.
     QPointer<TriggerEngine> self(this);
-    const auto gate = [self](const TriggerEvent &) {
-        return self && self->m_config->detectionEnabled();
+    const auto gate = [self](const TriggerEvent &event) {
+        return self && self->m_config->detectionEnabled() &&
+               (!self->m_eventGate || self->m_eventGate(event));
     };
     m_cancellables.push_back(source->eventStream().filter(gate).subscribe(
         this, [this](const TriggerEvent &event) { Q_EMIT allEvents(event, QPrivateSignal()); }));
@@ -35,6 +36,11 @@ void TriggerEngine::stopAll()
 {
     for (const auto &source : m_sources)
         source->stop();
+}
+
+void TriggerEngine::setEventGate(std::function<bool(const TriggerEvent &)> gate)
+{
+    m_eventGate = std::move(gate);
 }
 
 void TriggerEngine::setDetectionEnabled(bool enabled)

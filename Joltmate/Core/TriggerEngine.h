@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     void startAll();
     void stopAll();
     void setDetectionEnabled(bool enabled);
+    // Asked for every event that passes the detection switch; false drops the event.
+    void setEventGate(std::function<bool(const TriggerEvent &)> gate);
 
 Q_SIGNALS:
     void allEvents(const TriggerEvent &event, QPrivateSignal);
@@ -36,4 +39,5 @@ private:
     std::vector<std::shared_ptr<TriggerSource>> m_sources;
     std::vector<Subscription> m_cancellables;
     AppConfig *m_config;
+    std::function<bool(const TriggerEvent &)> m_eventGate;
 };

@@ -9,6 +9,11 @@ namespace USBEventFilters {
 Q_NAMESPACE
 enum class USBEventFilter { connectOnly, disconnectOnly, both };
 Q_ENUM_NS(USBEventFilter)
+// Beside the enum so argument-dependent lookup finds it in every translation unit.
+inline size_t qHash(USBEventFilter f, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(f), seed);
+}
 } // namespace USBEventFilters
 using USBEventFilters::USBEventFilter;
 

@@ -14,6 +14,7 @@ class OutputVolume;
 class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
+class SleepMonitor;
 class Workspace;
 
 namespace Platform {
@@ -29,5 +30,6 @@ std::shared_ptr<AccelerometerDevice> createAccelerometer();
 std::shared_ptr<DeviceRegistry> createDeviceRegistry();
 std::unique_ptr<InstanceGuard> createInstanceGuard();
 std::shared_ptr<LoginItem> createLoginItem();
+std::shared_ptr<SleepMonitor> createSleepMonitor();
 
 } // namespace Platform

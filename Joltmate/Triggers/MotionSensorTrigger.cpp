@@ -156,6 +156,13 @@ void MotionSensorTrigger::stop()
     qCInfo(lcMotionSensor, "MotionSensorTrigger stopped.");
 }
 
+void MotionSensorTrigger::resettle()
+{
+    m_filter.reset();
+    m_debounce.reset();
+    m_sampleCount = 0;
+}
+
 void MotionSensorTrigger::handleReport(ReportContext *context, const unsigned char *report,
                                        std::ptrdiff_t length)
 {

@@ -63,6 +63,8 @@ public:
                              std::ptrdiff_t length);
     // The main-thread sample handler: filter, threshold, cooldown, event.
     void handleSample(double x, double y, double z);
+    // After the system wakes: the next samples settle the filter again, as after a start.
+    void resettle();
 
     // Which backend and device the last start opened, or why it could not.
     QString statusDescription() const { return m_statusDescription; }

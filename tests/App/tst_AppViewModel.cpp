@@ -1,9 +1,13 @@
 #include "AppViewModel.h"
 
+#include "Actions/AppleScriptAction.h"
 #include "Actions/FakeWorkspace.h"
 #include "Actions/OpenAppAction.h"
 #include "Actions/PanicAction.h"
+#include "Actions/ShellScriptAction.h"
+#include "Actions/SoundAction.h"
 #include "Logging/LogStore.h"
+#include "Platform/AudioPlayer.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
 #include "Triggers/FakeAccelerometer.h"
@@ -29,6 +33,24 @@ void writeTriggers(const QByteArray &bytes)
 {
     writeFile(triggersFile(), bytes);
 }
+
+// Remembers which files the sound action opened, so a test sees a player replaced.
+class OpenedFiles : public AudioOutput {
+public:
+    class Player : public AudioPlayer {
+    public:
+        void prepareToPlay() override {}
+        void rewind() override {}
+        bool play() override { return true; }
+        bool isPlaying() const override { return false; }
+    };
+    std::unique_ptr<AudioPlayer> open(const QString &path, QString *) override
+    {
+        opened << path;
+        return std::make_unique<Player>();
+    }
+    QStringList opened;
+};
 
 // A coordinator over fake sensors, USB registry, workspace and volume; the other
 // facilities are the real ones, which degrade without a display or sound server.
@@ -247,11 +269,26 @@ private Q_SLOTS:
     void settersWriteSettingsAndHandlers()
     {
         Rig rig;
-        AppViewModel vm(rig.services());
+        auto audio = std::make_shared<OpenedFiles>();
+        PlatformServices services = rig.services();
+        services.audioOutput = audio;
+        AppViewModel vm(services);
+        vm.setSoundFile(QStringLiteral("/tmp/own.wav"));
         vm.setShellScriptPath(QStringLiteral("/tmp/s.sh"));
         vm.setAppleScriptSource(false, QStringLiteral("/tmp/a.js"), QStringLiteral("1 + 1"));
         vm.setOpenApp(QStringLiteral("/usr/share/applications/x.desktop"),
                       QStringLiteral("x.desktop"));
+
+        // The running handlers use the new choices at once, not from the next launch on.
+        QCOMPARE(audio->opened.value(audio->opened.size() - 1), "/tmp/own.wav");
+        QVERIFY(vm.soundAction()->player());
+        QCOMPARE(vm.shellScriptAction()->scriptPath(), "/tmp/s.sh");
+        QCOMPARE(vm.appleScriptAction()->source(), AppleScriptSource::inlineText("1 + 1"));
+        QCOMPARE(vm.openAppAction()->appPath(), "/usr/share/applications/x.desktop");
+        vm.setAppleScriptSource(true, QStringLiteral("/tmp/b.js"), QStringLiteral("2"));
+        QCOMPARE(vm.appleScriptAction()->source(), AppleScriptSource::file("/tmp/b.js"));
+        vm.setAppleScriptSource(false, QStringLiteral("/tmp/a.js"), QStringLiteral("1 + 1"));
+
         AppConfig reread;
         QCOMPARE(reread.shellScriptPath(), "/tmp/s.sh");
         QCOMPARE(reread.appleScriptSourceIsFile(), false);

@@ -2,6 +2,7 @@
 #include "Platform/Paths.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,8 +59,11 @@ private Q_SLOTS:
             config.setSoundFilePath(QString());
         }
         AppConfig next;
-        QCOMPARE(next.soundFilePath(), QString());
-        QVERIFY(!next.soundFilePath().isNull() || next.soundFilePath().isEmpty());
+        QVERIFY(next.soundFilePath().isEmpty());
+        // Written as an empty string, not removed, so the path set before does not return.
+        const QSettings stored(Paths::settingsFile(), QSettings::NativeFormat);
+        QVERIFY(stored.contains(QStringLiteral("soundFilePath")));
+        QCOMPARE(stored.value(QStringLiteral("soundFilePath")).toString(), QString(""));
     }
 
     void equalAssignmentWritesButDoesNotNotify()

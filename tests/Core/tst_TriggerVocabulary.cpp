@@ -1,5 +1,6 @@
 #include "Core/TriggerSettings.h"
 
+#include <QSet>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<ActionType>)
@@ -28,6 +29,17 @@ private Q_SLOTS:
         QCOMPARE(fromRawValue<USBEventFilter>(u"always"), std::nullopt);
         QCOMPARE(allCases<ActionType>().front().first, ActionType::panic);
         QCOMPARE(allCases<ActionType>().back().first, ActionType::showDesktop);
+    }
+
+    // Each of the three enums can key a hashed container.
+    void casesAreHashable()
+    {
+        QSet<USBEventFilter> filters;
+        for (const auto &[filter, raw] : allCases<USBEventFilter>())
+            filters.insert(filter);
+        QCOMPARE(filters.size(), 3);
+        QCOMPARE(QSet<TriggerType>({TriggerType::slap, TriggerType::usbConnect}).size(), 2);
+        QCOMPARE(QSet<ActionType>({ActionType::panic, ActionType::lockScreen}).size(), 2);
     }
 
     void resolution_data()

@@ -1,5 +1,6 @@
 #include "Platform/Linux/DBusSessionLock.h"
 
+#include "Platform/Linux/DBusBuses.h"
 #include "Platform/Platform.h"
 
 #include <QCoroDBusPendingCall>
@@ -12,13 +13,12 @@ namespace {
 constexpr int callTimeoutMs = 5000;
 
 // Empty on success, else "<service>: <D-Bus error name>: <message>".
-QCoro::Task<std::optional<QString>> callLock(QDBusConnection bus, QString service, QString path,
-                                             QString interface)
+QCoro::Task<std::optional<QString>> callLock(DBusBuses::Connection connection, QString service,
+                                             QString path, QString interface)
 {
-    if (!bus.isConnected()) {
-        const QDBusError error = bus.lastError();
-        co_return QStringLiteral("%1: %2: %3").arg(service, error.name(), error.message());
-    }
+    if (!connection.bus)
+        co_return QStringLiteral("%1: %2").arg(service, connection.error);
+    QDBusConnection bus = *connection.bus;
     const QDBusMessage message =
         QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Lock"));
     QDBusPendingCall call = bus.asyncCall(message, callTimeoutMs);
@@ -31,18 +31,21 @@ QCoro::Task<std::optional<QString>> callLock(QDBusConnection bus, QString servic
 
 } // namespace
 
+DBusSessionLock::DBusSessionLock(std::shared_ptr<DBusBuses> buses) : m_buses(std::move(buses)) {}
+
 QCoro::Task<std::optional<QString>> DBusSessionLock::lock()
 {
-    const std::optional<QString> login =
-        co_await callLock(QDBusConnection::systemBus(), QStringLiteral("org.freedesktop.login1"),
-                          QStringLiteral("/org/freedesktop/login1/session/auto"),
-                          QStringLiteral("org.freedesktop.login1.Session"));
+    const std::optional<QString> login = co_await callLock(
+        co_await m_buses->connect(DBusBuses::Bus::system), QStringLiteral("org.freedesktop.login1"),
+        QStringLiteral("/org/freedesktop/login1/session/auto"),
+        QStringLiteral("org.freedesktop.login1.Session"));
     if (!login)
         co_return std::nullopt;
-    const std::optional<QString> saver = co_await callLock(
-        QDBusConnection::sessionBus(), QStringLiteral("org.freedesktop.ScreenSaver"),
-        QStringLiteral("/org/freedesktop/ScreenSaver"),
-        QStringLiteral("org.freedesktop.ScreenSaver"));
+    const std::optional<QString> saver =
+        co_await callLock(co_await m_buses->connect(DBusBuses::Bus::session),
+                          QStringLiteral("org.freedesktop.ScreenSaver"),
+                          QStringLiteral("/org/freedesktop/ScreenSaver"),
+                          QStringLiteral("org.freedesktop.ScreenSaver"));
     if (!saver)
         co_return std::nullopt;
     co_return *login + QStringLiteral("; ") + *saver;

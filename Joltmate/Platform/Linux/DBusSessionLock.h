@@ -1,10 +1,17 @@
 #pragma once
 
+#include "Platform/Linux/DBusBuses.h"
 #include "Platform/SessionLock.h"
+
+#include <memory>
 
 // Asks logind to lock this session (org.freedesktop.login1, session "auto", system bus)
 // and falls back to the desktop's screen saver (org.freedesktop.ScreenSaver, session bus).
 class DBusSessionLock : public SessionLock {
 public:
+    explicit DBusSessionLock(std::shared_ptr<DBusBuses> buses = DBusBuses::shared());
     QCoro::Task<std::optional<QString>> lock() override;
+
+private:
+    std::shared_ptr<DBusBuses> m_buses;
 };

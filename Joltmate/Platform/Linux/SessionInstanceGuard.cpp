@@ -1,5 +1,6 @@
 #include "Platform/Linux/SessionInstanceGuard.h"
 
+#include "Platform/Linux/DBusBuses.h"
 #include "Platform/Linux/InstanceLockFile.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
@@ -10,6 +11,8 @@
 #include <QDBusReply>
 #include <QLoggingCategory>
 
+#include <QCoroTask>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcInstance, "com.joltmate.Instance")
@@ -19,10 +22,12 @@ constexpr int openSettingsTimeoutMs = 10000;
 
 const QString interfaceName = QString::fromLatin1(SessionInstanceGuard::serviceName);
 
-// The guard's only way to the session bus.
-QDBusConnection connectSessionBus()
+// The guard's only way to the session bus. The claim comes before the event loop runs, so
+// it waits here, but never longer than the buses' deadline: a stuck bus falls back to the
+// lock file instead of holding up the start.
+DBusBuses::Connection connectSessionBus()
 {
-    return QDBusConnection::sessionBus();
+    return QCoro::waitFor(DBusBuses::shared()->connect(DBusBuses::Bus::session));
 }
 
 enum class BusClaim { Owned, Asked, NoBus };
@@ -34,11 +39,12 @@ struct BusOutcome {
 
 BusOutcome claimOnBus(QObject *exported)
 {
-    QDBusConnection bus = connectSessionBus();
-    if (!bus.isConnected()) {
-        qCDebug(lcInstance) << "No session bus:" << bus.lastError().message();
+    const DBusBuses::Connection connection = connectSessionBus();
+    if (!connection.bus) {
+        qCDebug(lcInstance).noquote() << "No session bus:" << connection.error;
         return {};
     }
+    QDBusConnection bus = *connection.bus;
     const QString service = interfaceName;
     const QString path = QString::fromLatin1(SessionInstanceGuard::objectPath);
     // Exported before the name is taken, so a caller that sees the name finds the method.

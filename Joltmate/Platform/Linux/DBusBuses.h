@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDBusConnection>
+#include <QFuture>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// The one way our code reaches the system and session buses. The first connect runs on a
+// worker thread against a deadline: a bus that accepts and never answers (a stopped
+// dbus-daemon, say) would otherwise block Qt's connect, and every later bus call with it,
+// for minutes. Used from the main thread only.
+class DBusBuses {
+public:
+    enum class Bus { system, session };
+
+    struct Connection {
+        // Empty when the bus cannot be reached; error says why.
+        std::optional<QDBusConnection> bus;
+        QString error;
+    };
+
+    static constexpr std::chrono::milliseconds connectTimeout{3000};
+
+    explicit DBusBuses(std::chrono::milliseconds timeout = connectTimeout);
+
+    // Qt's bus connections are per process, so the program shares one of these.
+    static std::shared_ptr<DBusBuses> shared();
+
+    // The bus once it answered. A success is kept; after a failure the next call tries
+    // again. Callers that arrive during an attempt wait for that attempt, at most the
+    // timeout, and never start a second one.
+    QCoro::Task<Connection> connect(Bus bus);
+
+    // Where the bus is, as libdbus would look for it; empty with *error set when nowhere.
+    static QString address(Bus bus, QString *error);
+
+private:
+    std::chrono::milliseconds m_timeout;
+    std::array<std::optional<QFuture<Connection>>, 2> m_attempts;
+};

@@ -1,0 +1,198 @@
+// The program itself, as a user starts it: without a usable display, losing its X server,
+// and with buses that never answer. It runs under the umockdev preload, with a mocked USB
+// bus, as this test does.
+#include <umockdev.h>
+
+#include "support/StuckBus.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+UMockdevTestbed *testbed = nullptr;
+
+// One running joltmate, its output collected as it comes.
+class Joltmate {
+public:
+    explicit Joltmate(const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        QObject::connect(&m_process, &QProcess::readyReadStandardError,
+                         [this] { m_stderr += m_process.readAllStandardError(); });
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
+                         [this] { m_stdout += m_process.readAllStandardOutput(); });
+        m_process.start(QStringLiteral(JOLTMATE_APP), {});
+    }
+    ~Joltmate()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // The start-up status lines so far.
+    QStringList statusLines() const
+    {
+        QStringList lines;
+        for (const QString &line : QString::fromUtf8(m_stderr).split('\n'))
+            if (line.contains("Joltmate " JOLTMATE_VERSION ": "))
+                lines << line;
+        return lines;
+    }
+    QString diagnostics() const { return QString::fromUtf8(m_stderr); }
+    QByteArray standardOutput() const { return m_stdout; }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+    // SIGTERM, as systemd or a logout sends it: true when it quit cleanly in time.
+    bool terminate()
+    {
+        m_process.terminate();
+        return m_process.waitForFinished(5000) && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == 0;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_stderr, m_stdout;
+};
+
+QProcessEnvironment baseEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    return environment;
+}
+
+} // namespace
+
+class JoltmateAppTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void displayThatCannotBeOpenedRunsHeadless_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("no server there") << ":9753"
+                                         << "cannot open display :9753";
+        QTest::newRow("unset") << ""
+                               << "no display";
+    }
+
+    void displayThatCannotBeOpenedRunsHeadless()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, note);
+        QProcessEnvironment environment = baseEnvironment();
+        if (display.isEmpty())
+            environment.remove("DISPLAY");
+        else
+            environment.insert("DISPLAY", display);
+        Joltmate app(environment);
+        QTRY_COMPARE_WITH_TIMEOUT(app.statusLines().size(), 1, 10000);
+        QVERIFY2(app.statusLines()[0].endsWith("; " + note + ": desktop actions are unavailable"),
+                 qPrintable(app.statusLines()[0]));
+        QTest::qWait(300);
+        QVERIFY2(app.isRunning(), qPrintable(app.diagnostics()));
+        QVERIFY(app.terminate());
+        // Standard output is for the action engine's failure lines only.
+        QCOMPARE(app.standardOutput(), QByteArray());
+    }
+
+    // Qt ends the process when its X server dies; it comes back without a display, with
+    // its triggers as before, and still quits on SIGTERM.
+    void lostXServerRestartsHeadless()
+    {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        QVERIFY2(!xvfb.isEmpty(), "Xvfb is needed: install the Debian package xvfb");
+        int displayPipe[2];
+        QVERIFY(::pipe(displayPipe) == 0);
+        QProcess server;
+        QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
+        serverEnvironment.remove("LD_PRELOAD");
+        server.setProcessEnvironment(serverEnvironment);
+        // Xvfb writes its display number to the inherited write end once it listens.
+        server.start(xvfb, {"-displayfd", QString::number(displayPipe[1]), "-nolisten", "tcp",
+                            "-screen", "0", "640x480x24"});
+        QVERIFY(server.waitForStarted(5000));
+        ::close(displayPipe[1]);
+        char number[16] = {};
+        const ssize_t got = ::read(displayPipe[0], number, sizeof number - 1);
+        ::close(displayPipe[0]);
+        QVERIFY2(got > 0, "Xvfb did not report its display");
+
+        QProcessEnvironment environment = baseEnvironment();
+        environment.insert("DISPLAY", ":" + QString::fromLatin1(number).trimmed());
+        Joltmate app(environment);
+        QTRY_COMPARE_WITH_TIMEOUT(app.statusLines().size(), 1, 10000);
+        const QString before = app.statusLines()[0];
+        QVERIFY2(!before.contains("display"),
+                 qPrintable(before + "\n" + server.readAllStandardError()));
+
+        server.kill();
+        server.waitForFinished(5000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.statusLines().size(), 2, 10000);
+        QVERIFY2(app.diagnostics().contains("The display went away: Joltmate starts again "
+                                            "without a display and keeps its triggers running."),
+                 qPrintable(app.diagnostics()));
+        QCOMPARE(app.statusLines()[1],
+                 before + "; the display went away: desktop actions are unavailable");
+        QVERIFY2(before.contains("USB Monitor: running"), qPrintable(before));
+        // The restarted process still answers a plug.
+        QTest::qWait(300);
+        QVERIFY(app.isRunning());
+        gchar *usb = umockdev_testbed_add_device(testbed, "usb", "usb1", nullptr, "idVendor",
+                                                 "1d6b", nullptr, "DEVTYPE", "usb_device", nullptr);
+        g_free(usb);
+        QTRY_VERIFY_WITH_TIMEOUT(app.diagnostics().contains("USB event: usbConnect"), 5000);
+        QVERIFY(app.terminate());
+        QCOMPARE(app.standardOutput(), QByteArray());
+    }
+
+    void unresponsiveBusesDoNotHoldItUp_data()
+    {
+        QTest::addColumn<StuckBus::Kind>("kind");
+        QTest::newRow("socket that never answers") << StuckBus::Kind::silentSocket;
+        QTest::newRow("stopped dbus-daemon") << StuckBus::Kind::stoppedDaemon;
+    }
+
+    // Buses that accept and never answer hold up neither the start nor SIGTERM.
+    void unresponsiveBusesDoNotHoldItUp()
+    {
+        QFETCH(StuckBus::Kind, kind);
+        const QString path = qEnvironmentVariable("TMPDIR") + "/stuck-bus";
+        StuckBus stuck(kind, path);
+        QProcessEnvironment environment = baseEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", stuck.address());
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", stuck.address());
+        {
+            // SIGTERM while the connect is still pending.
+            Joltmate app(environment);
+            QTRY_COMPARE_WITH_TIMEOUT(app.statusLines().size(), 1, 10000);
+            QVERIFY(app.terminate());
+        }
+        Joltmate app(environment);
+        QTRY_COMPARE_WITH_TIMEOUT(app.statusLines().size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.diagnostics().contains("Not watching suspend and resume: "
+                                                            "no answer from " +
+                                                            stuck.address()),
+                                 10000);
+        QVERIFY(app.terminate());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The testbed must exist before any thread starts.
+    testbed = umockdev_testbed_new();
+    QCoreApplication app(argc, argv);
+    JoltmateAppTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_JoltmateApp.moc"
