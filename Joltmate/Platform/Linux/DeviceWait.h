@@ -8,9 +8,15 @@
 
 namespace DeviceWait {
 
-// Waits on the wake-up descriptor and every device until woken; readDevice(i) reads device i
-// once it is readable (or in error) and returns false when the device went away, which then
-// stops being watched while the others go on.
+// After a round of reads the reader rests this long before it waits again, so a sensor
+// reporting 1000 times a second wakes it (and the main thread) 125 times, not 1000. The
+// kernel queues the reports meanwhile (hidraw holds 64, evdev and IIO more) and the next
+// round reads them all, in order; a slap is seen at most this much later.
+inline constexpr int batchIntervalMs = 16;
+
+// Waits on the wake-up descriptor and every device until woken; readDevice(i) reads all that
+// device i holds once it is readable (or in error) and returns false when the device went
+// away, which then stops being watched while the others go on.
 template <typename ReadDevice>
 void pollDevices(int wakeFd, const std::vector<int> &deviceFds, ReadDevice &&readDevice)
 {
@@ -30,6 +36,9 @@ void pollDevices(int wakeFd, const std::vector<int> &deviceFds, ReadDevice &&rea
             if ((fds[i].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) && !readDevice(i - 1))
                 fds[i].fd = -1;
         }
+        pollfd wake = {wakeFd, POLLIN, 0};
+        if (::poll(&wake, 1, batchIntervalMs) > 0 && (wake.revents & POLLIN))
+            return;
     }
 }
 

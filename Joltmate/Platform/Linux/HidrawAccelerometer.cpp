@@ -48,6 +48,8 @@ std::unique_ptr<HidrawAccelerometer> HidrawAccelerometer::find()
 std::unique_ptr<HidrawAccelerometer> HidrawAccelerometer::fromDescriptor(int fd)
 {
     auto backend = std::unique_ptr<HidrawAccelerometer>(new HidrawAccelerometer);
+    // The reader drains until a read finds nothing, which needs a non-blocking descriptor.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     backend->m_givenFd = fd;
     backend->m_found.push_back({QStringLiteral("fd %1").arg(fd), -1});
     return backend;
@@ -109,11 +111,10 @@ void HidrawAccelerometer::read(int wakeFd, AccelerometerSink &sink)
     for (const Device &d : m_open)
         fds.push_back(d.fd);
     DeviceWait::pollDevices(wakeFd, fds, [&](std::size_t i) {
-        const ssize_t n = ::read(m_open[i].fd, m_buffer.data(), m_buffer.size());
-        if (n > 0) {
+        // One report per read; read until the queue is empty.
+        ssize_t n;
+        while ((n = ::read(m_open[i].fd, m_buffer.data(), m_buffer.size())) > 0)
             sink.report(m_buffer.data(), n);
-            return true;
-        }
         if (DeviceWait::nothingYet(n))
             return true;
         qCInfo(lcLinuxAccelerometer, "Accelerometer device %s stopped answering.",

@@ -287,20 +287,21 @@ void IioAccelerometer::readBuffer(int wakeFd, AccelerometerSink &sink)
         // Whole records only; the kernel never splits one across reads.
         const std::size_t want =
             m_buffer.size() / std::size_t(device.recordSize) * std::size_t(device.recordSize);
-        const ssize_t n = ::read(device.fd, m_buffer.data(), want);
-        if (DeviceWait::nothingYet(n))
-            return true;
-        if (n <= 0)
-            return false;
-        for (ssize_t off = 0; off + device.recordSize <= n; off += device.recordSize) {
-            double values[3] = {0, 0, 0};
-            for (const ScanChannel &c : device.channels) {
-                if (c.axis >= 0)
-                    values[c.axis] =
-                        (decodeChannel(m_buffer.data() + off, c) + device.offset) * device.scale;
+        for (;;) {
+            const ssize_t n = ::read(device.fd, m_buffer.data(), want);
+            if (DeviceWait::nothingYet(n))
+                return true;
+            if (n <= 0)
+                return false;
+            for (ssize_t off = 0; off + device.recordSize <= n; off += device.recordSize) {
+                double values[3] = {0, 0, 0};
+                for (const ScanChannel &c : device.channels) {
+                    if (c.axis >= 0)
+                        values[c.axis] = (decodeChannel(m_buffer.data() + off, c) + device.offset) *
+                                         device.scale;
+                }
+                sink.sample(values[0], values[1], values[2]);
             }
-            sink.sample(values[0], values[1], values[2]);
         }
-        return true;
     });
 }
