@@ -127,6 +127,11 @@ void MotionSensorTrigger::start()
 
     const AccelerometerDevice::OpenResult opened = m_accelerometer->open();
     m_statusDescription = opened.description;
+    if (opened.status == AccelerometerDevice::OpenResult::Status::inUse) {
+        qCCritical(lcMotionSensor, "%s", GuidanceTexts::accelerometerInUseLog);
+        hub.postMotionSensorUnavailable(QString::fromUtf8(GuidanceTexts::accelerometerInUseReason));
+        return;
+    }
     if (opened.status == AccelerometerDevice::OpenResult::Status::openFailed) {
         qCCritical(lcMotionSensor,
                    "Failed to open HID manager: %d. May need sudo or elevated "

@@ -506,7 +506,7 @@ private Q_SLOTS:
         const QString openReason =
             "Cannot access accelerometer. The app may need elevated privileges (sudo).";
         const QString noneLine = "No accelerometer HID device found. A laptop with a built-in "
-                                 "accelerometer (HID, IIO or evdev) is required.";
+                                 "accelerometer (HID, IIO, evdev, HDAPS or applesmc) is required.";
         const QString noneReason =
             "No accelerometer found. A laptop with a built-in accelerometer is required.";
         using S = AccelerometerDevice::OpenResult::Status;

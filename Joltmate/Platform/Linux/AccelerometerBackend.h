@@ -21,9 +21,16 @@ public:
     virtual std::vector<QString> nodes() const = 0;
     // Files whose opening proves this process may read the device, one per device.
     virtual std::vector<QByteArray> accessPaths() const = 0;
-    // Opens the found devices and returns how many opened; with none, *error is the errno
-    // of the first failure and *failedNode its device.
-    virtual long open(int *error, QString *failedNode) = 0;
+    // Why no device opened: the errno and device of the first failure, a sentence when the
+    // errno alone would mislead, and whether another program holds the device.
+    struct Failure {
+        int error = 0;
+        QString node;
+        QString reason;
+        bool inUse = false;
+    };
+    // Opens the found devices and returns how many opened; with none, *failure says why.
+    virtual long open(Failure *failure) = 0;
     // For the start line: which devices are read and how.
     virtual QString description() const = 0;
     virtual void read(int wakeFd, AccelerometerSink &sink) = 0;

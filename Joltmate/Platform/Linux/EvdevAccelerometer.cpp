@@ -1,8 +1,10 @@
 #include "Platform/Linux/EvdevAccelerometer.h"
 
 #include "Platform/Linux/DeviceWait.h"
+#include "Platform/Linux/ExternalBus.h"
 #include "Platform/Linux/UdevEnumeration.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <linux/input.h>
@@ -12,6 +14,8 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcLinuxAccelerometer)
 
 namespace {
 
@@ -26,6 +30,17 @@ bool testBit(const unsigned long *bits, int bit)
 
 } // namespace
 
+double EvdevAccelerometer::knownUnitsPerG(const char *deviceName)
+{
+    // Drivers that report milli-g with resolution 0: lis3lv02d (HP's hp_accel, and the
+    // lis3lv02d I2C and SPI drivers), whose axis maximum is the ±2000 or ±2304 range.
+    static const char *const milliG[] = {"ST LIS3LV02DL Accelerometer"};
+    for (const char *name : milliG)
+        if (deviceName && std::strcmp(deviceName, name) == 0)
+            return 1000.0;
+    return 0.0;
+}
+
 std::unique_ptr<EvdevAccelerometer> EvdevAccelerometer::find()
 {
     auto backend = std::unique_ptr<EvdevAccelerometer>(new EvdevAccelerometer);
@@ -33,14 +48,16 @@ std::unique_ptr<EvdevAccelerometer> EvdevAccelerometer::find()
     udev.forEach("input", [&](udev_device *device) {
         const char *node = udev_device_get_devnode(device);
         const char *sysname = udev_device_get_sysname(device);
-        if (!node || !sysname || std::strncmp(sysname, "event", 5) != 0)
+        if (!node || !sysname || std::strncmp(sysname, "event", 5) != 0 ||
+            ExternalBus::isExternal(device))
             return;
+        const char *mark = udev_device_get_property_value(device, "ID_INPUT_ACCELEROMETER");
+        const bool marked = mark && std::strcmp(mark, "1") == 0;
         const int fd = ::open(node, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             // Unreadable nodes still count when udev marks them as accelerometers, so the
             // access check can tell the user.
-            const char *mark = udev_device_get_property_value(device, "ID_INPUT_ACCELEROMETER");
-            if (mark && std::strcmp(mark, "1") == 0) {
+            if (marked) {
                 Device d;
                 d.node = QString::fromLocal8Bit(node);
                 backend->m_found.push_back(d);
@@ -49,14 +66,17 @@ std::unique_ptr<EvdevAccelerometer> EvdevAccelerometer::find()
         }
         unsigned long props[(INPUT_PROP_MAX + 1) / (8 * sizeof(unsigned long)) + 1] = {};
         unsigned long abs[(ABS_MAX + 1) / (8 * sizeof(unsigned long)) + 1] = {};
+        const bool accelerometer = marked || (ioctl(fd, EVIOCGPROP(sizeof props), props) >= 0 &&
+                                              testBit(props, INPUT_PROP_ACCELEROMETER));
+        bool usable = accelerometer && ioctl(fd, EVIOCGBIT(EV_ABS, sizeof abs), abs) >= 0 &&
+                      testBit(abs, ABS_X) && testBit(abs, ABS_Y);
         Device d;
-        bool usable = ioctl(fd, EVIOCGPROP(sizeof props), props) >= 0 &&
-                      testBit(props, INPUT_PROP_ACCELEROMETER) &&
-                      ioctl(fd, EVIOCGBIT(EV_ABS, sizeof abs), abs) >= 0 && testBit(abs, ABS_X) &&
-                      testBit(abs, ABS_Y);
         if (usable) {
             d.node = QString::fromLocal8Bit(node);
             d.axes = testBit(abs, ABS_Z) ? 3 : 2;
+            udev_device *input =
+                udev_device_get_parent_with_subsystem_devtype(device, "input", nullptr);
+            const char *name = input ? udev_device_get_sysattr_value(input, "name") : nullptr;
             const int codes[3] = {ABS_X, ABS_Y, ABS_Z};
             for (int axis = 0; axis < d.axes; ++axis) {
                 input_absinfo info = {};
@@ -64,11 +84,18 @@ std::unique_ptr<EvdevAccelerometer> EvdevAccelerometer::find()
                     usable = false;
                     break;
                 }
-                // Resolution is units per g; a driver that leaves it 0 is read as if its
-                // maximum were 1 g, which keeps the values in range.
                 const double unitsPerG =
-                    info.resolution > 0 ? info.resolution : std::max(1, info.maximum);
+                    info.resolution > 0 ? double(info.resolution) : knownUnitsPerG(name);
+                if (unitsPerG <= 0) {
+                    qCInfo(lcLinuxAccelerometer,
+                           "Accelerometer %s (%s) gives no unit for its axes; it is not read.",
+                           node, name ? name : "unnamed");
+                    usable = false;
+                    break;
+                }
                 d.scale[std::size_t(axis)] = 1.0 / unitsPerG;
+                // Where the device is now, so the first event is no step from zero.
+                d.start[std::size_t(axis)] = info.value / unitsPerG;
             }
         }
         ::close(fd);
@@ -101,7 +128,7 @@ std::vector<QByteArray> EvdevAccelerometer::accessPaths() const
     return paths;
 }
 
-long EvdevAccelerometer::open(int *error, QString *failedNode)
+long EvdevAccelerometer::open(Failure *failure)
 {
     close();
     for (Device device : m_found) {
@@ -109,9 +136,9 @@ long EvdevAccelerometer::open(int *error, QString *failedNode)
             ::open(device.node.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (device.fd >= 0) {
             m_open.push_back(device);
-        } else if (!*error) {
-            *error = errno;
-            *failedNode = device.node;
+        } else if (!failure->error) {
+            failure->error = errno;
+            failure->node = device.node;
         }
     }
     m_buffer.assign(readBufferSize, 0);
@@ -128,7 +155,9 @@ QString EvdevAccelerometer::description() const
 
 void EvdevAccelerometer::read(int wakeFd, AccelerometerSink &sink)
 {
-    std::vector<std::array<double, 3>> current(m_open.size(), {0.0, 0.0, 0.0});
+    std::vector<std::array<double, 3>> current;
+    for (const Device &d : m_open)
+        current.push_back(d.start);
     std::vector<int> fds;
     for (const Device &d : m_open)
         fds.push_back(d.fd);

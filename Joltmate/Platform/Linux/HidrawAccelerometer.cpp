@@ -1,6 +1,7 @@
 #include "Platform/Linux/HidrawAccelerometer.h"
 
 #include "Platform/Linux/DeviceWait.h"
+#include "Platform/Linux/ExternalBus.h"
 #include "Platform/Linux/HidReportDescriptor.h"
 #include "Platform/Linux/SysfsFile.h"
 #include "Platform/Linux/UdevEnumeration.h"
@@ -8,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -18,6 +20,9 @@ namespace {
 
 constexpr std::uint16_t vendorUsagePage = 0xFF00;
 constexpr std::uint16_t accelerometerUsage = 3;
+// The collection as descriptors write it: Usage Page (0xFF00), Usage (3), Collection
+// (Application). 70-joltmate-accelerometer.rules matches the same bytes.
+constexpr unsigned char collectionBytes[] = {0x06, 0x00, 0xFF, 0x09, 0x03, 0xA1, 0x01};
 // Larger than any HID report, so a read never splits one.
 constexpr std::size_t readBufferSize = 4096;
 
@@ -30,12 +35,18 @@ std::unique_ptr<HidrawAccelerometer> HidrawAccelerometer::find()
     udev.forEach("hidraw", [&](udev_device *device) {
         const char *node = udev_device_get_devnode(device);
         udev_device *hid = udev_device_get_parent_with_subsystem_devtype(device, "hid", nullptr);
-        if (!node || !hid)
+        if (!node || !hid || ExternalBus::isExternal(device))
             return;
         const QByteArray descriptorPath =
             QByteArray(udev_device_get_syspath(hid)) + "/report_descriptor";
         const std::vector<unsigned char> descriptor = SysfsFile::read(descriptorPath);
-        if (!HidReportDescriptor::hasApplicationCollection(descriptor.data(), descriptor.size(),
+        // The udev rule grants access by these bytes; a device it would leave closed is not
+        // taken, so the user is never told to install a rule that cannot help.
+        const bool ruleMatches =
+            std::search(descriptor.begin(), descriptor.end(), std::begin(collectionBytes),
+                        std::end(collectionBytes)) != descriptor.end();
+        if (!ruleMatches ||
+            !HidReportDescriptor::hasApplicationCollection(descriptor.data(), descriptor.size(),
                                                            vendorUsagePage, accelerometerUsage))
             return;
         backend->m_found.push_back({QString::fromLocal8Bit(node), -1});
@@ -79,7 +90,7 @@ std::vector<QByteArray> HidrawAccelerometer::accessPaths() const
     return paths;
 }
 
-long HidrawAccelerometer::open(int *error, QString *failedNode)
+long HidrawAccelerometer::open(Failure *failure)
 {
     close();
     for (Device device : m_found) {
@@ -88,9 +99,9 @@ long HidrawAccelerometer::open(int *error, QString *failedNode)
                                             O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (device.fd >= 0) {
             m_open.push_back(device);
-        } else if (!*error) {
-            *error = errno;
-            *failedNode = device.node;
+        } else if (!failure->error) {
+            failure->error = errno;
+            failure->node = device.node;
         }
     }
     m_buffer.assign(readBufferSize, 0);

@@ -16,7 +16,7 @@ public:
     const char *name() const override { return "hidraw"; }
     std::vector<QString> nodes() const override;
     std::vector<QByteArray> accessPaths() const override;
-    long open(int *error, QString *failedNode) override;
+    long open(Failure *failure) override;
     QString description() const override;
     void read(int wakeFd, AccelerometerSink &sink) override;
     void close() override;

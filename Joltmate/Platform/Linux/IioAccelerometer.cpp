@@ -1,6 +1,8 @@
 #include "Platform/Linux/IioAccelerometer.h"
 
+#include "Platform/GuidanceTexts.h"
 #include "Platform/Linux/DeviceWait.h"
+#include "Platform/Linux/ExternalBus.h"
 #include "Platform/Linux/SysfsFile.h"
 #include "Platform/Linux/UdevEnumeration.h"
 
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -77,30 +81,74 @@ double decodeChannel(const unsigned char *record, const IioAccelerometer::ScanCh
 
 } // namespace
 
+namespace {
+
+IioAccelerometer::Location locationOf(udev_device *device)
+{
+    using Location = IioAccelerometer::Location;
+    // udev's hwdb (ACCEL_LOCATION), the label of newer kernels ("accel-base"), the location
+    // of cros-ec sensors ("base", "lid").
+    const QByteArray hint = QByteArray(udev_device_get_property_value(device, "ACCEL_LOCATION")) +
+                            ' ' + QByteArray(udev_device_get_sysattr_value(device, "label")) + ' ' +
+                            QByteArray(udev_device_get_sysattr_value(device, "location"));
+    if (hint.contains("base"))
+        return Location::base;
+    if (hint.contains("display") || hint.contains("lid"))
+        return Location::display;
+    return Location::unknown;
+}
+
+bool exists(const QByteArray &path)
+{
+    return ::access(path.constData(), F_OK) == 0;
+}
+
+} // namespace
+
+std::size_t IioAccelerometer::choose(const std::vector<Device> &candidates)
+{
+    for (Location wanted : {Location::base, Location::display})
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (candidates[i].location == wanted)
+                return i;
+    return 0;
+}
+
 std::unique_ptr<IioAccelerometer> IioAccelerometer::find()
 {
-    auto backend = std::unique_ptr<IioAccelerometer>(new IioAccelerometer);
+    std::vector<Device> candidates;
     UdevEnumeration udev;
     udev.forEach("iio", [&](udev_device *device) {
         const QByteArray path = udev_device_get_syspath(device);
-        double probe = 0;
-        if (!SysfsFile::readNumber(path + "/in_accel_x_raw", &probe) ||
-            !SysfsFile::readNumber(path + "/in_accel_y_raw", &probe))
+        if (!exists(path + "/in_accel_x_raw") || !exists(path + "/in_accel_y_raw") ||
+            ExternalBus::isExternal(device))
             return;
         Device d;
         d.sysPath = QString::fromLocal8Bit(path);
-        d.axes = SysfsFile::readNumber(path + "/in_accel_z_raw", &probe) ? 3 : 2;
+        d.axes = exists(path + "/in_accel_z_raw") ? 3 : 2;
+        double probe = 0;
+        d.readable = SysfsFile::readNumber(path + "/in_accel_x_raw", &probe);
+        d.readError = d.readable ? 0 : errno;
+        d.bufferHeld = SysfsFile::readText(path + "/buffer/enable") == "1";
+        d.scaleText = SysfsFile::readText(path + "/in_accel_scale");
+        if (d.scaleText.isEmpty())
+            d.scaleText = SysfsFile::readText(path + "/in_accel_x_scale");
         double scale = 1.0;
-        if (!SysfsFile::readNumber(path + "/in_accel_scale", &scale))
-            SysfsFile::readNumber(path + "/in_accel_x_scale", &scale);
+        if (!d.scaleText.isEmpty() && !SysfsFile::readNumber(path + "/in_accel_scale", &scale) &&
+            !SysfsFile::readNumber(path + "/in_accel_x_scale", &scale))
+            scale = std::nan("");
         d.scale = scale / standardGravity;
         SysfsFile::readNumber(path + "/in_accel_offset", &d.offset);
+        d.location = locationOf(device);
         if (const char *node = udev_device_get_devnode(device))
             d.bufferNode = QString::fromLocal8Bit(node);
-        backend->m_found.push_back(d);
+        candidates.push_back(d);
     });
-    if (backend->m_found.empty())
+    if (candidates.empty())
         return nullptr;
+    auto backend = std::unique_ptr<IioAccelerometer>(new IioAccelerometer);
+    backend->m_candidates = candidates.size();
+    backend->m_found.push_back(candidates[choose(candidates)]);
     return backend;
 }
 
@@ -125,23 +173,45 @@ std::vector<QByteArray> IioAccelerometer::accessPaths() const
     return paths;
 }
 
-long IioAccelerometer::open(int *error, QString *failedNode)
+long IioAccelerometer::open(Failure *failure)
 {
     close();
     for (Device device : m_found) {
+        failure->node = device.sysPath;
         // Opening x proves the folder is readable. Without a buffer, the attributes are
         // reopened for every read: sysfs files can be replaced under a kept descriptor.
         const QByteArray probe = (device.sysPath + QStringLiteral("/in_accel_x_raw")).toLocal8Bit();
         const int fd = ::open(probe.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
-            if (!*error) {
-                *error = errno;
-                *failedNode = device.sysPath;
-            }
+            failure->error = errno;
             continue;
         }
         ::close(fd);
-        setUpBuffer(device);
+        // Drivers that refuse direct reads while another program runs the buffer answer
+        // EBUSY; that program is almost always iio-sensor-proxy.
+        if (!device.readable && (device.bufferHeld || device.readError == EBUSY)) {
+            failure->error = EBUSY;
+            failure->inUse = true;
+            failure->reason = QString::fromUtf8(GuidanceTexts::accelerometerInUseLog);
+            continue;
+        }
+        if (!device.readable) {
+            failure->error = device.readError;
+            continue;
+        }
+        // inf, NaN, 0, a negative or an absurd scale would leave detection silent while the
+        // trigger says it runs.
+        if (!(device.scale >= minGPerUnit && device.scale <= maxGPerUnit) ||
+            !std::isfinite(device.offset)) {
+            failure->error = EINVAL;
+            failure->reason = QStringLiteral("its scale (in_accel_scale %1) does not give "
+                                             "values in g that an accelerometer can measure")
+                                  .arg(QString::fromLocal8Bit(device.scaleText));
+            continue;
+        }
+        // The buffer of a device someone else reads (iio-sensor-proxy) is theirs: poll.
+        if (!device.bufferHeld)
+            setUpBuffer(device);
         m_open.push_back(device);
     }
     m_buffer.assign(readBufferSize, 0);
@@ -150,10 +220,22 @@ long IioAccelerometer::open(int *error, QString *failedNode)
 
 QString IioAccelerometer::description() const
 {
-    QStringList names;
-    for (const Device &d : m_open)
-        names << d.sysPath;
-    return QStringLiteral("iio (%1)").arg(names.join(QStringLiteral(", ")));
+    if (m_open.empty())
+        return QStringLiteral("iio ()");
+    const Device &d = m_open.front();
+    QString which;
+    if (m_candidates > 1)
+        which = QStringLiteral("%1 of %2 accelerometers, ")
+                    .arg(d.location == Location::base      ? QStringLiteral("the base sensor")
+                         : d.location == Location::display ? QStringLiteral("the display sensor")
+                                                           : QStringLiteral("the first"))
+                    .arg(m_candidates);
+    const QString mode = d.buffered ? QStringLiteral("buffered")
+                         : d.bufferHeld
+                             ? QStringLiteral("polling at 100 Hz: its buffer is in use by another "
+                                              "program, such as iio-sensor-proxy")
+                             : QStringLiteral("polling at 100 Hz");
+    return QStringLiteral("iio (%1, %2%3)").arg(d.sysPath, which, mode);
 }
 
 bool IioAccelerometer::setUpBuffer(Device &device)
@@ -169,6 +251,7 @@ bool IioAccelerometer::setUpBuffer(Device &device)
         return fallBack("no character device");
     if (SysfsFile::read(sys + "/buffer/enable", 8).empty())
         return fallBack("no buffer");
+    // Enabling the buffer writes root's sysfs attributes; a user's process polls instead.
     QByteArray trigger = SysfsFile::readText(sys + "/trigger/current_trigger");
     if (trigger.isEmpty()) {
         trigger = findOwnTrigger(SysfsFile::readText(sys + "/name"));

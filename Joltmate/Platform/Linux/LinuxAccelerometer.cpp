@@ -4,6 +4,7 @@
 #include "Platform/Linux/EvdevAccelerometer.h"
 #include "Platform/Linux/HidrawAccelerometer.h"
 #include "Platform/Linux/IioAccelerometer.h"
+#include "Platform/Linux/PositionAccelerometer.h"
 #include "Platform/Platform.h"
 
 #include <QLoggingCategory>
@@ -37,6 +38,8 @@ std::unique_ptr<AccelerometerBackend> LinuxAccelerometer::chooseBackend()
         return backend;
     if (auto backend = EvdevAccelerometer::find())
         return backend;
+    if (auto backend = PositionAccelerometer::find())
+        return backend;
     return nullptr;
 }
 
@@ -65,21 +68,24 @@ AccelerometerDevice::OpenResult LinuxAccelerometer::open()
     OpenResult result;
     std::unique_ptr<AccelerometerBackend> backend = chooseBackend();
     if (!backend) {
-        result.description =
-            QStringLiteral("No accelerometer found (tried hidraw, iio and evdev devices).");
+        result.description = QStringLiteral(
+            "No accelerometer found (tried hidraw, iio, evdev and position devices).");
         return result;
     }
     result.backend = QString::fromLatin1(backend->name());
 
-    int firstError = 0;
-    QString firstFailure;
-    const long opened = backend->open(&firstError, &firstFailure);
+    AccelerometerBackend::Failure failure;
+    const long opened = backend->open(&failure);
     if (opened <= 0) {
-        result.status = OpenResult::Status::openFailed;
-        result.errorCode = -firstError;
+        result.status = failure.inUse ? OpenResult::Status::inUse : OpenResult::Status::openFailed;
+        result.errorCode = -failure.error;
+        const QString why = failure.reason.isEmpty()
+                                ? QString::fromLocal8Bit(std::strerror(failure.error))
+                                : failure.reason;
         result.description = QStringLiteral("%1 device %2 cannot be opened: %3")
-                                 .arg(result.backend, firstFailure,
-                                      QString::fromLocal8Bit(std::strerror(firstError)));
+                                 .arg(result.backend, failure.node, why);
+        if (!failure.reason.isEmpty())
+            qCCritical(lcLinuxAccelerometer, "%s", qUtf8Printable(result.description));
         return result;
     }
 

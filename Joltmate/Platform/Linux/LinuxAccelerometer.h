@@ -8,7 +8,8 @@ class AccelerometerBackend;
 
 // The accelerometer on Linux, read by the first backend that finds a device, in the order
 // chooseBackend() gives: hidraw (vendor usage page 0xFF00, usage 3; raw 22-byte reports),
-// IIO, evdev. Owns the reader's wake-up descriptor.
+// IIO, evdev, the HDAPS or applesmc position attribute. Devices on USB or Bluetooth (game
+// controllers) are never taken. Owns the reader's wake-up descriptor.
 class LinuxAccelerometer : public AccelerometerDevice {
 public:
     LinuxAccelerometer();
