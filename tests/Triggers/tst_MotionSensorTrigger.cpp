@@ -1,4 +1,5 @@
 #include "Config/AppConfig.h"
+#include "Platform/GuidanceTexts.h"
 #include "Platform/NotificationHub.h"
 #include "Triggers/FakeAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
@@ -517,6 +518,10 @@ private Q_SLOTS:
         QTest::newRow("denied then cannot open")
             << 1 << int(S::openFailed) << QStringList{denied, openLine}
             << QStringList{deniedReason, openReason} << false;
+        QTest::newRow("held by another program")
+            << 0 << int(S::inUse)
+            << QStringList{QString::fromUtf8(GuidanceTexts::accelerometerInUseLog)}
+            << QStringList{QString::fromUtf8(GuidanceTexts::accelerometerInUseReason)} << false;
         QTest::newRow("unknown access, opens all the same")
             << 2 << int(S::opened) << QStringList{denied} << QStringList{deniedReason} << true;
     }
@@ -533,6 +538,7 @@ private Q_SLOTS:
         f.accelerometer->result = openStatus == int(S::opened)     ? FakeAccelerometer::opened(1)
                                   : openStatus == int(S::noDevice) ? FakeAccelerometer::none()
                                                                    : FakeAccelerometer::failed(-13);
+        f.accelerometer->result.status = S(openStatus);
         LogCapture log;
         QSignalSpy notified(&NotificationHub::instance(),
                             &NotificationHub::motionSensorUnavailable);
