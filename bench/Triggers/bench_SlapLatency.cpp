@@ -1,7 +1,9 @@
 // Latency from an input report reaching the reader thread to its TriggerEvent on the main
 // thread, through the real hidraw reader, report callback, main-thread post and detection;
 // and the process's CPU use at 1000 reports per second with the sensor at rest. Reports go
-// through a SOCK_SEQPACKET socket pair, so every read gets exactly one report.
+// through a SOCK_SEQPACKET socket pair, so every read gets exactly one report. Above 500
+// reports a second the reader reads in rounds (DeviceWait::batchIntervalMs), which the
+// latencies at 1000 and 10000 reports/s include.
 #include "Config/AppConfig.h"
 #include "Platform/Linux/LinuxAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"

@@ -22,6 +22,7 @@
 #include <linux/input.h>
 #include <optional>
 #include <sys/fsuid.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -240,6 +241,29 @@ private Q_SLOTS:
         QCOMPARE(reader.sink.samples.size(), 2);
         QCOMPARE(reader.sink.samples[0], (std::array<double, 3>{1.0, -1.0, 0.0}));
         QCOMPARE(reader.sink.samples[1], (std::array<double, 3>{0.0, 0.5, -2.0}));
+    }
+
+    void fastReportsAreReadInRoundsWithoutLoss()
+    {
+        // Exact report boundaries, as hidraw keeps them, faster than the reader looks: the
+        // reader rests between rounds and must still deliver every report, in order.
+        int sockets[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets), 0);
+        LinuxAccelerometer device(sockets[0]);
+        QCOMPARE(device.open().status, AccelerometerDevice::OpenResult::Status::opened);
+        constexpr int total = 3000;
+        {
+            Reader reader(device);
+            for (int i = 0; i < total; ++i) {
+                const QByteArray r = report(i, -i, 65536);
+                QCOMPARE(::write(sockets[1], r.constData(), size_t(r.size())), ssize_t(r.size()));
+            }
+            QTRY_COMPARE(reader.sink.sampleCount(), total);
+            QMutexLocker lock(&reader.sink.mutex);
+            for (int i = 0; i < total; ++i)
+                QCOMPARE(reader.sink.samples[i][0], i / 65536.0);
+        }
+        ::close(sockets[1]);
     }
 
     void otherHidDevicesAreNotOpened_data()

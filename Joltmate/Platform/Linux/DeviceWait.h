@@ -2,21 +2,32 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <ctime>
 #include <poll.h>
 #include <sys/types.h>
 #include <vector>
 
 namespace DeviceWait {
 
-// After a round of reads the reader rests this long before it waits again, so a sensor
-// reporting 1000 times a second wakes it (and the main thread) 125 times, not 1000. The
-// kernel queues the reports meanwhile (hidraw holds 64, evdev and IIO more) and the next
-// round reads them all, in order; a slap is seen at most this much later.
+// A device that reports faster than the reader needs to look makes the reader rest this
+// long after each round, so a sensor reporting 1000 times a second wakes it (and the main
+// thread) about 60 times, not 1000. The kernel queues the reports meanwhile (hidraw holds
+// 64, evdev and IIO more) and the next round reads them all, in order; a slap is then seen
+// at most this much later. A slower device (at most one read per round, rounds at least
+// fastRoundGapMs apart: up to 500 reports a second) is read as soon as it reports.
 inline constexpr int batchIntervalMs = 16;
+inline constexpr int fastRoundGapMs = 2;
+
+inline long long monotonicMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
 
 // Waits on the wake-up descriptor and every device until woken; readDevice(i) reads all that
-// device i holds once it is readable (or in error) and returns false when the device went
-// away, which then stops being watched while the others go on.
+// device i holds once it is readable (or in error) and returns how many reports it read,
+// or -1 when the device went away, which then stops being watched while the others go on.
 template <typename ReadDevice>
 void pollDevices(int wakeFd, const std::vector<int> &deviceFds, ReadDevice &&readDevice)
 {
@@ -26,18 +37,26 @@ void pollDevices(int wakeFd, const std::vector<int> &deviceFds, ReadDevice &&rea
     for (std::size_t i = 0; i < deviceFds.size(); ++i)
         fds[i + 1] = {deviceFds[i], POLLIN, 0};
 
+    long long previousRound = -fastRoundGapMs;
     for (;;) {
         const int ready = ::poll(fds.data(), nfds_t(fds.size()), -1);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0 || (fds[0].revents & POLLIN))
             return;
+        const long long round = monotonicMs();
+        bool fast = round - previousRound < fastRoundGapMs;
+        previousRound = round;
         for (std::size_t i = 1; i < fds.size(); ++i) {
-            if ((fds[i].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) && !readDevice(i - 1))
+            if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
+                continue;
+            const int reads = readDevice(i - 1);
+            if (reads < 0)
                 fds[i].fd = -1;
+            fast = fast || reads > 1;
         }
         pollfd wake = {wakeFd, POLLIN, 0};
-        if (::poll(&wake, 1, batchIntervalMs) > 0 && (wake.revents & POLLIN))
+        if (fast && ::poll(&wake, 1, batchIntervalMs) > 0 && (wake.revents & POLLIN))
             return;
     }
 }

@@ -163,20 +163,23 @@ void EvdevAccelerometer::read(int wakeFd, AccelerometerSink &sink)
         fds.push_back(d.fd);
     DeviceWait::pollDevices(wakeFd, fds, [&](std::size_t i) {
         const Device &device = m_open[i];
+        int samples = 0;
         for (;;) {
             const ssize_t n = ::read(device.fd, m_buffer.data(), m_buffer.size());
             if (DeviceWait::nothingYet(n))
-                return true;
+                return samples;
             if (n <= 0)
-                return false;
+                return -1;
             for (ssize_t off = 0; off + ssize_t(sizeof(input_event)) <= n;
                  off += sizeof(input_event)) {
                 input_event event;
                 std::memcpy(&event, m_buffer.data() + off, sizeof event);
                 if (event.type == EV_ABS && event.code <= ABS_Z && event.code < device.axes)
                     current[i][event.code] = event.value * device.scale[event.code];
-                else if (event.type == EV_SYN && event.code == SYN_REPORT)
+                else if (event.type == EV_SYN && event.code == SYN_REPORT) {
                     sink.sample(current[i][0], current[i][1], current[i][2]);
+                    ++samples;
+                }
             }
         }
     });

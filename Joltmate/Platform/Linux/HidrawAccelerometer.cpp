@@ -123,14 +123,17 @@ void HidrawAccelerometer::read(int wakeFd, AccelerometerSink &sink)
         fds.push_back(d.fd);
     DeviceWait::pollDevices(wakeFd, fds, [&](std::size_t i) {
         // One report per read; read until the queue is empty.
+        int reads = 0;
         ssize_t n;
-        while ((n = ::read(m_open[i].fd, m_buffer.data(), m_buffer.size())) > 0)
+        while ((n = ::read(m_open[i].fd, m_buffer.data(), m_buffer.size())) > 0) {
             sink.report(m_buffer.data(), n);
+            ++reads;
+        }
         if (DeviceWait::nothingYet(n))
-            return true;
+            return reads;
         qCInfo(lcLinuxAccelerometer, "Accelerometer device %s stopped answering.",
                qUtf8Printable(m_open[i].node));
-        return false;
+        return -1;
     });
 }
 

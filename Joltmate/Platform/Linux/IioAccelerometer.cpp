@@ -370,12 +370,13 @@ void IioAccelerometer::readBuffer(int wakeFd, AccelerometerSink &sink)
         // Whole records only; the kernel never splits one across reads.
         const std::size_t want =
             m_buffer.size() / std::size_t(device.recordSize) * std::size_t(device.recordSize);
+        int samples = 0;
         for (;;) {
             const ssize_t n = ::read(device.fd, m_buffer.data(), want);
             if (DeviceWait::nothingYet(n))
-                return true;
+                return samples;
             if (n <= 0)
-                return false;
+                return -1;
             for (ssize_t off = 0; off + device.recordSize <= n; off += device.recordSize) {
                 double values[3] = {0, 0, 0};
                 for (const ScanChannel &c : device.channels) {
@@ -384,6 +385,7 @@ void IioAccelerometer::readBuffer(int wakeFd, AccelerometerSink &sink)
                                          device.scale;
                 }
                 sink.sample(values[0], values[1], values[2]);
+                ++samples;
             }
         }
     });
