@@ -405,6 +405,26 @@ private Q_SLOTS:
         f.trigger->stop();
     }
 
+    void handOverAllocatesPerWakeUpNotPerSample()
+    {
+        Fixture f;
+        f.trigger->start();
+        long allocations = -1;
+        // The main thread handles no events meanwhile: one drain is due for all 1000.
+        std::thread reader([&] {
+            f.accelerometer->withSink([&](AccelerometerSink &sink) {
+                const AllocationCounter counter;
+                for (int i = 0; i < 1000; ++i)
+                    sink.sample(0, 0, 1);
+                allocations = counter.count();
+            });
+        });
+        reader.join();
+        QCOMPARE(allocations, 1); // the one posted wake-up
+        QTRY_COMPARE(f.trigger->sampleCount(), 1000);
+        f.trigger->stop();
+    }
+
     void stopEndsAReaderBlockedOnAFullRing()
     {
         Fixture f;
