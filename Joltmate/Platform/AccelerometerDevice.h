@@ -22,11 +22,12 @@ public:
     enum class Access { granted = 0, denied = 1, unknown = 2 };
 
     struct OpenResult {
-        enum class Status { opened, openFailed, noDevice };
+        // inUse: another program holds the device (iio-sensor-proxy) and it cannot be shared.
+        enum class Status { opened, openFailed, noDevice, inUse };
         Status status = Status::noDevice;
         int errorCode = 0;    // errno of the failed open, as a negative number
         long deviceCount = 0; // devices whose reports read() will deliver
-        QString backend;      // "hidraw", "iio", "evdev"
+        QString backend;      // "hidraw", "iio", "evdev", "position"
         QString description;  // which backend and device nodes, or why none
     };
 

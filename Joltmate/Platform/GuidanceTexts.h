@@ -24,11 +24,24 @@ inline constexpr const char *inputMonitoringReason =
 // macOS: "No accelerometer HID device found. Apple Silicon MacBook required (M2+
 // recommended)."
 inline constexpr const char *noAccelerometerLog =
-    "No accelerometer HID device found. A laptop with a built-in accelerometer (HID, IIO or "
-    "evdev) is required.";
+    "No accelerometer HID device found. A laptop with a built-in accelerometer (HID, IIO, "
+    "evdev, HDAPS or applesmc) is required.";
 
 // macOS: "No accelerometer found. Apple Silicon MacBook required."
 inline constexpr const char *noAccelerometerReason =
     "No accelerometer found. A laptop with a built-in accelerometer is required.";
+
+// macOS: "Failed to open HID manager: %d. May need sudo or elevated privileges." (said
+// when the accelerometer is held by another program, where elevated privileges would not help)
+inline constexpr const char *accelerometerInUseLog =
+    "The accelerometer is in use by iio-sensor-proxy (the desktop's automatic screen "
+    "rotation), which runs its buffer, and its driver refuses other reads meanwhile. Joltmate "
+    "does not take it over: to use slap detection, stop iio-sensor-proxy (sudo systemctl stop "
+    "iio-sensor-proxy), then restart the app.";
+
+// macOS: "Cannot access accelerometer. The app may need elevated privileges (sudo)."
+inline constexpr const char *accelerometerInUseReason =
+    "The accelerometer is in use by iio-sensor-proxy (automatic screen rotation). Stop "
+    "iio-sensor-proxy to use slap detection, then restart.";
 
 } // namespace GuidanceTexts

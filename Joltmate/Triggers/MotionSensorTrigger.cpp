@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <cmath>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcMotionSensor, "com.joltmate.MotionSensor")
@@ -39,15 +40,48 @@ const char *boolText(bool value)
 
 void MotionSensorTrigger::ReportContext::sample(double x, double y, double z)
 {
-    // Posted to the application object, which outlives every trigger; the weak reference
-    // decides on arrival whether the trigger and its run still exist.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [trigger = m_trigger, run = m_run, x, y, z] {
-            if (trigger && trigger->m_run == run)
-                trigger->handleSample(x, y, z);
-        },
-        Qt::QueuedConnection);
+    // One posted event per wake-up, not per sample: while a drain is due, samples only join
+    // the ring. Events still queued for a destroyed trigger are discarded by Qt.
+    if (m_queue->push({x, y, z}))
+        QCoreApplication::postEvent(m_trigger, new QEvent(QEvent::Type(drainEventType())));
+}
+
+int MotionSensorTrigger::drainEventType()
+{
+    static const int type = QEvent::registerEventType();
+    return type;
+}
+
+bool MotionSensorTrigger::event(QEvent *event)
+{
+    if (event->type() == drainEventType()) {
+        drainSamples();
+        return true;
+    }
+    return TriggerSource::event(event);
+}
+
+void MotionSensorTrigger::drainSamples()
+{
+    constexpr std::size_t batchSize = 64;
+    SampleQueue::Sample batch[batchSize];
+    std::size_t handled = 0;
+    const std::shared_ptr<SampleQueue> queue = m_queue;
+    while (queue && queue == m_queue) {
+        const std::size_t n = queue->take(batch, batchSize);
+        if (n == 0)
+            return;
+        // An event's subscriber may stop (and restart) the trigger synchronously: the rest
+        // of the batch belongs to the run that ended.
+        for (std::size_t i = 0; i < n && queue == m_queue; ++i)
+            handleSample(batch[i].x, batch[i].y, batch[i].z);
+        // Leave room for other events under a flood; the drain stays due, so come back.
+        handled += n;
+        if (handled >= SampleQueue::capacity && queue == m_queue) {
+            QCoreApplication::postEvent(this, new QEvent(QEvent::Type(drainEventType())));
+            return;
+        }
+    }
 }
 
 MotionSensorTrigger::MotionSensorTrigger(AppConfig *config,
@@ -78,6 +112,7 @@ void MotionSensorTrigger::start()
     m_filter.reset();
     m_debounce.reset();
     m_sampleCount = 0;
+    m_implausibleLogged = false;
 
     NotificationHub &hub = NotificationHub::instance();
     const AccelerometerDevice::Access access = m_accelerometer->checkAccess();
@@ -92,6 +127,11 @@ void MotionSensorTrigger::start()
 
     const AccelerometerDevice::OpenResult opened = m_accelerometer->open();
     m_statusDescription = opened.description;
+    if (opened.status == AccelerometerDevice::OpenResult::Status::inUse) {
+        qCCritical(lcMotionSensor, "%s", GuidanceTexts::accelerometerInUseLog);
+        hub.postMotionSensorUnavailable(QString::fromUtf8(GuidanceTexts::accelerometerInUseReason));
+        return;
+    }
     if (opened.status == AccelerometerDevice::OpenResult::Status::openFailed) {
         qCCritical(lcMotionSensor,
                    "Failed to open HID manager: %d. May need sudo or elevated "
@@ -110,8 +150,8 @@ void MotionSensorTrigger::start()
     }
     m_deviceOpen = true;
 
-    ++m_run;
-    m_context = std::make_shared<ReportContext>(this, m_run);
+    m_queue = std::make_shared<SampleQueue>();
+    m_context = std::make_shared<ReportContext>(this, m_queue);
     m_readerThread = QThread::create(
         [accelerometer = m_accelerometer, context = m_context] { accelerometer->read(*context); });
     // Qt hands the object name to the kernel, which keeps its first 15 characters.
@@ -127,6 +167,12 @@ void MotionSensorTrigger::start()
 
 void MotionSensorTrigger::stopReader()
 {
+    // Closed first: a reader blocked on a full ring must not wait for a drain that the main
+    // thread, joining it here, cannot do.
+    if (m_queue) {
+        m_queue->close();
+        m_queue.reset();
+    }
     if (m_readerThread) {
         // interrupt() wakes the reader out of its wait, so this join is short.
         m_accelerometer->interrupt();
@@ -146,10 +192,9 @@ void MotionSensorTrigger::stop()
     if (!isActive())
         return;
 
-    stopReader();
     // Samples of the run just ended may still be queued; they must not meet the reset
-    // filter, where a device at rest would read as a 0.9 g slap.
-    ++m_run;
+    // filter, where a device at rest would read as a 0.9 g slap: the queue is closed.
+    stopReader();
     m_filter.reset();
     m_debounce.reset();
     setActive(false);
@@ -184,6 +229,18 @@ bool MotionSensorTrigger::parseReport(const unsigned char *report, std::ptrdiff_
 
 void MotionSensorTrigger::handleSample(double x, double y, double z)
 {
+    // Written so that NaN fails the test too.
+    if (!(std::abs(x) <= maxPlausibleG && std::abs(y) <= maxPlausibleG &&
+          std::abs(z) <= maxPlausibleG)) {
+        if (!m_implausibleLogged) {
+            m_implausibleLogged = true;
+            qCInfo(lcMotionSensor,
+                   "Dropped an accelerometer sample no accelerometer can measure (%g, %g, %g g); "
+                   "further ones are dropped silently.",
+                   x, y, z);
+        }
+        return;
+    }
     ++m_sampleCount;
     const double magnitude = m_filter.process(x, y, z);
     if (m_sampleCount <= settlingSamples)

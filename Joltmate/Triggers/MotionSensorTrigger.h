@@ -3,10 +3,10 @@
 #include "Core/TriggerSource.h"
 #include "Platform/AccelerometerDevice.h"
 #include "Triggers/HighPassFilter.h"
+#include "Triggers/SampleQueue.h"
 #include "Triggers/TriggerDebounce.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -25,11 +25,13 @@ class MotionSensorTrigger : public TriggerSource {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // Per start: what the reader thread posts samples with. A sample posted under an older
-    // run than the trigger's current one is dropped on arrival.
+    // Per start: what the reader thread hands samples over with. Each start has its own
+    // queue, closed at stop, so nothing from an older run reaches the filter.
     class ReportContext : public AccelerometerSink {
     public:
-        ReportContext(MotionSensorTrigger *trigger, quint64 run) : m_trigger(trigger), m_run(run) {}
+        ReportContext(MotionSensorTrigger *trigger, std::shared_ptr<SampleQueue> queue)
+            : m_trigger(trigger), m_queue(std::move(queue))
+        {}
         void report(const unsigned char *bytes, std::ptrdiff_t length) override
         {
             handleReport(this, bytes, length);
@@ -37,13 +39,17 @@ public:
         void sample(double x, double y, double z) override;
 
     private:
-        QPointer<MotionSensorTrigger> m_trigger;
-        quint64 m_run;
+        // The reader thread is joined before the trigger goes, so the pointer holds.
+        MotionSensorTrigger *m_trigger;
+        std::shared_ptr<SampleQueue> m_queue;
     };
 
     static constexpr std::ptrdiff_t reportLength = 22;
     static constexpr double filterAlpha = 0.1;
     static constexpr std::int64_t settlingSamples = 100;
+    // No laptop accelerometer measures beyond ±16 g; a value past four times that on any axis
+    // is a driver fault (or inf/NaN), and one such sample would swamp the filter for good.
+    static constexpr double maxPlausibleG = 64.0;
 
     MotionSensorTrigger(AppConfig *config, std::shared_ptr<AccelerometerDevice> accelerometer,
                         QObject *parent = nullptr);
@@ -61,7 +67,8 @@ public:
     // to the main thread. A missing context or a report shorter than 22 bytes is ignored.
     static void handleReport(ReportContext *context, const unsigned char *report,
                              std::ptrdiff_t length);
-    // The main-thread sample handler: filter, threshold, cooldown, event.
+    // The main-thread sample handler: filter, threshold, cooldown, event. A sample with an
+    // axis that is not finite or beyond maxPlausibleG is dropped before the filter.
     void handleSample(double x, double y, double z);
     // After the system wakes: the next samples settle the filter again, as after a start.
     void resettle();
@@ -75,8 +82,13 @@ public:
     const ThreeAxisHighPassFilter &filter() const { return m_filter; }
     QThread *readerThread() const { return m_readerThread; }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void stopReader();
+    void drainSamples();
+    static int drainEventType();
 
     ThreeAxisHighPassFilter m_filter{filterAlpha};
     TriggerDebounce m_debounce;
@@ -87,8 +99,7 @@ private:
     bool m_deviceOpen = false;
     QThread *m_readerThread = nullptr;
     std::shared_ptr<ReportContext> m_context;
-    // Bumped at every start and stop, so samples still queued from a finished run are
-    // recognised and dropped.
-    quint64 m_run = 0;
+    std::shared_ptr<SampleQueue> m_queue; // the running start's, while active
+    bool m_implausibleLogged = false;
     QString m_statusDescription;
 };

@@ -1,7 +1,9 @@
 // Latency from an input report reaching the reader thread to its TriggerEvent on the main
 // thread, through the real hidraw reader, report callback, main-thread post and detection;
 // and the process's CPU use at 1000 reports per second with the sensor at rest. Reports go
-// through a SOCK_SEQPACKET socket pair, so every read gets exactly one report.
+// through a SOCK_SEQPACKET socket pair, so every read gets exactly one report. Above 500
+// reports a second the reader reads in rounds (DeviceWait::batchIntervalMs), which the
+// latencies at 1000 and 10000 reports/s include.
 #include "Config/AppConfig.h"
 #include "Platform/Linux/LinuxAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
@@ -85,6 +87,7 @@ struct Run {
     int sockets[2] = {-1, -1};
     std::unique_ptr<MotionSensorTrigger> trigger;
     std::vector<std::int64_t> eventNs;
+    int expectedEvents = 0;
     Subscription subscription;
 
     explicit Run(QCoreApplication &a) : app(a)
@@ -95,8 +98,12 @@ struct Run {
             std::perror("socketpair");
         trigger = std::make_unique<MotionSensorTrigger>(
             &config, std::make_shared<LinuxAccelerometer>(sockets[0]));
-        subscription = trigger->eventStream().subscribe(
-            trigger.get(), [this](const TriggerEvent &) { eventNs.push_back(nowNs()); });
+        subscription =
+            trigger->eventStream().subscribe(trigger.get(), [this](const TriggerEvent &) {
+                eventNs.push_back(nowNs());
+                if (int(eventNs.size()) >= expectedEvents)
+                    app.quit();
+            });
     }
     ~Run()
     {
@@ -107,18 +114,19 @@ struct Run {
     // Runs the main loop while the writer sends; returns when it is done and drained.
     void drive(Writer &writer, int expectedEvents, int drainMs)
     {
+        this->expectedEvents = expectedEvents;
         eventNs.reserve(std::size_t(expectedEvents));
         trigger->start();
         std::thread thread([&writer] { writer.run(); });
         QTimer poll;
         std::atomic<bool> written = false;
         std::atomic<std::int64_t> writtenAt = 0;
+        // Seldom, so the benchmark's own wake-ups hardly count in the CPU figure.
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (int(eventNs.size()) >= expectedEvents ||
-                (written && nowNs() - writtenAt > drainMs * 1'000'000LL))
+            if (written && nowNs() - writtenAt > drainMs * 1'000'000LL)
                 app.quit();
         });
-        poll.start(5);
+        poll.start(50);
         std::thread watcher([&] {
             thread.join();
             writtenAt = nowNs();
@@ -186,9 +194,13 @@ int main(int argc, char **argv)
     dup2(devNull, STDERR_FILENO);
     QCoreApplication app(argc, argv);
 
-    latency(app, 100, 300);
-    latency(app, 1000, 3000);
-    latency(app, 10000, 20000);
-    cpuAtRest(app, 1000, 3);
+    // "cpu" alone runs only the at-rest figure, for a profiler.
+    const bool cpuOnly = argc > 1 && std::strcmp(argv[1], "cpu") == 0;
+    if (!cpuOnly) {
+        latency(app, 100, 300);
+        latency(app, 1000, 3000);
+        latency(app, 10000, 20000);
+    }
+    cpuAtRest(app, 1000, cpuOnly ? 10 : 3);
     return 0;
 }

@@ -7,9 +7,11 @@
 #include "Platform/Platform.h"
 #include "Triggers/MockHidAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
+#include "Triggers/RealAccelerometers.h"
 #include "support/LogCapture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMutex>
 #include <QSignalSpy>
@@ -18,7 +20,9 @@
 #include <QThread>
 
 #include <linux/input.h>
+#include <optional>
 #include <sys/fsuid.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -72,6 +76,74 @@ QString addIio(const char *x, const char *y, const char *z, const char *scale,
     g_free(path);
     return result;
 }
+
+// Adds every device of a description; they are removed after the test, children first.
+void addFixture(const QByteArray &text)
+{
+    GError *error = nullptr;
+    if (!umockdev_testbed_add_from_string(testbed, text.constData(), &error))
+        qFatal("umockdev: %s", error->message);
+    QList<QByteArray> paths;
+    for (const QByteArray &line : text.split('\n'))
+        if (line.startsWith("P: "))
+            paths.prepend("/sys" + line.mid(3));
+    added = paths + added;
+}
+
+void loadIoctls(const QByteArray &script)
+{
+    const QByteArray node = script.mid(5, script.indexOf('\n') - 5);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write(script);
+    file.close();
+    GError *error = nullptr;
+    QVERIFY2(umockdev_testbed_load_ioctl(testbed, node.constData(),
+                                         QFile::encodeName(file.fileName()).constData(), &error),
+             error ? error->message : "");
+}
+
+QByteArray inputEvent(int type, int code, int value)
+{
+    input_event e = {};
+    e.type = quint16(type);
+    e.code = quint16(code);
+    e.value = value;
+    return QByteArray(reinterpret_cast<const char *>(&e), sizeof e);
+}
+
+// Takes read permission on a testbed node away; as root, the calling thread then looks with
+// another user's rights until the object goes.
+struct Unreadable {
+    bool asRoot = geteuid() == 0;
+    explicit Unreadable(const QByteArray &node)
+    {
+        gchar *rootDir = umockdev_testbed_get_root_dir(testbed);
+        const QString root = QString::fromUtf8(rootDir);
+        g_free(rootDir);
+        const QString pty = QFile::symLinkTarget(root + node);
+        if (pty.isEmpty() || ::chmod(QFile::encodeName(pty).constData(), 0) != 0)
+            qFatal("cannot make %s unreadable", node.constData());
+        if (asRoot) {
+            // The private test folders must be searchable by that user, and the preload
+            // connects to the testbed's ioctl sockets when a node opens.
+            for (QString dir = root; dir.length() > 1; dir = QFileInfo(dir).path())
+                ::chmod(QFile::encodeName(dir).constData(), 0755);
+            QDirIterator it(root + "/ioctl", QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                ::chmod(QFile::encodeName(it.next()).constData(),
+                        it.fileInfo().isDir() ? 0755 : 0777);
+            ::chmod(QFile::encodeName(root + "/ioctl").constData(), 0755);
+            setfsuid(65534);
+        }
+    }
+    ~Unreadable()
+    {
+        if (asRoot)
+            setfsuid(0);
+    }
+};
 
 void sendReport(const QByteArray &node, const QByteArray &bytes)
 {
@@ -171,6 +243,29 @@ private Q_SLOTS:
         QCOMPARE(reader.sink.samples[1], (std::array<double, 3>{0.0, 0.5, -2.0}));
     }
 
+    void fastReportsAreReadInRoundsWithoutLoss()
+    {
+        // Exact report boundaries, as hidraw keeps them, faster than the reader looks: the
+        // reader rests between rounds and must still deliver every report, in order.
+        int sockets[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets), 0);
+        LinuxAccelerometer device(sockets[0]);
+        QCOMPARE(device.open().status, AccelerometerDevice::OpenResult::Status::opened);
+        constexpr int total = 3000;
+        {
+            Reader reader(device);
+            for (int i = 0; i < total; ++i) {
+                const QByteArray r = report(i, -i, 65536);
+                QCOMPARE(::write(sockets[1], r.constData(), size_t(r.size())), ssize_t(r.size()));
+            }
+            QTRY_COMPARE(reader.sink.sampleCount(), total);
+            QMutexLocker lock(&reader.sink.mutex);
+            for (int i = 0; i < total; ++i)
+                QCOMPARE(reader.sink.samples[i][0], i / 65536.0);
+        }
+        ::close(sockets[1]);
+    }
+
     void otherHidDevicesAreNotOpened_data()
     {
         QTest::addColumn<QByteArray>("descriptor");
@@ -260,33 +355,16 @@ private Q_SLOTS:
     void unreadableNodeTakesTheAccessPath()
     {
         const QByteArray node = addHidraw(vendorDescriptor);
-        gchar *rootDir = umockdev_testbed_get_root_dir(testbed);
-        const QString root = QString::fromUtf8(rootDir);
-        g_free(rootDir);
-        const QString pty = QFile::symLinkTarget(root + node);
-        QVERIFY(!pty.isEmpty());
-        QCOMPARE(::chmod(QFile::encodeName(pty).constData(), 0), 0);
-        // As root, look at the node with another user's rights, on this thread only; the
-        // private test folders must then be searchable by that user.
-        const bool asRoot = geteuid() == 0;
-        if (asRoot) {
-            for (QString dir = root; dir.length() > 1; dir = QFileInfo(dir).path())
-                ::chmod(QFile::encodeName(dir).constData(), 0755);
-            // The preload connects to the testbed's ioctl socket when a node opens.
-            for (const QFileInfo &socket : QDir(root + "/ioctl").entryInfoList(QDir::System))
-                ::chmod(QFile::encodeName(socket.filePath()).constData(), 0777);
-            setfsuid(65534);
-            QCOMPARE(int(setfsuid(-1)), 65534);
-        }
-
         AppConfig config;
         MotionSensorTrigger trigger(&config, Platform::createAccelerometer());
         LogCapture log;
         QSignalSpy notified(&NotificationHub::instance(),
                             &NotificationHub::motionSensorUnavailable);
-        trigger.start();
-        if (asRoot)
-            setfsuid(0);
+        {
+            Unreadable unreadable(node);
+            QCOMPARE(int(setfsuid(-1)), unreadable.asRoot ? 65534 : int(geteuid()));
+            trigger.start();
+        }
 
         QVERIFY(!trigger.isActive());
         const QStringList lines = log.messages("MotionSensor");
@@ -463,6 +541,198 @@ private Q_SLOTS:
         QTRY_VERIFY(reader.sink.sampleCount() >= 1);
         QMutexLocker lock(&reader.sink.mutex);
         QCOMPARE(reader.sink.samples[0], (std::array<double, 3>{1.0, -0.5, hasZ ? 2.0 : 0.0}));
+    }
+
+    void realDevices_data()
+    {
+        using namespace RealAccelerometers;
+        using S = AccelerometerDevice::OpenResult::Status;
+        QTest::addColumn<QByteArray>("fixture");
+        QTest::addColumn<QByteArray>("ioctls");
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("description"); // what the start line names
+        QTest::addColumn<QByteArray>("events");      // written to the evdev node, if any
+        QTest::addColumn<QList<double>>("sample");   // the first one read, in g
+        auto with = [](QByteArray text, const QByteArray &from, const QByteArray &to) {
+            if (!text.contains(from))
+                qFatal("fixture has no %s", from.constData());
+            return text.replace(from, to);
+        };
+        const QByteArray rest[3] = {"0", "0", "1044"};
+        const double restG = 1044 * 0.009582 / 9.80665;
+        const QByteArray knock =
+            inputEvent(EV_ABS, ABS_X, 1000) + inputEvent(EV_SYN, SYN_REPORT, 0);
+
+        // Milli-g and no accelerometer property; z is read from the value at open.
+        QTest::newRow("lis3lv02d (HP)")
+            << lis3lv02d(60) << lis3lv02dIoctls(60) << false << int(S::opened)
+            << QByteArray("evdev (/dev/input/event60)") << knock << QList<double>{1.0, 0.0, 1.0};
+        QTest::newRow("lis3lv02d, node not readable yet")
+            << lis3lv02d(61) << lis3lv02dIoctls(61) << true << int(S::openFailed)
+            << QByteArray("evdev device /dev/input/event61 cannot be opened: Permission denied")
+            << QByteArray() << QList<double>();
+        QTest::newRow("DualSense on USB, nothing else")
+            << dualSenseUsb(62) << controllerIoctls(62, 8192) << false << int(S::noDevice)
+            << QByteArray("No accelerometer found") << QByteArray() << QList<double>();
+        QTest::newRow("Joy-Con over Bluetooth (uhid), nothing else")
+            << joyConBluetooth(63) << controllerIoctls(63, 4096) << false << int(S::noDevice)
+            << QByteArray("No accelerometer found") << QByteArray() << QList<double>();
+        QTest::newRow("controller beside the built-in sensor")
+            << dualSenseUsb(64) + lis3lv02d(65) << lis3lv02dIoctls(65) << false << int(S::opened)
+            << QByteArray("evdev (/dev/input/event65)") << knock << QList<double>{1.0, 0.0, 1.0};
+        QTest::newRow("hidraw accelerometer collection on USB")
+            << QByteArray("P: /devices/pci0000:00/0000:00:14.0/usb1/1-66\nE: SUBSYSTEM=usb\n"
+                          "E: DEVTYPE=usb_device\n\n"
+                          "P: /devices/pci0000:00/0000:00:14.0/usb1/1-66/1-66:1.0/"
+                          "0003:05AC:8104.0066\nE: SUBSYSTEM=hid\n"
+                          "H: report_descriptor=" +
+                          vendorDescriptor +
+                          "\n\n"
+                          "P: /devices/pci0000:00/0000:00:14.0/usb1/1-66/1-66:1.0/"
+                          "0003:05AC:8104.0066/hidraw/hidraw66\nN: hidraw66\n"
+                          "E: DEVNAME=/dev/hidraw66\nE: SUBSYSTEM=hidraw\n\n")
+            << QByteArray() << false << int(S::noDevice) << QByteArray("No accelerometer found")
+            << QByteArray() << QList<double>();
+        // Two sensors whose difference is the hinge angle: one is read, named in the line.
+        QTest::newRow("convertible, BOSC0200 pair labelled")
+            << iio(bosc0200(0), 70, "bmc150_accel", {"0", "-1044", "0"}, bmc150Scale,
+                   "A: label=accel-display\n") +
+                   iio(bosc0200(1), 71, "bmc150_accel", rest, bmc150Scale, "A: label=accel-base\n")
+            << QByteArray() << false << int(S::opened)
+            << "iio (/sys" + bosc0200(1) +
+                   "/iio:device71, the base sensor of 2 accelerometers, "
+                   "polling at 100 Hz)"
+            << QByteArray() << QList<double>{0.0, 0.0, restG};
+        QTest::newRow("convertible, cros-ec lid and base")
+            << iio(crosEc(72), 72, "cros-ec-accel", {"0", "-1044", "0"}, bmc150Scale,
+                   "A: location=lid\n") +
+                   iio(crosEc(73), 73, "cros-ec-accel", rest, bmc150Scale, "A: location=base\n")
+            << QByteArray() << false << int(S::opened)
+            << "iio (/sys" + crosEc(73) +
+                   "/iio:device73, the base sensor of 2 accelerometers, "
+                   "polling at 100 Hz)"
+            << QByteArray() << QList<double>{0.0, 0.0, restG};
+        QTest::newRow("convertible, only the display located by hwdb")
+            << iio(bosc0200(4), 74, "bmc150_accel", rest, bmc150Scale) +
+                   iio(bosc0200(5), 75, "bmc150_accel", {"0", "-1044", "0"}, bmc150Scale,
+                       "E: ACCEL_LOCATION=display\n")
+            << QByteArray() << false << int(S::opened)
+            << "iio (/sys" + bosc0200(5) +
+                   "/iio:device75, the display sensor of 2 "
+                   "accelerometers, polling at 100 Hz)"
+            << QByteArray() << QList<double>{0.0, -restG, 0.0};
+        // iio-sensor-proxy runs the buffer: read the attributes where the driver allows it,
+        // and leave the buffer alone.
+        QTest::newRow("iio-sensor-proxy running, attributes readable")
+            << with(iio(bosc0200(6), 76, "accel_3d", rest, bmc150Scale), "buffer/enable=0",
+                    "buffer/enable=1")
+            << QByteArray() << false << int(S::opened)
+            << "iio (/sys" + bosc0200(6) +
+                   "/iio:device76, polling at 100 Hz: its buffer is in "
+                   "use by another program, such as iio-sensor-proxy)"
+            << QByteArray() << QList<double>{0.0, 0.0, restG};
+        // st_accel answers EBUSY to raw reads while the buffer runs; a testbed cannot make a
+        // read fail so, and a raw attribute that cannot be read at all stands in.
+        QTest::newRow("iio-sensor-proxy running, driver refuses raw reads")
+            << with(with(iio(bosc0200(7), 77, "lis3dh_accel", rest, bmc150Scale), "buffer/enable=0",
+                         "buffer/enable=1"),
+                    "A: in_accel_x_raw=0", "A: in_accel_x_raw/busy=0")
+            << QByteArray() << false << int(S::inUse)
+            << "iio device /sys" + bosc0200(7) +
+                   "/iio:device77 cannot be opened: The "
+                   "accelerometer is in use by iio-sensor-proxy"
+            << QByteArray() << QList<double>();
+        for (const char *scale : {"inf", "nan", "1e308", "0", "-0.009582", "0.0098 m/s^2"}) {
+            static int n = 80;
+            QTest::addRow("scale %s refused", scale)
+                << iio(bosc0200(n), n, "bmc150_accel", rest, scale) << QByteArray() << false
+                << int(S::openFailed)
+                << QString("iio device /sys%1/iio:device%2 cannot be opened: its scale "
+                           "(in_accel_scale %3) does not give values in g")
+                       .arg(QString(bosc0200(n)))
+                       .arg(n)
+                       .arg(scale)
+                       .toUtf8()
+                << QByteArray() << QList<double>();
+            ++n;
+        }
+        // Two axes, polled; the scale those sensors read at.
+        QTest::newRow("ThinkPad HDAPS")
+            << hdaps << QByteArray() << false << int(S::opened)
+            << QByteArray(
+                   "position (/sys/devices/platform/hdaps/position, hdaps, polling at 100 Hz)")
+            << QByteArray() << QList<double>{409 / 102.4, 528 / 102.4, 0.0};
+        QTest::newRow("applesmc")
+            << applesmc << QByteArray() << false << int(S::opened)
+            << QByteArray("position (/sys/devices/platform/applesmc.768/position, applesmc, "
+                          "polling at 100 Hz)")
+            << QByteArray() << QList<double>{-4 / 256.0, 12 / 256.0, 1.0};
+    }
+    void realDevices()
+    {
+        QFETCH(QByteArray, fixture);
+        QFETCH(QByteArray, ioctls);
+        QFETCH(bool, unreadable);
+        QFETCH(int, status);
+        QFETCH(QByteArray, description);
+        QFETCH(QByteArray, events);
+        QFETCH(QList<double>, sample);
+        addFixture(fixture);
+        if (!ioctls.isEmpty())
+            loadIoctls(ioctls);
+
+        LinuxAccelerometer device;
+        AccelerometerDevice::OpenResult opened;
+        {
+            std::optional<Unreadable> denied;
+            if (unreadable)
+                denied.emplace(ioctls.mid(5, ioctls.indexOf('\n') - 5));
+            QCOMPARE(device.checkAccess(), unreadable ? AccelerometerDevice::Access::denied
+                                                      : AccelerometerDevice::Access::granted);
+            opened = device.open();
+        }
+        QVERIFY2(opened.description.toUtf8().startsWith(description),
+                 qPrintable(opened.description));
+        QCOMPARE(int(opened.status), status);
+        if (status == int(AccelerometerDevice::OpenResult::Status::inUse))
+            QCOMPARE(opened.errorCode, -EBUSY);
+        if (status != int(AccelerometerDevice::OpenResult::Status::opened))
+            return;
+        QCOMPARE(opened.deviceCount, 1);
+
+        Reader reader(device);
+        if (!events.isEmpty()) {
+            const QByteArray node =
+                "/dev/input/" + QString(description).section('/', 3).chopped(1).toUtf8();
+            sendReport(node, events);
+        }
+        QTRY_VERIFY(reader.sink.sampleCount() >= 1);
+        QMutexLocker lock(&reader.sink.mutex);
+        const auto s = reader.sink.samples[0];
+        for (int axis = 0; axis < 3; ++axis)
+            QVERIFY2(qAbs(s[axis] - sample[axis]) < 1e-9,
+                     qPrintable(QString("axis %1: %2").arg(axis).arg(s[axis])));
+    }
+
+    void bufferHeldByAnotherProgramIsLeftAlone()
+    {
+        using namespace RealAccelerometers;
+        const QByteArray rest[3] = {"0", "0", "1044"};
+        QByteArray text = iio(bosc0200(9), 79, "accel_3d", rest, bmc150Scale);
+        addFixture(text.replace("buffer/enable=0", "buffer/enable=1"));
+        {
+            LinuxAccelerometer device;
+            QCOMPARE(device.open().status, AccelerometerDevice::OpenResult::Status::opened);
+            Reader reader(device);
+            QTRY_VERIFY(reader.sink.sampleCount() >= 1);
+        }
+        QFile enable("/sys" + bosc0200(9) + "/iio:device79/buffer/enable");
+        QVERIFY(enable.open(QIODevice::ReadOnly));
+        QCOMPARE(enable.readAll().trimmed(), "1");
+        QFile enabledAxis("/sys" + bosc0200(9) + "/iio:device79/scan_elements/in_accel_x_en");
+        QVERIFY(enabledAxis.open(QIODevice::ReadOnly));
+        QCOMPARE(enabledAxis.readAll().trimmed(), "0");
     }
 
     void iioPollsAtAHundredHertz()

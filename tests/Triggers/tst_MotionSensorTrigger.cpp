@@ -1,4 +1,5 @@
 #include "Config/AppConfig.h"
+#include "Platform/GuidanceTexts.h"
 #include "Platform/NotificationHub.h"
 #include "Triggers/FakeAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
@@ -9,6 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+
+#include <atomic>
+#include <limits>
+#include <thread>
 
 namespace {
 
@@ -303,18 +308,26 @@ private Q_SLOTS:
         }
         QCOMPARE(droppedAllocations, 0);
         QVERIFY(accepted > 0);
-        // Random reports through the real reader context: each one that parses becomes one
-        // sample on the main thread, and nothing else happens.
+        // Random reports through the real reader context: each one that parses to values an
+        // accelerometer can measure becomes one sample on the main thread, and nothing else
+        // happens. Every other one has a small value in its axes, so both kinds occur.
         int posted = 0;
         QVERIFY(f.accelerometer->withSink([&](AccelerometerSink &sink) {
             for (int i = 0; i < 500; ++i) {
                 const int length = int(random.bounded(65));
                 for (int b = 0; b < length; ++b)
                     bytes[b] = static_cast<unsigned char>(random.bounded(256));
+                for (int axis = 0; i % 2 && axis < 3; ++axis)
+                    for (int b = 2; b < 4 && 6 + axis * 4 + b < length; ++b)
+                        bytes[6 + axis * 4 + b] = (bytes[6] & 1) ? 0xFF : 0x00;
                 sink.report(bytes, length);
-                posted += length >= 22;
+                double x, y, z;
+                const double limit = MotionSensorTrigger::maxPlausibleG;
+                posted += MotionSensorTrigger::parseReport(bytes, length, &x, &y, &z) &&
+                          std::abs(x) <= limit && std::abs(y) <= limit && std::abs(z) <= limit;
             }
         }));
+        QVERIFY(posted > 100);
         QTRY_COMPARE(f.trigger->sampleCount(), posted);
         f.trigger->stop();
     }
@@ -329,6 +342,108 @@ private Q_SLOTS:
             f.trigger->handleSample(0.001 * (i % 3), 0.0, 1.0);
         const long allocations = counter.count();
         QCOMPARE(allocations, 0);
+    }
+
+    void implausibleSamplesAreDroppedBeforeTheFilter_data()
+    {
+        QTest::addColumn<double>("bad");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("inf") << std::numeric_limits<double>::infinity();
+        QTest::newRow("-inf") << -std::numeric_limits<double>::infinity();
+        QTest::newRow("1e308") << 1e308;
+        QTest::newRow("just past the bound") << MotionSensorTrigger::maxPlausibleG * 1.0001;
+    }
+    void implausibleSamplesAreDroppedBeforeTheFilter()
+    {
+        QFETCH(double, bad);
+        Fixture f(0.2, 0.0);
+        f.trigger->start();
+        f.settle();
+        LogCapture log;
+        for (int axis = 0; axis < 3; ++axis) {
+            double v[3] = {0, 0, 0};
+            v[axis] = bad;
+            f.trigger->handleSample(v[0], v[1], v[2]);
+        }
+        QCOMPARE(f.trigger->sampleCount(), 100);
+        QCOMPARE(log.messages("MotionSensor").size(), 1); // said once, not per sample
+        // At rest afterwards: no phantom slap; a real knock still fires.
+        for (int i = 0; i < 200; ++i)
+            f.trigger->handleSample(0, 0, 0);
+        QVERIFY(f.events.isEmpty());
+        f.trigger->handleSample(1.0, 0, 0);
+        QCOMPARE(f.events.size(), 1);
+        // The bound itself is a reading a sensor can make.
+        f.trigger->handleSample(MotionSensorTrigger::maxPlausibleG, 0, 0);
+        QCOMPARE(f.trigger->sampleCount(), 302);
+        f.trigger->stop();
+    }
+
+    void handOverKeepsEverySampleInOrderPastAFullRing()
+    {
+        Fixture f;
+        f.trigger->start();
+        constexpr int total = int(SampleQueue::capacity) * 3 + 17;
+        auto value = [](int i) { return 0.001 * (i % 997) - 0.3 * (i % 3); };
+        // From a thread of its own, as the reader: the ring fills while the main thread
+        // waits below, so the reader blocks until drains make room.
+        std::thread reader([&] {
+            f.accelerometer->withSink([&](AccelerometerSink &sink) {
+                for (int i = 0; i < total; ++i)
+                    sink.sample(value(i), -value(i), 0.5 * value(i));
+            });
+        });
+        QTRY_COMPARE(f.trigger->sampleCount(), total);
+        reader.join();
+        // The filter state depends on every sample and their order.
+        ThreeAxisHighPassFilter expected(MotionSensorTrigger::filterAlpha);
+        for (int i = 0; i < total; ++i)
+            expected.process(value(i), -value(i), 0.5 * value(i));
+        QCOMPARE(f.trigger->filter().filterX.previousEMA, expected.filterX.previousEMA);
+        QCOMPARE(f.trigger->filter().filterY.previousEMA, expected.filterY.previousEMA);
+        QCOMPARE(f.trigger->filter().filterZ.previousEMA, expected.filterZ.previousEMA);
+        f.trigger->stop();
+    }
+
+    void handOverAllocatesPerWakeUpNotPerSample()
+    {
+        Fixture f;
+        f.trigger->start();
+        long allocations = -1;
+        // The main thread handles no events meanwhile: one drain is due for all 1000.
+        std::thread reader([&] {
+            f.accelerometer->withSink([&](AccelerometerSink &sink) {
+                const AllocationCounter counter;
+                for (int i = 0; i < 1000; ++i)
+                    sink.sample(0, 0, 1);
+                allocations = counter.count();
+            });
+        });
+        reader.join();
+        QCOMPARE(allocations, 1); // the one posted wake-up
+        QTRY_COMPARE(f.trigger->sampleCount(), 1000);
+        f.trigger->stop();
+    }
+
+    void stopEndsAReaderBlockedOnAFullRing()
+    {
+        Fixture f;
+        f.trigger->start();
+        std::atomic<int> pushed = 0;
+        std::thread reader([&] {
+            f.accelerometer->withSink([&](AccelerometerSink &sink) {
+                for (int i = 0; i < int(SampleQueue::capacity) * 2; ++i, ++pushed)
+                    sink.sample(0, 0, 1);
+            });
+        });
+        // No events are processed here, so the ring fills and the reader blocks.
+        while (pushed < int(SampleQueue::capacity))
+            std::this_thread::yield();
+        f.trigger->stop();
+        reader.join();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.trigger->sampleCount(), 0);
+        QVERIFY(f.events.isEmpty());
     }
 
     void startOpensOnceAndRunsNamedReader()
@@ -412,7 +527,7 @@ private Q_SLOTS:
         const QString openReason =
             "Cannot access accelerometer. The app may need elevated privileges (sudo).";
         const QString noneLine = "No accelerometer HID device found. A laptop with a built-in "
-                                 "accelerometer (HID, IIO or evdev) is required.";
+                                 "accelerometer (HID, IIO, evdev, HDAPS or applesmc) is required.";
         const QString noneReason =
             "No accelerometer found. A laptop with a built-in accelerometer is required.";
         using S = AccelerometerDevice::OpenResult::Status;
@@ -423,6 +538,10 @@ private Q_SLOTS:
         QTest::newRow("denied then cannot open")
             << 1 << int(S::openFailed) << QStringList{denied, openLine}
             << QStringList{deniedReason, openReason} << false;
+        QTest::newRow("held by another program")
+            << 0 << int(S::inUse)
+            << QStringList{QString::fromUtf8(GuidanceTexts::accelerometerInUseLog)}
+            << QStringList{QString::fromUtf8(GuidanceTexts::accelerometerInUseReason)} << false;
         QTest::newRow("unknown access, opens all the same")
             << 2 << int(S::opened) << QStringList{denied} << QStringList{deniedReason} << true;
     }
@@ -439,6 +558,7 @@ private Q_SLOTS:
         f.accelerometer->result = openStatus == int(S::opened)     ? FakeAccelerometer::opened(1)
                                   : openStatus == int(S::noDevice) ? FakeAccelerometer::none()
                                                                    : FakeAccelerometer::failed(-13);
+        f.accelerometer->result.status = S(openStatus);
         LogCapture log;
         QSignalSpy notified(&NotificationHub::instance(),
                             &NotificationHub::motionSensorUnavailable);
