@@ -9,6 +9,7 @@ class AudioOutput;
 class Desktop;
 class DeviceRegistry;
 class OutputVolume;
+class ProcessLauncher;
 class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
@@ -18,6 +19,7 @@ namespace Platform {
 
 std::shared_ptr<AudioOutput> createAudioOutput();
 std::shared_ptr<ScriptEngine> createScriptEngine();
+std::shared_ptr<ProcessLauncher> createProcessLauncher();
 std::shared_ptr<Workspace> createWorkspace();
 std::shared_ptr<OutputVolume> createOutputVolume();
 std::shared_ptr<ScreenCapture> createScreenCapture();
