@@ -1,5 +1,6 @@
 #include "Actions/ShellScriptAction.h"
 
+#include "Core/TruncatedText.h"
 #include "Logging/LogStore.h"
 #include "Platform/Platform.h"
 #include "Platform/ProcessLauncher.h"
@@ -53,9 +54,7 @@ public:
         const QString head = QString::fromUtf8(shown).trimmed();
         if (head.isEmpty() && !m_droppedContent)
             return {};
-        const QString note = QStringLiteral("[output truncated: first %1 of %2 bytes shown]")
-                                 .arg(shown.size())
-                                 .arg(m_total);
+        const QString note = TruncatedText::note(shown.size(), m_total);
         return head.isEmpty() ? note : head + QLatin1Char('\n') + note;
     }
 
@@ -68,29 +67,9 @@ private:
         });
     }
 
-    static int sequenceLength(uchar lead)
-    {
-        if (lead < 0x80)
-            return 1;
-        if ((lead & 0xE0) == 0xC0)
-            return 2;
-        if ((lead & 0xF0) == 0xE0)
-            return 3;
-        if ((lead & 0xF8) == 0xF0)
-            return 4;
-        return 1; // invalid lead bytes are caught by the decoder
-    }
-
-    // Length of the prefix that ends on a character boundary.
     static qsizetype completeCharacters(const QByteArray &bytes)
     {
-        for (qsizetype i = bytes.size() - 1; i >= 0 && i >= bytes.size() - 4; --i) {
-            const auto byte = uchar(bytes[i]);
-            if ((byte & 0xC0) == 0x80)
-                continue;
-            return i + sequenceLength(byte) <= bytes.size() ? bytes.size() : i;
-        }
-        return bytes.size();
+        return TruncatedText::completeCharacters(bytes);
     }
 
     static bool endsInsideCharacter(const QByteArray &tail)
