@@ -103,9 +103,8 @@ QCoro::Task<ActionResult> AppleScriptAction::execute(TriggerEvent)
     }
     const QString label = source.isFile() ? source.value() : QStringLiteral("(inline)");
     if (*m_runsInProgress >= maxConcurrentRuns) {
-        const QString text =
-            QStringLiteral("Not run: %1 runs of this script are still in progress")
-                .arg(maxConcurrentRuns);
+        const QString text = QStringLiteral("Not run: %1 runs of this script are still in progress")
+                                 .arg(maxConcurrentRuns);
         qCCritical(lcAppleScript, "AppleScriptAction: %s", qUtf8Printable(text));
         appendLater(label, text, true);
         co_return ActionError{QStringLiteral("tooManyRuns(%1)").arg(maxConcurrentRuns), text};

@@ -114,9 +114,8 @@ QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
     // The run keeps the path it started with, whatever the settings do meanwhile.
     const QString path = m_scriptPath;
     if (*m_runsInProgress >= maxConcurrentRuns) {
-        const QString text =
-            QStringLiteral("Not run: %1 runs of this script are still in progress")
-                .arg(maxConcurrentRuns);
+        const QString text = QStringLiteral("Not run: %1 runs of this script are still in progress")
+                                 .arg(maxConcurrentRuns);
         qCCritical(lcShell, "ShellScriptAction: %s", qUtf8Printable(text));
         QTimer::singleShot(0, QCoreApplication::instance(), [path, text] {
             LogStore::shared().append(LogEntry::make(logSource, path, text, true));
@@ -162,9 +161,8 @@ QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
     });
     timeoutCheck.start(m_timeout);
 
-    const int status = child->isRunning()
-                           ? co_await qCoro(child.get(), &ChildProcess::finished)
-                           : child->status();
+    const int status =
+        child->isRunning() ? co_await qCoro(child.get(), &ChildProcess::finished) : child->status();
     const QString outputText = output.text();
     const QString errorText = errors.text();
     // Entries land on a later turn, after the run has returned or failed.

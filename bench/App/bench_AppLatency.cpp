@@ -460,11 +460,12 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
     // preload names each monitor socket after it.
     env.insert("JM_SPARE_FDS", floors ? "" : "3 4 5 6 7");
     pipeline.setProcessEnvironment(env);
-    pipeline.start("/bin/sh", {"-c", "for fd in $JM_SPARE_FDS; do eval \"exec $fd</dev/null\"; done; "
-                                     "LD_PRELOAD=\"$JM_PRELOAD\" udevadm monitor --udev "
-                                     "--subsystem-match=usb/usb_device --property | "
-                                     "while read -r line; do case \"$line\" in ACTION=*) "
-                                     "\"$JM_SHELL\" \"$JM_SCRIPT\" ;; esac; done"});
+    pipeline.start("/bin/sh",
+                   {"-c", "for fd in $JM_SPARE_FDS; do eval \"exec $fd</dev/null\"; done; "
+                          "LD_PRELOAD=\"$JM_PRELOAD\" udevadm monitor --udev "
+                          "--subsystem-match=usb/usb_device --property | "
+                          "while read -r line; do case \"$line\" in ACTION=*) "
+                          "\"$JM_SHELL\" \"$JM_SCRIPT\" ;; esac; done"});
     if (!pipeline.waitForStarted(5000)) {
         std::printf("udevadm pipeline did not start: %s\n", qPrintable(pipeline.errorString()));
         complete = false;

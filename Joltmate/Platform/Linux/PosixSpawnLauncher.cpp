@@ -65,8 +65,8 @@ int inputFile(const QByteArray &bytes)
         return -1;
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.constData() + written,
-                                  size_t(bytes.size() - written));
+        const ssize_t n =
+            ::write(fd.get(), bytes.constData() + written, size_t(bytes.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -80,7 +80,8 @@ int inputFile(const QByteArray &bytes)
 
 QString failure(const char *what, int error)
 {
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(strerror(error)));
+    return QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                        QString::fromLocal8Bit(strerror(error)));
 }
 
 // Frees the spawn descriptions however start() leaves.
@@ -135,9 +136,8 @@ std::unique_ptr<ChildProcess> PosixSpawnLauncher::start(const ChildProcessReques
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &all);
     posix_spawnattr_setpgroup(&setup.attributes, 0);
-    posix_spawnattr_setflags(&setup.attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                 POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                                    POSIX_SPAWN_SETSIGDEF);
 
     const QByteArray program = QFile::encodeName(request.program);
     std::vector<QByteArray> encoded{program};
@@ -149,8 +149,8 @@ std::unique_ptr<ChildProcess> PosixSpawnLauncher::start(const ChildProcessReques
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.constData(), &setup.actions,
-                                    &setup.attributes, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes,
+                                    argv.data(), environ);
     if (spawned != 0) {
         // glibc reports a failed chdir the same way as a failed exec: name both.
         if (!directory.isEmpty() && ::access(directory.constData(), X_OK) != 0)
@@ -170,8 +170,7 @@ std::unique_ptr<ChildProcess> PosixSpawnLauncher::start(const ChildProcessReques
         return fail(failure("cannot watch the child (pidfd_open, Linux 5.3 or later)", cause));
     }
     // The write ends close here, with the Fd objects: the child holds its own copies.
-    return std::make_unique<SpawnedProcess>(pid, pidFd, outputRead.release(),
-                                            errorRead.release());
+    return std::make_unique<SpawnedProcess>(pid, pidFd, outputRead.release(), errorRead.release());
 }
 
 std::shared_ptr<ProcessLauncher> Platform::createProcessLauncher()

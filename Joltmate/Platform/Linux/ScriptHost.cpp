@@ -1,5 +1,7 @@
 #include "Platform/Linux/ScriptHost.h"
 
+#include "Core/TruncatedText.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -190,16 +192,21 @@ void ScriptHost::throwError(const QString &message)
 
 void ScriptHost::print(const QString &line)
 {
-    const QByteArray bytes = line.toUtf8();
-    const qsizetype cost = bytes.size() + (m_printed.isEmpty() ? 0 : 1);
-    if (m_printedBytes + cost > m_printLimit) {
-        m_droppedBytes += cost; // only the count: a loop of prints must not grow the heap
+    QByteArray bytes = line.toUtf8();
+    if (!m_printed.isEmpty() || m_droppedBytes > 0)
+        bytes.prepend('\n');
+    const qsizetype room = m_printLimit - m_printedBytes;
+    if (bytes.size() > room) {
+        // Only the count of the rest: a loop of prints must not grow the heap.
+        QByteArray head = bytes.left(room);
+        head.truncate(TruncatedText::completeCharacters(head));
+        m_droppedBytes += bytes.size() - head.size();
+        m_printed += QString::fromUtf8(head);
+        m_printedBytes = m_printLimit; // nothing after a gap
         return;
     }
-    if (!m_printed.isEmpty())
-        m_printed += QLatin1Char('\n');
-    m_printed += line;
-    m_printedBytes += cost;
+    m_printed += QString::fromUtf8(bytes);
+    m_printedBytes += bytes.size();
 }
 
 QJSValue ScriptHost::run(const QString &program, const QJSValue &arguments)
@@ -228,14 +235,16 @@ QJSValue ScriptHost::run(const QString &program, const QJSValue &arguments)
     if (!process.waitForFinished(remainingMs())) {
         process.kill();
         process.waitForFinished(1000);
-        throwError(QStringLiteral("run: %1 was still running at the script's timeout").arg(program));
+        throwError(
+            QStringLiteral("run: %1 was still running at the script's timeout").arg(program));
         return {};
     }
     QJSValue result = m_engine->newObject();
     const bool crashed = process.exitStatus() == QProcess::CrashExit;
     result.setProperty(QStringLiteral("code"), process.exitCode());
     result.setProperty(QStringLiteral("crashed"), crashed);
-    result.setProperty(QStringLiteral("output"), QString::fromUtf8(process.readAllStandardOutput()));
+    result.setProperty(QStringLiteral("output"),
+                       QString::fromUtf8(process.readAllStandardOutput()));
     result.setProperty(QStringLiteral("error"), QString::fromUtf8(process.readAllStandardError()));
     return result;
 }

@@ -143,8 +143,8 @@ void writeAll(const QByteArray &bytes)
 {
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + written,
-                                  size_t(bytes.size() - written));
+        const ssize_t n =
+            ::write(STDOUT_FILENO, bytes.constData() + written, size_t(bytes.size() - written));
         if (n <= 0)
             return;
         written += n;
@@ -189,11 +189,12 @@ int main(int argc, char **argv)
         } else {
             outcome[QStringLiteral("status")] = QStringLiteral("ok");
             QString text = host.printed();
-            if (result.isString() || result.isNumber() || result.isBool()) {
-                if (!text.isEmpty())
-                    text += QLatin1Char('\n');
-                text += result.toString();
-            }
+            const QString value = result.isString() || result.isNumber() || result.isBool()
+                                      ? result.toString()
+                                      : QString();
+            if (!text.isEmpty() && !value.isEmpty())
+                text += QLatin1Char('\n');
+            text += value;
             outcome[QStringLiteral("value")] = text;
         }
     }
