@@ -285,6 +285,8 @@ private Q_SLOTS:
         QTest::newRow("run: arguments stay whole")
             << "run('printf', ['%s|', 'a b', '$HOME', ';']).output"
             << "a b|$HOME|;|";
+        QTest::newRow("run: a program reads no input") << "'[' + run('cat').output + ']'"
+                                                       << "[]";
         QTest::newRow("run: a program's own memory is not capped")
             << "run('sh', ['-c', 'ulimit -d']).output"
             << "unlimited\n";

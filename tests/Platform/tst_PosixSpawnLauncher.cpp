@@ -32,11 +32,10 @@ Run runToEnd(const ChildProcessRequest &request, int timeoutMs = 10000)
     }
     Run run;
     bool finished = false;
-    QObject::connect(child.get(), &ChildProcess::standardOutput,
-                     [&](const QByteArray &chunk) {
-                         run.output += chunk;
-                         run.outputBeforeFinish = run.outputBeforeFinish && !finished;
-                     });
+    QObject::connect(child.get(), &ChildProcess::standardOutput, [&](const QByteArray &chunk) {
+        run.output += chunk;
+        run.outputBeforeFinish = run.outputBeforeFinish && !finished;
+    });
     QObject::connect(child.get(), &ChildProcess::standardError,
                      [&](const QByteArray &chunk) { run.error += chunk; });
     QObject::connect(child.get(), &ChildProcess::finished, [&](int status) {
@@ -77,8 +76,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<QByteArray>("error");
         QTest::addColumn<int>("status");
-        QTest::newRow("both streams") << "echo out; echo err >&2; exit 3" << QByteArray("out\n")
-                                      << QByteArray("err\n") << 3;
+        QTest::newRow("both streams")
+            << "echo out; echo err >&2; exit 3" << QByteArray("out\n") << QByteArray("err\n") << 3;
         QTest::newRow("silent") << "exit 0" << QByteArray() << QByteArray() << 0;
         QTest::newRow("ended by SIGTERM") << "kill -TERM $$" << QByteArray() << QByteArray() << 15;
         QTest::newRow("ended by SIGKILL") << "kill -KILL $$" << QByteArray() << QByteArray() << 9;
@@ -102,8 +101,8 @@ private Q_SLOTS:
     void bothStreamsAreDrainedWhileTheChildRuns()
     {
         // Far more than a pipe holds, on both streams at once.
-        const Run run = runToEnd(shell(QStringLiteral(
-            "head -c 3000000 /dev/zero & head -c 3000000 /dev/zero >&2; wait")));
+        const Run run = runToEnd(shell(
+            QStringLiteral("head -c 3000000 /dev/zero & head -c 3000000 /dev/zero >&2; wait")));
         QCOMPARE(run.output.size(), 3000000);
         QCOMPARE(run.error.size(), 3000000);
         QCOMPARE(run.status, 0);
@@ -112,13 +111,12 @@ private Q_SLOTS:
     void inputDirectoryAndArguments()
     {
         QTemporaryDir dir;
-        ChildProcessRequest request{QStringLiteral("/bin/sh"),
-                                    {QStringLiteral("-c"),
-                                     QStringLiteral("pwd; printf '%s|' \"$@\"; echo; cat"),
-                                     QStringLiteral("sh"), QStringLiteral("a b"),
-                                     QStringLiteral("$(x)")},
-                                    dir.path(),
-                                    QByteArray("from stdin\n")};
+        ChildProcessRequest request{
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("pwd; printf '%s|' \"$@\"; echo; cat"),
+             QStringLiteral("sh"), QStringLiteral("a b"), QStringLiteral("$(x)")},
+            dir.path(),
+            QByteArray("from stdin\n")};
         const Run run = runToEnd(request);
         QCOMPARE(QString::fromUtf8(run.output),
                  QDir(dir.path()).canonicalPath() + QStringLiteral("\na b|$(x)|\nfrom stdin\n"));
@@ -130,7 +128,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("directory");
         QTest::addColumn<QString>("named");
         QTest::newRow("missing program") << "/nonexistent/prog" << QString() << "/nonexistent/prog";
-        QTest::newRow("missing directory") << "/bin/sh" << "/nonexistent-dir" << "/nonexistent-dir";
+        QTest::newRow("missing directory") << "/bin/sh"
+                                           << "/nonexistent-dir"
+                                           << "/nonexistent-dir";
     }
     void startFailuresNameTheirCause()
     {

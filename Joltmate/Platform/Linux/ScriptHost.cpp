@@ -218,7 +218,8 @@ QJSValue ScriptHost::run(const QString &program, const QJSValue &arguments)
     QProcess process;
     process.setProgram(program);
     process.setArguments(list);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    // The runner's own input is the script's source: not for the program.
+    process.setStandardInputFile(QProcess::nullDevice());
     // The runner's own memory cap is no business of the programs it starts.
     process.setChildProcessModifier([] {
         rlimit limit{};
