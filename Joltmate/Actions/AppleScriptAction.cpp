@@ -1,5 +1,6 @@
 #include "Actions/AppleScriptAction.h"
 
+#include "Actions/RunSlot.h"
 #include "Actions/ShellScriptAction.h"
 #include "Logging/LogStore.h"
 
@@ -21,18 +22,6 @@ void appendLater(const QString &label, const QString &output, bool isError)
         LogStore::shared().append(LogEntry::make(logSource, label, output, isError));
     });
 }
-
-// Holds one of the action's run slots for as long as the run lasts.
-class RunSlot {
-public:
-    explicit RunSlot(std::shared_ptr<int> count) : m_count(std::move(count)) { ++*m_count; }
-    RunSlot(const RunSlot &) = delete;
-    RunSlot &operator=(const RunSlot &) = delete;
-    ~RunSlot() { --*m_count; }
-
-private:
-    std::shared_ptr<int> m_count;
-};
 
 } // namespace
 

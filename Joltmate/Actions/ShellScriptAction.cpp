@@ -1,5 +1,6 @@
 #include "Actions/ShellScriptAction.h"
 
+#include "Actions/RunSlot.h"
 #include "Core/TruncatedText.h"
 #include "Logging/LogStore.h"
 #include "Platform/Platform.h"
@@ -83,18 +84,6 @@ private:
     qint64 m_total = 0;
     bool m_droppedContent = false;
     QStringDecoder m_validator{QStringDecoder::Utf8};
-};
-
-// Holds one of the action's run slots for as long as the run lasts.
-class RunSlot {
-public:
-    explicit RunSlot(std::shared_ptr<int> count) : m_count(std::move(count)) { ++*m_count; }
-    RunSlot(const RunSlot &) = delete;
-    RunSlot &operator=(const RunSlot &) = delete;
-    ~RunSlot() { --*m_count; }
-
-private:
-    std::shared_ptr<int> m_count;
 };
 
 } // namespace
