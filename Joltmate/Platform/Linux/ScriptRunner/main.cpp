@@ -25,6 +25,15 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer an allocation beyond the data limit should fail as it does
+// without it (std::bad_alloc), not end the runner with a sanitizer report.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
 namespace {
 
 unsigned long dataLimitPages = 0;
@@ -171,7 +180,8 @@ int main(int argc, char **argv)
     const QString source = QString::fromUtf8(input.readAll());
 
     QJSEngine engine;
-    ScriptHost host(&engine, QDeadlineTimer(timeout), textBytes);
+    const QDeadlineTimer deadline(timeout);
+    ScriptHost host(&engine, deadline, textBytes);
     host.install();
     limitData(memoryBytes);
 
@@ -181,9 +191,11 @@ int main(int argc, char **argv)
         QStringList stack;
         const QJSValue result = engine.evaluate(source, fileName, 1, &stack);
         watchdog.stop();
-        if (watchdog.fired()) {
+        // A host call that gave up at the deadline failed because of the timeout too.
+        const bool failed = result.isError() || !stack.isEmpty();
+        if (watchdog.fired() || (failed && deadline.hasExpired())) {
             outcome[QStringLiteral("status")] = QStringLiteral("timeout");
-        } else if (result.isError() || !stack.isEmpty()) {
+        } else if (failed) {
             outcome[QStringLiteral("status")] = QStringLiteral("error");
             outcome[QStringLiteral("message")] = errorMessage(result, stack);
         } else {
