@@ -50,7 +50,7 @@ namespace {
 constexpr int usbPlugs = 200;
 constexpr int slaps = 200;
 constexpr int scriptRuns = 200;
-constexpr int floorRuns = 50;
+constexpr int floorRuns = 100;
 constexpr int settling = int(MotionSensorTrigger::settlingSamples);
 
 UMockdevTestbed *testbed = nullptr;
@@ -312,51 +312,58 @@ void slapToPanic(AppViewModel &vm, int nodeFd)
 
 // Spawn -> stamp of the same script with no watcher in between: the shell's and the
 // helper's own start-up. Joltmate runs the user's script with zsh, the pipeline with sh.
-void scriptFloor(const char *shell, const QString &script, StampFile &stamps)
+// The zsh ways take turns, so they see the same conditions on the machine: a bare
+// posix_spawn, the platform's launcher (as the shell action starts the script), and
+// QProcess (which the action used before; Qt 6.4 forks this whole process).
+void scriptFloors(const QString &script, StampFile &stamps)
 {
     const QByteArray path = QFile::encodeName(script);
-    std::vector<double> us;
-    for (int i = 0; i < floorRuns; ++i) {
-        const size_t before = stamps.count();
+    const auto launcher = Platform::createProcessLauncher();
+    const auto bare = [&path](const char *shell) {
         char *argv[] = {const_cast<char *>(shell), const_cast<char *>(path.constData()), nullptr};
         pid_t pid;
-        const qint64 spawned = nowNs();
         if (posix_spawn(&pid, shell, nullptr, nullptr, argv, environ) != 0)
             return;
         int status;
         waitpid(pid, &status, 0);
-        if (stamps.count() > before)
-            us.push_back(double(stamps.at(before) - spawned) / 1000.0);
-    }
-    const QByteArray label = QByteArray("floor: posix_spawn ") + shell + " script -> stamp";
-    print(label.constData(), us, floorRuns);
-}
-
-// The same through the platform's launcher, as the shell action starts the user's script:
-// what the launcher adds to a bare posix_spawn.
-void launcherFloor(const QString &script, StampFile &stamps)
-{
-    const auto launcher = Platform::createProcessLauncher();
-    std::vector<double> us;
-    for (int i = 0; i < floorRuns; ++i) {
-        const size_t before = stamps.count();
+    };
+    const auto launched = [&] {
         ChildProcessRequest request{QStringLiteral("/bin/zsh"),
                                     {QStringLiteral("--"), script},
                                     QFileInfo(script).path(),
                                     std::nullopt};
-        const qint64 spawned = nowNs();
         QString error;
         const auto child = launcher->start(request, &error);
-        if (!child)
-            return;
         QElapsedTimer waited;
         waited.start();
-        while (child->isRunning() && waited.elapsed() < 3000)
+        while (child && child->isRunning() && waited.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (stamps.count() > before)
-            us.push_back(double(stamps.at(before) - spawned) / 1000.0);
+    };
+    const auto qprocess = [&] {
+        QProcess process;
+        process.setWorkingDirectory(QFileInfo(script).path());
+        const QStringList arguments{QStringLiteral("--"), script};
+        process.start(QStringLiteral("/bin/zsh"), arguments);
+        process.waitForFinished(3000);
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> ways{
+        {"floor: posix_spawn /bin/sh script -> stamp", [&] { bare("/bin/sh"); }},
+        {"floor: posix_spawn /bin/zsh script -> stamp", [&] { bare("/bin/zsh"); }},
+        {"floor: ProcessLauncher /bin/zsh script -> stamp", launched},
+        {"floor: QProcess /bin/zsh script -> stamp", qprocess}};
+    std::vector<std::vector<double>> us(ways.size());
+    for (int i = 0; i < floorRuns; ++i) {
+        for (size_t k = 0; k < ways.size(); ++k) {
+            const size_t w = (k + size_t(i)) % ways.size();
+            const size_t before = stamps.count();
+            const qint64 spawned = nowNs();
+            ways[w].second();
+            if (stamps.count() > before)
+                us[w].push_back(double(stamps.at(before) - spawned) / 1000.0);
+        }
     }
-    print("floor: ProcessLauncher /bin/zsh script -> stamp", us, floorRuns);
+    for (size_t w = 0; w < ways.size(); ++w)
+        print(ways[w].first, us[w], floorRuns);
 }
 
 struct Target {
@@ -418,9 +425,7 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
     const QString floorScript = writeScript(folder, "floor.sh", floorStamps.path());
 
     if (floors) {
-        scriptFloor("/bin/sh", floorScript, floorStamps);
-        scriptFloor("/bin/zsh", floorScript, floorStamps);
-        launcherFloor(floorScript, floorStamps);
+        scriptFloors(floorScript, floorStamps);
     }
 
     TriggerSettings settings = vm.triggerSettings();
