@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -334,10 +335,12 @@ void scriptFloors(const QString &script, StampFile &stamps)
                                     std::nullopt};
         QString error;
         const auto child = launcher->start(request, &error);
-        QElapsedTimer waited;
-        waited.start();
-        while (child && child->isRunning() && waited.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // Sleeps in the event loop as the program does (processEvents with a time spins).
+        QEventLoop loop;
+        if (child && child->isRunning()) {
+            QObject::connect(child.get(), &ChildProcess::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
     };
     const auto qprocess = [&] {
         QProcess process;

@@ -27,12 +27,12 @@ private Q_SLOTS:
         QTest::newRow("stuck") << QByteArray("trap '' TERM\nwhile :; do sleep 0.05; done\n")
                                << int(ScriptOutcome::Failure::timeout)
                                << "Script exceeded 0.3s timeout — interrupted";
-        QTest::newRow("out of memory") << QByteArray("exit 70\n")
-                                       << int(ScriptOutcome::Failure::memory)
-                                       << "Script exceeded its memory limit of 64 MiB";
-        QTest::newRow("crashed")
-            << QByteArray("echo 'engine trouble' >&2\nkill -SEGV $$\n") << error
-            << "the script runner ended with status 11: engine trouble";
+        QTest::newRow("out of memory")
+            << QByteArray("exit 70\n") << int(ScriptOutcome::Failure::memory)
+            << "Script exceeded its memory limit of 64 MiB";
+        QTest::newRow("crashed") << QByteArray("echo 'engine trouble' >&2\nkill -SEGV $$\n")
+                                 << error
+                                 << "the script runner ended with status 11: engine trouble";
         QTest::newRow("garbage") << QByteArray("echo '{not json'\n") << error
                                  << "the script runner gave no answer";
     }
