@@ -1,7 +1,8 @@
 #include "Actions/AppleScriptAction.h"
 
+#include "Actions/RunSlot.h"
+#include "Actions/ShellScriptAction.h"
 #include "Logging/LogStore.h"
-#include "Platform/ScriptEngine.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>
@@ -60,8 +61,14 @@ QString AppleScriptError::text() const
     return QStringLiteral("executionFailed(\"%1\")").arg(quoted);
 }
 
-AppleScriptAction::AppleScriptAction(std::shared_ptr<ScriptEngine> engine, QObject *parent)
-    : ActionHandler(parent), m_engine(std::move(engine))
+ScriptLimits AppleScriptAction::defaultLimits()
+{
+    return {ShellScriptAction::defaultTimeout, memoryLimit, ShellScriptAction::outputLimit};
+}
+
+AppleScriptAction::AppleScriptAction(std::shared_ptr<ScriptEngine> engine, ScriptLimits limits,
+                                     QObject *parent)
+    : ActionHandler(parent), m_engine(std::move(engine)), m_limits(limits)
 {}
 
 QCoro::Task<ActionResult> AppleScriptAction::execute(TriggerEvent)
@@ -84,13 +91,24 @@ QCoro::Task<ActionResult> AppleScriptAction::execute(TriggerEvent)
         co_return ActionResult::success();
     }
     const QString label = source.isFile() ? source.value() : QStringLiteral("(inline)");
+    if (*m_runsInProgress >= maxConcurrentRuns) {
+        const QString text = QStringLiteral("Not run: %1 runs of this script are still in progress")
+                                 .arg(maxConcurrentRuns);
+        qCCritical(lcAppleScript, "AppleScriptAction: %s", qUtf8Printable(text));
+        appendLater(label, text, true);
+        co_return ActionError{QStringLiteral("tooManyRuns(%1)").arg(maxConcurrentRuns), text};
+    }
+    const RunSlot slot(m_runsInProgress);
 
-    const ScriptOutcome outcome = co_await script->execute();
-    if (outcome.failed) {
+    const ScriptOutcome outcome = co_await script->execute(m_limits);
+    if (outcome.failed()) {
         const QString message =
             outcome.errorMessage.value_or(QStringLiteral("Unknown AppleScript error"));
         qCCritical(lcAppleScript, "AppleScriptAction: execution failed — %s",
                    qUtf8Printable(message));
+        // What it printed before it failed, then the error above it.
+        if (const QString printed = outcome.text.value_or(QString()); !printed.isEmpty())
+            appendLater(label, printed, false);
         appendLater(label, message, true);
         co_return ActionError(AppleScriptError::executionFailed(message));
     }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Core/ActionHandler.h"
+#include "Platform/ScriptEngine.h"
 
 #include <QJsonObject>
 
 #include <memory>
 #include <optional>
-
-class ScriptEngine;
 
 // Where the script comes from: a file, or text typed into the settings.
 class AppleScriptSource {
@@ -63,11 +62,19 @@ class AppleScriptAction : public ActionHandler {
     Q_OBJECT
 
 public:
-    explicit AppleScriptAction(std::shared_ptr<ScriptEngine> engine, QObject *parent = nullptr);
+    // Runs of this action at once, as for the shell script action; more are refused.
+    static constexpr int maxConcurrentRuns = 4;
+    static constexpr qint64 memoryLimit = 256 * 1024 * 1024;
+    // The shell script action's timeout and output bound, and memoryLimit.
+    static ScriptLimits defaultLimits();
+
+    explicit AppleScriptAction(std::shared_ptr<ScriptEngine> engine,
+                               ScriptLimits limits = defaultLimits(), QObject *parent = nullptr);
 
     QString name() const override { return QStringLiteral("Run AppleScript"); }
     ActionType actionType() const override { return ActionType::runAppleScript; }
 
+    const ScriptLimits &limits() const { return m_limits; }
     const AppleScriptSource &source() const { return m_source; }
     void setSource(const AppleScriptSource &source) { m_source = source; }
 
@@ -75,5 +82,8 @@ public:
 
 private:
     std::shared_ptr<ScriptEngine> m_engine;
+    ScriptLimits m_limits;
+    // Shared with the runs, which may outlive the action.
+    std::shared_ptr<int> m_runsInProgress = std::make_shared<int>(0);
     AppleScriptSource m_source = AppleScriptSource::inlineText(QString());
 };

@@ -1,14 +1,15 @@
 #include "Actions/ShellScriptAction.h"
 
+#include "Actions/RunSlot.h"
+#include "Core/TruncatedText.h"
 #include "Logging/LogStore.h"
+#include "Platform/Platform.h"
+#include "Platform/ProcessLauncher.h"
 
 #include <QCoreApplication>
-#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
-#include <QPromise>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -54,9 +55,7 @@ public:
         const QString head = QString::fromUtf8(shown).trimmed();
         if (head.isEmpty() && !m_droppedContent)
             return {};
-        const QString note = QStringLiteral("[output truncated: first %1 of %2 bytes shown]")
-                                 .arg(shown.size())
-                                 .arg(m_total);
+        const QString note = TruncatedText::note(shown.size(), m_total);
         return head.isEmpty() ? note : head + QLatin1Char('\n') + note;
     }
 
@@ -69,29 +68,9 @@ private:
         });
     }
 
-    static int sequenceLength(uchar lead)
-    {
-        if (lead < 0x80)
-            return 1;
-        if ((lead & 0xE0) == 0xC0)
-            return 2;
-        if ((lead & 0xF0) == 0xE0)
-            return 3;
-        if ((lead & 0xF8) == 0xF0)
-            return 4;
-        return 1; // invalid lead bytes are caught by the decoder
-    }
-
-    // Length of the prefix that ends on a character boundary.
     static qsizetype completeCharacters(const QByteArray &bytes)
     {
-        for (qsizetype i = bytes.size() - 1; i >= 0 && i >= bytes.size() - 4; --i) {
-            const auto byte = uchar(bytes[i]);
-            if ((byte & 0xC0) == 0x80)
-                continue;
-            return i + sequenceLength(byte) <= bytes.size() ? bytes.size() : i;
-        }
-        return bytes.size();
+        return TruncatedText::completeCharacters(bytes);
     }
 
     static bool endsInsideCharacter(const QByteArray &tail)
@@ -107,16 +86,12 @@ private:
     QStringDecoder m_validator{QStringDecoder::Utf8};
 };
 
-// Exit code, or the signal's number for a child ended by a signal (SIGTERM gives 15).
-int terminationStatus(const QProcess &process)
-{
-    return process.exitCode();
-}
-
 } // namespace
 
-ShellScriptAction::ShellScriptAction(std::chrono::milliseconds timeout, QObject *parent)
-    : ActionHandler(parent), m_timeout(timeout)
+ShellScriptAction::ShellScriptAction(std::chrono::milliseconds timeout,
+                                     std::shared_ptr<ProcessLauncher> launcher, QObject *parent)
+    : ActionHandler(parent), m_timeout(timeout),
+      m_launcher(launcher ? std::move(launcher) : Platform::createProcessLauncher())
 {}
 
 QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
@@ -127,57 +102,56 @@ QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
     }
     // The run keeps the path it started with, whatever the settings do meanwhile.
     const QString path = m_scriptPath;
+    if (*m_runsInProgress >= maxConcurrentRuns) {
+        const QString text = QStringLiteral("Not run: %1 runs of this script are still in progress")
+                                 .arg(maxConcurrentRuns);
+        qCCritical(lcShell, "ShellScriptAction: %s", qUtf8Printable(text));
+        QTimer::singleShot(0, QCoreApplication::instance(), [path, text] {
+            LogStore::shared().append(LogEntry::make(logSource, path, text, true));
+        });
+        co_return ActionError{QStringLiteral("tooManyRuns(%1)").arg(maxConcurrentRuns), text};
+    }
+    const RunSlot slot(m_runsInProgress);
     StreamCollector output(outputLimit);
     StreamCollector errors(outputLimit);
 
-    // Settles when the exec has succeeded or failed; QCoro's start() would sit out its
-    // timeout on a failure, and its signal awaiter trips over QProcess's private signals.
-    QPromise<void> launched;
-    launched.start();
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(shell);
-    const QStringList arguments{path}; // one argument: the path is never parsed by a shell
-    process->setArguments(arguments);
-    process->setWorkingDirectory(QFileInfo(path).path());
-    process->setInputChannelMode(QProcess::ForwardedInputChannel);
-    QProcess *child = process.get();
-    QObject::connect(child, &QProcess::readyReadStandardOutput, child,
-                     [&] { output.append(child->readAllStandardOutput()); });
-    QObject::connect(child, &QProcess::readyReadStandardError, child,
-                     [&] { errors.append(child->readAllStandardError()); });
-
-    const auto settle = [&launched] {
-        if (!launched.future().isFinished())
-            launched.finish();
-    };
-    QObject::connect(child, &QProcess::started, child, settle);
-    QObject::connect(child, &QProcess::errorOccurred, child, settle);
-    child->start(QIODevice::ReadOnly);
-    if (child->state() == QProcess::Starting)
-        co_await launched.future();
-    if (child->state() != QProcess::Running && child->error() == QProcess::FailedToStart) {
-        const QString reason = child->errorString();
-        co_return ActionError{reason, reason};
-    }
+    ChildProcessRequest request;
+    request.program = shell;
+    // "--" ends zsh's options: a path such as "-x.sh" or "--version" is still the script.
+    request.arguments = QStringList{QStringLiteral("--"), path};
+    request.workingDirectory = QFileInfo(path).path();
+    QString launchError;
+    const std::unique_ptr<ChildProcess> child = m_launcher->start(request, &launchError);
+    if (!child)
+        co_return ActionError{launchError, launchError};
+    QObject::connect(child.get(), &ChildProcess::standardOutput, child.get(),
+                     [&output](const QByteArray &chunk) { output.append(chunk); });
+    QObject::connect(child.get(), &ChildProcess::standardError, child.get(),
+                     [&errors](const QByteArray &chunk) { errors.append(chunk); });
 
     QTimer timeoutCheck;
     timeoutCheck.setSingleShot(true);
     const QString seconds = QString::number(double(m_timeout.count()) / 1000.0);
-    QObject::connect(&timeoutCheck, &QTimer::timeout, child, [child, seconds] {
-        if (child->state() != QProcess::Running)
+    QTimer killCheck;
+    killCheck.setSingleShot(true);
+    QObject::connect(&killCheck, &QTimer::timeout, child.get(), [&child] {
+        if (!child->isRunning())
+            return;
+        qCCritical(lcShell, "ShellScriptAction: script ignored the termination request — killing");
+        child->kill();
+    });
+    QObject::connect(&timeoutCheck, &QTimer::timeout, child.get(), [&child, &killCheck, seconds] {
+        if (!child->isRunning())
             return;
         qCCritical(lcShell, "ShellScriptAction: script exceeded %ss timeout — terminating",
                    qUtf8Printable(seconds));
-        child->terminate(); // one request, no escalation
+        child->terminate(); // the script's whole process group
+        killCheck.start(killGrace);
     });
     timeoutCheck.start(m_timeout);
 
-    if (child->state() != QProcess::NotRunning)
-        co_await qCoro(child, &QProcess::finished);
-    output.append(child->readAllStandardOutput());
-    errors.append(child->readAllStandardError());
-
-    const int status = terminationStatus(*child);
+    const int status =
+        child->isRunning() ? co_await qCoro(child.get(), &ChildProcess::finished) : child->status();
     const QString outputText = output.text();
     const QString errorText = errors.text();
     // Entries land on a later turn, after the run has returned or failed.

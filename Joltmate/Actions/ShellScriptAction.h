@@ -3,6 +3,9 @@
 #include "Core/ActionHandler.h"
 
 #include <chrono>
+#include <memory>
+
+class ProcessLauncher;
 
 // The failure of a script that ran: its non-zero exit status.
 class ScriptError {
@@ -32,9 +35,17 @@ public:
     // Bytes kept of each output stream; the rest is read and dropped so a chatty script
     // neither blocks on a full pipe nor bloats logs.json (at most 200 entries of this).
     static constexpr qsizetype outputLimit = 16 * 1024;
+    // A script that ignores the termination request is killed this long after it, so a
+    // stuck run cannot hold one of the run slots below for ever.
+    static constexpr std::chrono::milliseconds killGrace = std::chrono::seconds(5);
+    // Runs of this action at once; a trigger storm beyond it is refused, not queued, so
+    // processes and descriptors stay bounded.
+    static constexpr int maxConcurrentRuns = 4;
 
-    // After the timeout a still-running script gets one termination request.
+    // After the timeout a still-running script and what it started get a termination
+    // request. Without a launcher, the platform's.
     explicit ShellScriptAction(std::chrono::milliseconds timeout = defaultTimeout,
+                               std::shared_ptr<ProcessLauncher> launcher = nullptr,
                                QObject *parent = nullptr);
 
     QString name() const override { return QStringLiteral("Run Shell Script"); }
@@ -49,4 +60,7 @@ public:
 private:
     QString m_scriptPath;
     std::chrono::milliseconds m_timeout;
+    std::shared_ptr<ProcessLauncher> m_launcher;
+    // Shared with the runs, which may outlive the action.
+    std::shared_ptr<int> m_runsInProgress = std::make_shared<int>(0);
 };

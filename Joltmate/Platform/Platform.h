@@ -11,6 +11,7 @@ class DeviceRegistry;
 class InstanceGuard;
 class LoginItem;
 class OutputVolume;
+class ProcessLauncher;
 class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
@@ -21,6 +22,7 @@ namespace Platform {
 
 std::shared_ptr<AudioOutput> createAudioOutput();
 std::shared_ptr<ScriptEngine> createScriptEngine();
+std::shared_ptr<ProcessLauncher> createProcessLauncher();
 std::shared_ptr<Workspace> createWorkspace();
 std::shared_ptr<OutputVolume> createOutputVolume();
 std::shared_ptr<ScreenCapture> createScreenCapture();

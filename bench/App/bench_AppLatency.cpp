@@ -2,14 +2,17 @@
 // - a uevent sent to the udev monitor socket -> the mapped action's execute starting;
 // - a scripted hidraw input report -> panic mode's run starting (then panic runs for real);
 // - USB mapped to the shell script action against the usual do-it-yourself pipeline,
-//   udevadm monitor | while read ... running /bin/sh script, on the same uevents: from the
-//   send to the user's script stamping CLOCK_MONOTONIC itself.
+//   udevadm monitor | while read ... running the script with zsh (as Joltmate does), then
+//   with /bin/sh, on the same uevents: from the send to the user's script stamping
+//   CLOCK_MONOTONIC itself.
 // Every uevent is stamped right before its own send() on a socket connected beforehand.
 #include <umockdev.h>
 
 #include "AppViewModel.h"
 
 #include "Actions/PanicAction.h"
+#include "Platform/Platform.h"
+#include "Platform/ProcessLauncher.h"
 #include "ProbeAction.h"
 #include "Triggers/MockHidAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
@@ -18,7 +21,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -46,7 +51,7 @@ namespace {
 constexpr int usbPlugs = 200;
 constexpr int slaps = 200;
 constexpr int scriptRuns = 200;
-constexpr int floorRuns = 50;
+constexpr int floorRuns = 100;
 constexpr int settling = int(MotionSensorTrigger::settlingSamples);
 
 UMockdevTestbed *testbed = nullptr;
@@ -308,24 +313,60 @@ void slapToPanic(AppViewModel &vm, int nodeFd)
 
 // Spawn -> stamp of the same script with no watcher in between: the shell's and the
 // helper's own start-up. Joltmate runs the user's script with zsh, the pipeline with sh.
-void scriptFloor(const char *shell, const QString &script, StampFile &stamps)
+// The zsh ways take turns, so they see the same conditions on the machine: a bare
+// posix_spawn, the platform's launcher (as the shell action starts the script), and
+// QProcess (which the action used before; Qt 6.4 forks this whole process).
+void scriptFloors(const QString &script, StampFile &stamps)
 {
     const QByteArray path = QFile::encodeName(script);
-    std::vector<double> us;
-    for (int i = 0; i < floorRuns; ++i) {
-        const size_t before = stamps.count();
+    const auto launcher = Platform::createProcessLauncher();
+    const auto bare = [&path](const char *shell) {
         char *argv[] = {const_cast<char *>(shell), const_cast<char *>(path.constData()), nullptr};
         pid_t pid;
-        const qint64 spawned = nowNs();
         if (posix_spawn(&pid, shell, nullptr, nullptr, argv, environ) != 0)
             return;
         int status;
         waitpid(pid, &status, 0);
-        if (stamps.count() > before)
-            us.push_back(double(stamps.at(before) - spawned) / 1000.0);
+    };
+    const auto launched = [&] {
+        ChildProcessRequest request{QStringLiteral("/bin/zsh"),
+                                    {QStringLiteral("--"), script},
+                                    QFileInfo(script).path(),
+                                    std::nullopt};
+        QString error;
+        const auto child = launcher->start(request, &error);
+        // Sleeps in the event loop as the program does (processEvents with a time spins).
+        QEventLoop loop;
+        if (child && child->isRunning()) {
+            QObject::connect(child.get(), &ChildProcess::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    };
+    const auto qprocess = [&] {
+        QProcess process;
+        process.setWorkingDirectory(QFileInfo(script).path());
+        const QStringList arguments{QStringLiteral("--"), script};
+        process.start(QStringLiteral("/bin/zsh"), arguments);
+        process.waitForFinished(3000);
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> ways{
+        {"floor: posix_spawn /bin/sh script -> stamp", [&] { bare("/bin/sh"); }},
+        {"floor: posix_spawn /bin/zsh script -> stamp", [&] { bare("/bin/zsh"); }},
+        {"floor: ProcessLauncher /bin/zsh script -> stamp", launched},
+        {"floor: QProcess /bin/zsh script -> stamp", qprocess}};
+    std::vector<std::vector<double>> us(ways.size());
+    for (int i = 0; i < floorRuns; ++i) {
+        for (size_t k = 0; k < ways.size(); ++k) {
+            const size_t w = (k + size_t(i)) % ways.size();
+            const size_t before = stamps.count();
+            const qint64 spawned = nowNs();
+            ways[w].second();
+            if (stamps.count() > before)
+                us[w].push_back(double(stamps.at(before) - spawned) / 1000.0);
+        }
     }
-    const QByteArray label = QByteArray("floor: posix_spawn ") + shell + " script -> stamp";
-    print(label.constData(), us, floorRuns);
+    for (size_t w = 0; w < ways.size(); ++w)
+        print(ways[w].first, us[w], floorRuns);
 }
 
 struct Target {
@@ -374,7 +415,8 @@ bool sendTo(std::vector<Target *> targets, int samples, bool measure)
     return ok;
 }
 
-void scriptComparison(AppViewModel &vm, const QByteArray &preload)
+void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString &shell,
+                      bool floors)
 {
     QTemporaryDir dir;
     const QDir folder(dir.path());
@@ -385,8 +427,9 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload)
     const QString diyScript = writeScript(folder, "diy.sh", diyStamps.path());
     const QString floorScript = writeScript(folder, "floor.sh", floorStamps.path());
 
-    scriptFloor("/bin/sh", floorScript, floorStamps);
-    scriptFloor("/bin/zsh", floorScript, floorStamps);
+    if (floors) {
+        scriptFloors(floorScript, floorStamps);
+    }
 
     TriggerSettings settings = vm.triggerSettings();
     settings.usb = TriggerConfig{true, ActionType::runShellScript, USBEventFilter::both};
@@ -415,15 +458,22 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("JM_PRELOAD", QString::fromLocal8Bit(preload));
     env.insert("JM_SCRIPT", diyScript);
+    env.insert("JM_SHELL", shell);
     pipeline.setProcessEnvironment(env);
     pipeline.setStandardOutputFile(QProcess::nullDevice());
     pipeline.setStandardErrorFile(folder.filePath("pipeline.log"));
     // Only udevadm needs the preload to hear umockdev; the scripts run as on a real
     // system, like Joltmate's.
-    pipeline.start("/bin/sh", {"-c", "LD_PRELOAD=\"$JM_PRELOAD\" udevadm monitor --udev "
-                                     "--subsystem-match=usb/usb_device --property | "
-                                     "while read -r line; do case \"$line\" in ACTION=*) /bin/sh "
-                                     "\"$JM_SCRIPT\" ;; esac; done"});
+    // A later pipeline's udevadm must not reuse an earlier one's descriptor number: the
+    // preload names each monitor socket after it.
+    env.insert("JM_SPARE_FDS", floors ? "" : "3 4 5 6 7");
+    pipeline.setProcessEnvironment(env);
+    pipeline.start("/bin/sh",
+                   {"-c", "for fd in $JM_SPARE_FDS; do eval \"exec $fd</dev/null\"; done; "
+                          "LD_PRELOAD=\"$JM_PRELOAD\" udevadm monitor --udev "
+                          "--subsystem-match=usb/usb_device --property | "
+                          "while read -r line; do case \"$line\" in ACTION=*) "
+                          "\"$JM_SHELL\" \"$JM_SCRIPT\" ;; esac; done"});
     if (!pipeline.waitForStarted(5000)) {
         std::printf("udevadm pipeline did not start: %s\n", qPrintable(pipeline.errorString()));
         complete = false;
@@ -476,21 +526,21 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload)
             toExecute.push_back(double(executeNs[i] - joltmate.sentNs[i]) / 1000.0);
             toScript.push_back(joltmate.us[i] - toExecute.back());
         }
+        const QByteArray diyLabel = "udevadm | while read " + shell.toUtf8() + " -> script start";
         print("alone:  Joltmate uevent -> execute start", toExecute, scriptRuns);
         print("alone:  Joltmate execute start -> script start", toScript, scriptRuns);
         const Figures j = print("alone:  Joltmate uevent -> script start", joltmate.us, scriptRuns);
-        const Figures d = print("alone:  udevadm | while read -> script start", diy.us, scriptRuns);
-        std::printf("alone:  Joltmate / udevadm pipeline: p50 x%.2f, p99 x%.2f\n", j.p50 / d.p50,
-                    j.p99 / d.p99);
+        const Figures d = print(("alone:  " + diyLabel).constData(), diy.us, scriptRuns);
+        std::printf("alone:  Joltmate / udevadm pipeline with %s: p50 x%.2f, p99 x%.2f\n",
+                    qPrintable(shell), j.p50 / d.p50, j.p99 / d.p99);
         joltmate.us.clear();
         diy.us.clear();
         if (sendTo({&joltmate, &diy}, scriptRuns, true)) {
             const Figures j2 =
                 print("side by side: Joltmate uevent -> script start", joltmate.us, scriptRuns);
-            const Figures d2 =
-                print("side by side: udevadm | while read -> script start", diy.us, scriptRuns);
-            std::printf("side by side: Joltmate / udevadm pipeline: p50 x%.2f, p99 x%.2f\n",
-                        j2.p50 / d2.p50, j2.p99 / d2.p99);
+            const Figures d2 = print(("side by side: " + diyLabel).constData(), diy.us, scriptRuns);
+            std::printf("side by side: Joltmate / udevadm pipeline with %s: p50 x%.2f, p99 x%.2f\n",
+                        qPrintable(shell), j2.p50 / d2.p50, j2.p99 / d2.p99);
         }
     }
     for (int fd : fds)
@@ -558,8 +608,10 @@ int main(int argc, char **argv)
         usbToExecute(vm);
     if (wanted("slap"))
         slapToPanic(vm, nodeFd);
-    if (wanted("script"))
-        scriptComparison(vm, preload);
+    if (wanted("script")) {
+        scriptComparison(vm, preload, QStringLiteral("/bin/zsh"), true);
+        scriptComparison(vm, preload, QStringLiteral("/bin/sh"), false);
+    }
     g_object_unref(testbed);
     return complete ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "Actions/AppleScriptAction.h"
+#include "Actions/ShellScriptAction.h"
 #include "Logging/LogStore.h"
 #include "Platform/Platform.h"
 #include "Platform/ScriptEngine.h"
@@ -6,11 +7,17 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -209,12 +216,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("missing") << "gone.js";
         QTest::newRow("folder") << "folder.js";
+        QTest::newRow("FIFO, which would block") << "fifo.js";
+        QTest::newRow("device") << "zero.js";
     }
     void unreadableFileOnlyWritesADiagnostic()
     {
         QFETCH(QString, name);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.js")));
+        QCOMPARE(::mkfifo(qPrintable(dir.filePath(QStringLiteral("fifo.js"))), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.js"))));
         LogCapture log;
         AppleScriptAction action(Platform::createScriptEngine());
         action.setSource(AppleScriptSource::file(dir.filePath(name)));
@@ -256,6 +267,186 @@ private Q_SLOTS:
         QVERIFY(run(action).succeeded());
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
         QCOMPARE(entries(), (Entries{{inlineLabel, QStringLiteral("slow"), false}}));
+    }
+
+    void hostFunctions_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("console.log and print, then the value")
+            << "console.log('a', 1, {b: [2]}); print('c'); 'done'"
+            << "a 1 {\"b\":[2]}\nc\ndone";
+        QTest::newRow("printed only") << "console.log('only')"
+                                      << "only";
+        QTest::newRow("run: code and both streams, no shell")
+            << "var r = run('sh', ['-c', 'echo out; echo err >&2; exit 3', 'x', '$(y)']);"
+               "[r.code, r.crashed, r.output, r.error].join('|')"
+            << "3|false|out\n|err\n";
+        QTest::newRow("run: arguments stay whole")
+            << "run('printf', ['%s|', 'a b', '$HOME', ';']).output"
+            << "a b|$HOME|;|";
+        QTest::newRow("run: a program reads no input") << "'[' + run('cat').output + ']'"
+                                                       << "[]";
+        QTest::newRow("run: a program's own memory is not capped")
+            << "run('sh', ['-c', 'ulimit -d']).output"
+            << "unlimited\n";
+        QTest::newRow("writeFile then readFile")
+            << "writeFile('note.txt', 'grüße\\n'); readFile('note.txt')"
+            << "grüße\n";
+        QTest::newRow("session bus") << "typeof dbus.session.call('org.freedesktop.DBus', "
+                                        "'/org/freedesktop/DBus', 'org.freedesktop.DBus', 'GetId')"
+                                     << "string";
+        QTest::newRow("bus arguments follow the signature")
+            << "dbus.session.call('org.freedesktop.DBus', '/org/freedesktop/DBus', "
+               "'org.freedesktop.DBus', 'RequestName', 'com.joltmate.Probe', 4)"
+            << "1";
+        QTest::newRow("bus replies become lists and maps")
+            << "var d = ['org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus'];"
+               "var names = dbus.session.call(...d, 'ListNames');"
+               "var creds = dbus.session.call(...d, 'GetConnectionCredentials', names[0]);"
+               "Array.isArray(names) + ' ' + (typeof creds.ProcessID)"
+            << "true number";
+        QTest::newRow("system bus") << "dbus.system.call('org.freedesktop.DBus', "
+                                       "'/org/freedesktop/DBus', 'org.freedesktop.DBus', "
+                                       "'NameHasOwner', 'org.freedesktop.DBus')"
+                                    << "true";
+    }
+    void hostFunctions()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, result);
+        // The rig's session bus stands in for the system bus too.
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(QStringLiteral("host.js")), script.toUtf8());
+        AppleScriptAction action(Platform::createScriptEngine());
+        action.setSource(AppleScriptSource::file(path)); // relative paths: the file's folder
+        const ActionResult outcome = run(action);
+        QVERIFY2(outcome.succeeded(),
+                 qPrintable(outcome.succeeded() ? QString() : outcome.error()->description));
+        QCOMPARE(entries(), (Entries{{path, result, false}}));
+    }
+
+    void hostFailuresAreScriptErrors_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("program missing")
+            << "run('/nonexistent/prog')"
+            << "Error: run: cannot start /nonexistent/prog: execvp: No such file or directory";
+        QTest::newRow("not a regular file") << "readFile('/dev/zero')"
+                                            << "Error: readFile: /dev/zero is not a readable file";
+        QTest::newRow("missing file") << "readFile('/nonexistent/x')"
+                                      << "Error: readFile: /nonexistent/x is not a readable file";
+        QTest::newRow("unwritable")
+            << "writeFile('/nonexistent/x', 'a')"
+            << "Error: writeFile: /nonexistent/x: No such file or directory";
+        QTest::newRow("unknown service")
+            << "dbus.session.call('com.joltmate.Nobody', '/', 'com.joltmate.Nobody', 'Hello')"
+            << "Error: org.freedesktop.DBus.Error.ServiceUnknown: The name com.joltmate.Nobody "
+               "was not provided by any .service files";
+    }
+    void hostFailuresAreScriptErrors()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+        AppleScriptAction action(Platform::createScriptEngine());
+        action.setSource(AppleScriptSource::inlineText(script));
+        const ActionResult result = run(action);
+        QVERIFY(!result.succeeded());
+        QCOMPARE(result.error()->description, QStringLiteral("AppleScript error: ") + message);
+        QCOMPARE(entries(), (Entries{{inlineLabel, message, true}}));
+    }
+
+    void printedTextSurvivesAFailure()
+    {
+        AppleScriptAction action(Platform::createScriptEngine());
+        action.setSource(
+            AppleScriptSource::inlineText(QStringLiteral("print('step 1'); throw 'bad'")));
+        QVERIFY(!run(action).succeeded());
+        QCOMPARE(entries(), (Entries{{inlineLabel, QStringLiteral("bad"), true},
+                                     {inlineLabel, QStringLiteral("step 1"), false}}));
+    }
+
+    void boundsEndTheRun_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("endless loop") << "while (true) {}"
+                                      << "Script exceeded 0.5s timeout — interrupted";
+        QTest::newRow("waiting on a program") << "run('sleep', ['30'])"
+                                              << "Script exceeded 0.5s timeout — interrupted";
+        QTest::newRow("allocation loop") << "var a = []; while (true) a.push({x: [1, 2, 3]});"
+                                         << "Script exceeded its memory limit of 64 MiB";
+        QTest::newRow("one huge string") << "var s = 'x'; while (true) s = s + s;"
+                                         << "Script exceeded its memory limit of 64 MiB";
+    }
+    void boundsEndTheRun()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+        ScriptLimits limits = AppleScriptAction::defaultLimits();
+        limits.timeout = 500ms;
+        limits.memoryBytes = 64 * 1024 * 1024;
+        AppleScriptAction action(Platform::createScriptEngine(), limits);
+        action.setSource(AppleScriptSource::inlineText(script));
+        QElapsedTimer clock;
+        clock.start();
+        const ActionResult result = run(action);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!result.succeeded());
+        QCOMPARE(result.error()->description, QStringLiteral("AppleScript error: ") + message);
+        QCOMPARE(entries(), (Entries{{inlineLabel, message, true}}));
+    }
+
+    void theResultIsBoundedLikeAShellScriptsOutput_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("long value") << "'x'.repeat(100000)" << qint64(100000);
+        QTest::newRow("many prints")
+            << "for (var i = 0; i < 50000; i++) print('x'); ''" << qint64(99999);
+    }
+    void theResultIsBoundedLikeAShellScriptsOutput()
+    {
+        QFETCH(QString, script);
+        QFETCH(qint64, total);
+        AppleScriptAction action(Platform::createScriptEngine());
+        QCOMPARE(action.limits().textBytes, ShellScriptAction::outputLimit);
+        action.setSource(AppleScriptSource::inlineText(script));
+        QVERIFY(run(action).succeeded());
+        const Entries logged = entries();
+        QCOMPARE(logged.size(), 1);
+        const QString note = QStringLiteral("[output truncated: first %1 of %2 bytes shown]")
+                                 .arg(ShellScriptAction::outputLimit)
+                                 .arg(total);
+        QVERIFY2(logged[0].output.endsWith(QLatin1Char('\n') + note),
+                 qPrintable(logged[0].output.right(80)));
+        QCOMPARE(logged[0].output.size(), ShellScriptAction::outputLimit + 1 + note.size());
+    }
+
+    void runsBeyondTheBoundAreRefusedWithAnEntry()
+    {
+        AppleScriptAction action(Platform::createScriptEngine());
+        action.setSource(AppleScriptSource::inlineText(
+            QStringLiteral("var t = Date.now(); while (Date.now() - t < 300) {} 'done'")));
+        const int extra = 2;
+        std::vector<QCoro::Task<ActionResult>> runs;
+        for (int i = 0; i < AppleScriptAction::maxConcurrentRuns + extra; ++i)
+            runs.push_back(action.execute({}));
+        int refused = 0;
+        for (auto &running : runs)
+            refused += !QCoro::waitFor(std::move(running)).succeeded();
+        QCOMPARE(refused, extra);
+        QTest::qWait(20);
+        const Entries logged = entries();
+        const Entry refusal{inlineLabel,
+                            QStringLiteral("Not run: %1 runs of this script are still in progress")
+                                .arg(AppleScriptAction::maxConcurrentRuns),
+                            true};
+        QCOMPARE(logged.count(refusal), extra);
+        QCOMPARE(logged.count(Entry{inlineLabel, QStringLiteral("done"), false}),
+                 AppleScriptAction::maxConcurrentRuns);
     }
 
     void runsOverlapEachOnItsOwnEngine()

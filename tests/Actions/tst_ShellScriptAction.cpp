@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <vector>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -220,6 +223,97 @@ private Q_SLOTS:
                  QStringList{QStringLiteral(
                      "ShellScriptAction: script exceeded 1s timeout — terminating")});
         QCOMPARE(entriesFor(action.scriptPath()), (Entries{{"Exited with code 15", true}}));
+    }
+
+    void aPathThatLooksLikeAnOptionIsStillTheScript_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("long option") << "--version";
+        QTest::newRow("short options") << "-x.sh";
+        QTest::newRow("lone dash") << "-";
+    }
+    void aPathThatLooksLikeAnOptionIsStillTheScript()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        writeScript(dir.filePath(name), "echo ran $#\n");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        ShellScriptAction action;
+        action.setScriptPath(name); // relative, as a settings file may hold it
+        const ActionResult result = run(action);
+        QDir::setCurrent(previous);
+        QVERIFY(result.succeeded());
+        QCOMPARE(entriesFor(name), (Entries{{"ran 0", false}}));
+    }
+
+    void theTimeoutEndsWhatTheScriptStarted()
+    {
+        QTemporaryDir dir;
+        ShellScriptAction action(500ms);
+        action.setScriptPath(writeScript(dir.filePath(QStringLiteral("spawns.sh")),
+                                         "sleep 30 &\necho $! > child.pid\nsleep 30\n"));
+        QCOMPARE(run(action).error()->text, QStringLiteral("nonZeroExit(15)"));
+        QFile pidFile(dir.filePath(QStringLiteral("child.pid")));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t child = pid_t(pidFile.readAll().trimmed().toLongLong());
+        QVERIFY(child > 0);
+        QTRY_VERIFY(::kill(child, 0) != 0);
+    }
+
+    void aScriptIgnoringTheTimeoutIsKilled()
+    {
+        QTemporaryDir dir;
+        LogCapture log;
+        ShellScriptAction action(300ms);
+        action.setScriptPath(writeScript(dir.filePath(QStringLiteral("stubborn.sh")),
+                                         "trap '' TERM\nwhile :; do sleep 0.05; done\n"));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run(action).error()->text, QStringLiteral("nonZeroExit(9)"));
+        QVERIFY2(clock.elapsed() < ShellScriptAction::killGrace.count() + 3000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(
+            log.messages(QStringLiteral("ShellScriptAction")),
+            (QStringList{
+                QStringLiteral("ShellScriptAction: script exceeded 0.3s timeout — terminating"),
+                QStringLiteral(
+                    "ShellScriptAction: script ignored the termination request — killing")}));
+        QCOMPARE(entriesFor(action.scriptPath()), (Entries{{"Exited with code 9", true}}));
+    }
+
+    void runsBeyondTheBoundAreRefusedWithAnEntry()
+    {
+        QTemporaryDir dir;
+        ShellScriptAction action;
+        action.setScriptPath(
+            writeScript(dir.filePath(QStringLiteral("slow.sh")), "sleep 0.5\necho done\n"));
+        const int extra = 2;
+        std::vector<QCoro::Task<ActionResult>> runs;
+        for (int i = 0; i < ShellScriptAction::maxConcurrentRuns + extra; ++i)
+            runs.push_back(
+                action.execute({TriggerType::usbConnect, QDateTime::currentDateTimeUtc(), {}}));
+        int refused = 0;
+        for (auto &running : runs) {
+            const ActionResult result = QCoro::waitFor(std::move(running));
+            if (!result.succeeded()) {
+                QCOMPARE(
+                    result.error()->text,
+                    QStringLiteral("tooManyRuns(%1)").arg(ShellScriptAction::maxConcurrentRuns));
+                ++refused;
+            }
+        }
+        QCOMPARE(refused, extra);
+        QTest::qWait(20);
+        const Entries entries = entriesFor(action.scriptPath());
+        const Entry refusal{QStringLiteral("Not run: %1 runs of this script are still in progress")
+                                .arg(ShellScriptAction::maxConcurrentRuns),
+                            true};
+        QCOMPARE(entries.count(refusal), extra);
+        QCOMPARE(entries.count(Entry{"done", false}), ShellScriptAction::maxConcurrentRuns);
+        // The slots are free again once the runs have ended.
+        LogStore::shared().clear();
+        QVERIFY(run(action).succeeded());
     }
 
     void aQuickScriptIsNotTerminated()
