@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench check-sanitizers format format-check clean
+.PHONY: all deps build run test bench screenshots check-sanitizers format format-check clean
 
 all: build
 
@@ -23,6 +23,13 @@ test:
 	scripts/install-deps test
 	$(MAKE) build
 	scripts/run-tests $(BUILD) $(JOBS) $(ARGS)
+
+# The settings window on each tab, as PNG files under $(BUILD)/screenshots.
+screenshots:
+	scripts/install-deps test
+	$(MAKE) build
+	JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate tests/rig/run-test --needs x11 -- \
+		$(BUILD)/bin/joltmate-screenshots $(CURDIR)/$(BUILD)/screenshots
 
 check-sanitizers:
 	scripts/install-deps test

@@ -1,5 +1,7 @@
 #include "AppViewModel.h"
+#include "Logging/LogStore.h"
 #include "Platform/SystemLog.h"
+#include "Views/SettingsWindow.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -69,5 +71,9 @@ int main(int argc, char *argv[])
     std::printf("Joltmate %s: %s%s\n", JOLTMATE_VERSION, qPrintable(status),
                 display ? "" : "; no display: desktop actions are unavailable");
     std::fflush(stdout);
+    // Until the tray opens it: --settings shows the settings window at start.
+    SettingsWindow settings(&viewModel, &LogStore::shared());
+    if (display && QApplication::arguments().contains(QStringLiteral("--settings")))
+        settings.open();
     return QApplication::exec();
 }
