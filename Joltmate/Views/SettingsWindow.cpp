@@ -6,8 +6,8 @@
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QtQuick/QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuick/QQuickWindow>
 
 Q_IMPORT_QML_PLUGIN(Joltmate_ViewsPlugin)
 
@@ -36,6 +36,12 @@ bool SettingsWindow::open()
     }
     QQmlComponent component(m_engine.get(),
                             QUrl(QStringLiteral("qrc:/qt/qml/Joltmate/Views/SettingsView.qml")));
+    // Qt 6.4 crashes when asked to create a component that failed to load.
+    if (!component.isReady()) {
+        qCCritical(lcSettingsWindow, "Cannot load the settings window: %s",
+                   qPrintable(component.errorString()));
+        return false;
+    }
     QObject *object = component.createWithInitialProperties({
         {QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(m_viewModel)},
         {QStringLiteral("logStore"), QVariant::fromValue<QObject *>(m_logStore)},

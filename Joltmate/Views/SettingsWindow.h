@@ -10,7 +10,6 @@ class AppViewModel;
 class LogStore;
 class QQmlEngine;
 
-
 // Opens the settings window: created on open with the General tab selected, destroyed
 // when it closes, so a closed window holds no pages. The QML engine stays for the next
 // opening.
