@@ -42,8 +42,8 @@ void MagnitudePlot::setViewModel(QObject *viewModel)
     if (m_viewModel) {
         // Start from what is there now, spread over the time since the last look.
         const MagnitudeRing &ring = m_viewModel->motionSensor()->magnitudes();
-        m_seen = ring.count() > MagnitudeRing::capacity ? ring.count() - MagnitudeRing::capacity
-                                                        : 0;
+        m_seen =
+            ring.count() > MagnitudeRing::capacity ? ring.count() - MagnitudeRing::capacity : 0;
         m_firedSeen = ring.firedCount();
     }
     m_lastCollect = m_clock.elapsed() - 1000;
@@ -66,14 +66,14 @@ void MagnitudePlot::collect()
         const MagnitudeRing &ring = m_viewModel->motionSensor()->magnitudes();
         const std::uint64_t count = ring.count();
         // Samples carry no time: the ones new since the last frame share its interval.
-        const std::uint64_t first = std::max(m_seen, count > MagnitudeRing::capacity
-                                                         ? count - MagnitudeRing::capacity
-                                                         : std::uint64_t(0));
+        const std::uint64_t first =
+            std::max(m_seen, count > MagnitudeRing::capacity ? count - MagnitudeRing::capacity
+                                                             : std::uint64_t(0));
         const std::uint64_t fresh = count - first;
         const qint64 span = now - m_lastCollect;
         for (std::uint64_t i = first; i < count; ++i) {
-            const qint64 t = m_lastCollect + qint64(double(span) * double(i - first + 1) /
-                                                    double(fresh));
+            const qint64 t =
+                m_lastCollect + qint64(double(span) * double(i - first + 1) / double(fresh));
             m_points.push_back({t, ring.at(i)});
         }
         for (std::uint64_t i = m_firedSeen; i < ring.firedCount(); ++i)

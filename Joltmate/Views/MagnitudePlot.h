@@ -3,8 +3,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
-#include <QtQuick/QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+#include <QtQuick/QQuickPaintedItem>
 
 #include <cstdint>
 #include <deque>

@@ -31,7 +31,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.bottom: card.fillsHeight || card.fixedHeight > 0 ? parent.bottom : undefined
+        anchors.bottom: card.fillsHeight ? parent.bottom : undefined
         anchors.margins: 16
         spacing: 14
 
@@ -57,7 +57,7 @@ Rectangle {
         ColumnLayout {
             id: body
             Layout.fillWidth: true
-            Layout.fillHeight: card.fillsHeight || card.fixedHeight > 0
+            Layout.fillHeight: card.fillsHeight
             spacing: 14
         }
     }

@@ -31,6 +31,11 @@ bool SettingsWindow::open()
         return true;
     }
     if (!m_engine) {
+        // Flat rectangles and text need no GPU: the software renderer spares the OpenGL
+        // context (tens of MB, and a second of shader compiling under llvmpipe).
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+            QQuickWindow::graphicsApi() != QSGRendererInterface::Software)
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
@@ -59,6 +64,10 @@ bool SettingsWindow::open()
             return;
         m_window = nullptr;
         window->deleteLater();
+        // The engine goes too, after the window (deletions run in posting order): its type
+        // caches are most of what an opened window leaves behind, and building it again
+        // costs little.
+        m_engine.release()->deleteLater();
         Q_EMIT closed();
     });
     window->show();
