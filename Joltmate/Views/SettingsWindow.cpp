@@ -33,9 +33,12 @@ bool SettingsWindow::open()
     if (!m_engine) {
         // Flat rectangles and text need no GPU: the software renderer spares the OpenGL
         // context (tens of MB, and a second of shader compiling under llvmpipe).
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
-            QQuickWindow::graphicsApi() != QSGRendererInterface::Software)
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        static const bool chosen = [] {
+            if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+                QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            return true;
+        }();
+        Q_UNUSED(chosen);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }

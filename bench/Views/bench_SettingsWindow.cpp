@@ -20,7 +20,7 @@
 namespace {
 
 struct Memory {
-    double rssMb = 0, privateMb = 0;
+    double rssMb = 0, privateMb = 0, anonymousMb = 0;
 };
 
 Memory memory()
@@ -38,6 +38,8 @@ Memory memory()
             m.rssMb = mb;
         else if (parts[0] == "Private_Clean:" || parts[0] == "Private_Dirty:")
             m.privateMb += mb;
+        else if (parts[0] == "Anonymous:")
+            m.anonymousMb = mb;
     }
     return m;
 }
@@ -90,7 +92,8 @@ double percentile(std::vector<double> v, double p)
 
 void printMemory(const char *label, const Memory &m)
 {
-    std::printf("%-34s RSS %7.1f MB  private %7.1f MB\n", label, m.rssMb, m.privateMb);
+    std::printf("%-34s RSS %7.1f MB  private %7.1f MB  heap (anonymous) %7.1f MB\n", label, m.rssMb,
+                m.privateMb, m.anonymousMb);
 }
 
 } // namespace
@@ -148,8 +151,10 @@ int main(int argc, char *argv[])
 
     const Memory after = memory();
     printMemory("after closing", after);
-    std::printf("after closing minus before: RSS %+.1f MB   (goal within 15 MB)\n",
-                after.rssMb - before.rssMb);
+    // RSS also counts the pages of Qt Quick's libraries and plugins that the window paged
+    // in; they are file-backed and the kernel may drop them. The heap is what stays ours.
+    std::printf("after closing minus before: RSS %+.1f MB (goal within 15 MB), heap %+.1f MB\n",
+                after.rssMb - before.rssMb, after.anonymousMb - before.anonymousMb);
     ok = ok && after.rssMb - before.rssMb <= 15;
     std::printf("%s\n", ok ? "all goals met" : "GOALS MISSED");
     return ok ? 0 : 1;
