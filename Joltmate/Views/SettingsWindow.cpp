@@ -19,7 +19,11 @@ SettingsWindow::SettingsWindow(AppViewModel *viewModel, LogStore *logStore, QObj
 
 SettingsWindow::~SettingsWindow()
 {
-    delete m_window;
+    // A window destroyed while shown hides itself on the way: that is no closing.
+    if (m_window) {
+        disconnect(m_window, nullptr, this, nullptr);
+        delete m_window;
+    }
 }
 
 bool SettingsWindow::open()
