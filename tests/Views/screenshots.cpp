@@ -121,8 +121,8 @@ int main(int argc, char *argv[])
     script.write("#!/bin/sh\necho done\n");
     script.close();
     viewModel.setShellScriptPath(script.fileName());
-    viewModel.setOpenApp(QStringLiteral("/usr/share/applications/xterm.desktop"),
-                         QStringLiteral("xterm"));
+    viewModel.setOpenApp(QStringLiteral("/usr/share/applications/debian-xterm.desktop"),
+                         QStringLiteral("debian-xterm"));
     viewModel.setAppleScriptSource(false, QString(),
                                    QStringLiteral("const greeting = \"Hello\";\ngreeting;"));
     viewModel.setSoundFile(home + QStringLiteral("/Music/very/long/folder/structure/for/"
@@ -130,6 +130,12 @@ int main(int argc, char *argv[])
     settings.window()->setProperty("selectedTab", 0);
     settle(100);
     ok = shoot(settings, 2, out + QStringLiteral("/Actions-configured.png")) && ok;
+    if (auto *page = settings.window()->findChild<QObject *>(QStringLiteral("page"))) {
+        QMetaObject::invokeMethod(page->property("item").value<QObject *>(), "scrollToEnd");
+        settle(200);
+        const QImage image = settings.window()->grabWindow();
+        ok = image.save(out + QStringLiteral("/Actions-configured-end.png")) && ok;
+    }
     ok = shoot(settings, 3, out + QStringLiteral("/Logs.png")) && ok;
     log.clear();
     ok = shoot(settings, 3, out + QStringLiteral("/Logs-empty.png")) && ok;
