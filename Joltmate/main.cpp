@@ -1,10 +1,12 @@
 #include "AppViewModel.h"
 #include "CommandLine.h"
+#include "Logging/LogStore.h"
 #include "Platform/DisplaySession.h"
 #include "Platform/InstanceGuard.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
 #include "Platform/SystemLog.h"
+#include "Views/SettingsWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -83,9 +85,17 @@ int main(int argc, char *argv[])
             << "Data folder" << data << "is missing: the built-in sounds are unavailable";
 
     AppViewModel viewModel;
-    // Stands in until the settings window connects here.
+    // --settings, a second launch and (later) the tray all end here.
+    SettingsWindow settings(&viewModel, &LogStore::shared());
+    const bool headless = !displayNote.isEmpty();
     QObject::connect(instance.get(), &InstanceGuard::openSettingsRequested, &app,
-                     [] { qCInfo(lcApp) << "Open the settings window"; });
+                     [&settings, headless] {
+                         qCInfo(lcApp) << "Open the settings window";
+                         if (headless)
+                             qCInfo(lcApp) << "No display: the settings window cannot be shown";
+                         else
+                             settings.open();
+                     });
     if (commandLine.openSettings)
         QTimer::singleShot(0, instance.get(), &InstanceGuard::requestOpenSettings);
     const QString status =

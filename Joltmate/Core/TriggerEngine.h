@@ -28,7 +28,7 @@ public:
     void registerSource(std::shared_ptr<TriggerSource> source);
     void startAll();
     void stopAll();
-    void setDetectionEnabled(bool enabled);
+    Q_INVOKABLE void setDetectionEnabled(bool enabled);
     // Asked for every event that passes the detection switch; false drops the event.
     void setEventGate(std::function<bool(const TriggerEvent &)> gate);
 

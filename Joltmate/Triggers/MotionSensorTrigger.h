@@ -3,6 +3,7 @@
 #include "Core/TriggerSource.h"
 #include "Platform/AccelerometerDevice.h"
 #include "Triggers/HighPassFilter.h"
+#include "Triggers/MagnitudeRing.h"
 #include "Triggers/SampleQueue.h"
 #include "Triggers/TriggerDebounce.h"
 
@@ -79,6 +80,8 @@ public:
     void setClock(Clock clock);
 
     std::int64_t sampleCount() const { return m_sampleCount; }
+    // The recent filtered magnitudes, for the settings window's plot.
+    const MagnitudeRing &magnitudes() const { return m_magnitudes; }
     const ThreeAxisHighPassFilter &filter() const { return m_filter; }
     QThread *readerThread() const { return m_readerThread; }
 
@@ -91,6 +94,7 @@ private:
     static int drainEventType();
 
     ThreeAxisHighPassFilter m_filter{filterAlpha};
+    MagnitudeRing m_magnitudes;
     TriggerDebounce m_debounce;
     AppConfig *m_config;
     std::shared_ptr<AccelerometerDevice> m_accelerometer;

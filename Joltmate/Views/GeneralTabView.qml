@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Layouts
+import Joltmate.Views
+
+// Detection switch, slap sensitivity and cooldown, each written through at once; under
+// them the live magnitude the detector sees.
+ColumnLayout {
+    id: page
+
+    required property QtObject viewModel
+    readonly property QtObject config: viewModel.config
+
+    spacing: 16
+
+    SettingsCard {
+        title: "Detection"
+        subtitle: "Control how physical events are recognized."
+        Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 16
+                spacing: 12
+
+                ColumnLayout {
+                    spacing: 4
+                    Text {
+                        text: "Enable Detection"
+                        font: Theme.styled(Theme.body, Font.DemiBold)
+                        color: JoltPalette.textPrimary
+                    }
+                    Text {
+                        text: "Listen for slap and USB events."
+                        font: Theme.callout
+                        color: JoltPalette.textMuted
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                AccentSwitch {
+                    objectName: "detectionSwitch"
+                    Accessible.name: "Enable Detection"
+                    checked: page.config.detectionEnabled
+                    onToggled: {
+                        const enabled = checked
+                        page.config.detectionEnabled = enabled
+                        page.viewModel.triggerEngine.setDetectionEnabled(enabled)
+                    }
+                }
+            }
+
+            Divider {}
+
+            SliderSettingRow {
+                objectName: "sensitivityRow"
+                title: "Slap Sensitivity"
+                valueText: ViewText.sensitivityValue(page.config.sensitivity)
+                detail: "Lower = more sensitive"
+                value: page.config.sensitivity
+                from: 0.1
+                to: 0.5
+                onMoved: v => page.config.sensitivity = v
+            }
+
+            Divider {}
+
+            SliderSettingRow {
+                objectName: "cooldownRow"
+                title: "Cooldown"
+                valueText: ViewText.cooldownValue(page.config.slapCooldown)
+                detail: "Seconds between triggers"
+                value: page.config.slapCooldown
+                from: 0.1
+                to: 2.0
+                onMoved: v => page.config.slapCooldown = v
+            }
+        }
+    }
+
+    SettingsCard {
+        objectName: "magnitudeCard"
+        title: "Live Magnitude"
+        subtitle: "Filtered acceleration over the last 10 seconds; the dashed line is the sensitivity."
+
+        SourceStatus {
+            id: slapStatus
+            viewModel: page.viewModel
+            source: SourceStatus.Slap
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 110
+            radius: 8
+            color: JoltPalette.rowFill
+            border.width: 1
+            border.color: JoltPalette.hairline
+
+            MagnitudePlot {
+                objectName: "magnitudePlot"
+                anchors.fill: parent
+                anchors.margins: 1
+                visible: slapStatus.running
+                viewModel: page.viewModel
+                threshold: page.config.sensitivity
+                lineColor: JoltPalette.accentText
+                thresholdColor: JoltPalette.warningText
+                markColor: JoltPalette.dangerText
+                gridColor: JoltPalette.hairline
+            }
+            ColumnLayout {
+                objectName: "noAccelerometer"
+                visible: !slapStatus.running
+                anchors.centerIn: parent
+                width: parent.width - 40
+                spacing: 4
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "No accelerometer"
+                    font: Theme.styled(Theme.body, Font.DemiBold)
+                    color: JoltPalette.textMuted
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: slapStatus.text
+                    font: Theme.callout
+                    color: JoltPalette.textDim
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+
+    Item { Layout.fillHeight: true }
+}

@@ -1,0 +1,90 @@
+#include "Views/SettingsWindow.h"
+
+#include "AppViewModel.h"
+#include "Logging/LogStore.h"
+
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuick/QQuickWindow>
+
+Q_IMPORT_QML_PLUGIN(Joltmate_ViewsPlugin)
+
+Q_LOGGING_CATEGORY(lcSettingsWindow, "com.joltmate.SettingsWindow")
+
+SettingsWindow::SettingsWindow(AppViewModel *viewModel, LogStore *logStore, QObject *parent)
+    : QObject(parent), m_viewModel(viewModel), m_logStore(logStore)
+{}
+
+SettingsWindow::~SettingsWindow()
+{
+    // A window destroyed while shown hides itself on the way: that is no closing.
+    if (m_window) {
+        disconnect(m_window, nullptr, this, nullptr);
+        delete m_window;
+    }
+}
+
+bool SettingsWindow::open()
+{
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->requestActivate();
+        return true;
+    }
+    if (!m_engine) {
+        // Flat rectangles and text need no GPU: the software renderer spares the OpenGL
+        // context (tens of MB, and a second of shader compiling under llvmpipe).
+        static const bool chosen = [] {
+            if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+                QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            return true;
+        }();
+        Q_UNUSED(chosen);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+    QQmlComponent component(m_engine.get(),
+                            QUrl(QStringLiteral("qrc:/qt/qml/Joltmate/Views/SettingsView.qml")));
+    // Qt 6.4 crashes when asked to create a component that failed to load.
+    if (!component.isReady()) {
+        qCCritical(lcSettingsWindow, "Cannot load the settings window: %s",
+                   qPrintable(component.errorString()));
+        return false;
+    }
+    QObject *object = component.createWithInitialProperties({
+        {QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(m_viewModel)},
+        {QStringLiteral("logStore"), QVariant::fromValue<QObject *>(m_logStore)},
+    });
+    auto *window = qobject_cast<QQuickWindow *>(object);
+    if (!window) {
+        qCCritical(lcSettingsWindow, "Cannot create the settings window: %s",
+                   qPrintable(component.errorString()));
+        delete object;
+        return false;
+    }
+    m_window = window;
+    connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
+        if (visible || window != m_window)
+            return;
+        m_window = nullptr;
+        window->deleteLater();
+        // The engine goes too, after the window (deletions run in posting order): its type
+        // caches are most of what an opened window leaves behind, and building it again
+        // costs little.
+        m_engine.release()->deleteLater();
+        Q_EMIT closed();
+    });
+    window->show();
+    window->raise();
+    window->requestActivate();
+    return true;
+}
+
+void SettingsWindow::close()
+{
+    if (m_window)
+        m_window->close();
+}
