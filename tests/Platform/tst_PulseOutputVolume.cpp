@@ -1,9 +1,9 @@
 #include "Platform/Linux/PulseOutputVolume.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -74,12 +74,18 @@ private Q_SLOTS:
         PulseOutputVolume volume;
         QVERIFY(volume.setMainVolume(0.5f));
         QCOMPARE(::kill(server, SIGSTOP), 0);
-        QTimer::singleShot(3000, [server] { ::kill(server, SIGCONT); });
+        bool resumed = false;
+        QTimer::singleShot(3000, Qt::PreciseTimer,
+                           [server, &resumed] { resumed = ::kill(server, SIGCONT) == 0; });
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!volume.mainVolume()); // times out
         QVERIFY(clock.elapsed() < 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() > 3100, 5000); // the server answers again
+        // While stopped, a fresh connection times out as well, and as quickly.
+        const qint64 second = clock.elapsed();
+        QVERIFY(!volume.mainVolume());
+        QVERIFY2(clock.elapsed() - second < 2500, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(resumed, 5000); // the server answers again
         for (int i = 0; i < 20; ++i) {
             QVERIFY(volume.setMainVolume(0.25f + 0.01f * float(i)));
             const auto level = volume.mainVolume();

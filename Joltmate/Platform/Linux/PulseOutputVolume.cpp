@@ -113,7 +113,11 @@ bool PulseOutputVolume::ensureContext()
             dropContext();
             return false;
         }
-        if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0) {
+        // Bounded by the deadline: a stopped server never answers, and libpulse's own
+        // timeout is far longer than a caller on the main thread can wait.
+        if (pa_mainloop_prepare(m_loop, int(std::max<qint64>(deadline.remainingTime(), 0) * 1000)) <
+                0 ||
+            pa_mainloop_poll(m_loop) < 0 || pa_mainloop_dispatch(m_loop) < 0) {
             dropContext();
             return false;
         }
