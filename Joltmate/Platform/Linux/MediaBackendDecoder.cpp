@@ -124,11 +124,10 @@ std::shared_ptr<const SoundFile> MediaBackendDecoder::decode(const QString &path
             loop.quit();
     });
     QObject::connect(&decoder, &QAudioDecoder::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), &loop,
-                     [&] {
-                         failed = true;
-                         loop.quit();
-                     });
+    QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), &loop, [&] {
+        failed = true;
+        loop.quit();
+    });
     QTimer::singleShot(decodeTimeoutMs, &loop, [&] {
         failed = true;
         loop.quit();

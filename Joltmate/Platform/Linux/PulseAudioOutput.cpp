@@ -1,7 +1,7 @@
 #include "Platform/Linux/PulseAudioOutput.h"
 
-#include "Platform/Linux/PulseConnection.h"
 #include "Platform/Linux/MediaBackendDecoder.h"
+#include "Platform/Linux/PulseConnection.h"
 #include "Platform/Linux/SoundFile.h"
 #include "Platform/Platform.h"
 
@@ -108,8 +108,8 @@ private:
         m_offset = 0;
         m_draining = false;
         // No device named: the server's default output as it is now.
-        if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY,
-                                       nullptr, nullptr) < 0) {
+        if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                       nullptr) < 0) {
             qCCritical(lcAudio, "playback did not start: %s",
                        pa_strerror(pa_context_errno(context)));
             closeStream();

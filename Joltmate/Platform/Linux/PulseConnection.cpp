@@ -120,7 +120,8 @@ void PulseConnection::dropContext()
 
 void PulseConnection::scheduleRetry()
 {
-    m_retryDelayMs = m_retryDelayMs == 0 ? firstRetryMs : std::min(m_retryDelayMs * 2, longestRetryMs);
+    m_retryDelayMs =
+        m_retryDelayMs == 0 ? firstRetryMs : std::min(m_retryDelayMs * 2, longestRetryMs);
     timeval when{};
     pa_gettimeofday(&when);
     pa_timeval_add(&when, pa_usec_t(m_retryDelayMs) * PA_USEC_PER_MSEC);
@@ -131,7 +132,8 @@ void PulseConnection::scheduleRetry()
         m_retry = api->time_new(api, &when, &PulseConnection::onRetry, this);
 }
 
-void PulseConnection::onRetry(pa_mainloop_api *api, pa_time_event *event, const timeval *, void *self)
+void PulseConnection::onRetry(pa_mainloop_api *api, pa_time_event *event, const timeval *,
+                              void *self)
 {
     auto *connection = static_cast<PulseConnection *>(self);
     api->time_free(event);

@@ -50,7 +50,8 @@ std::shared_ptr<const SoundFile> SoundFile::decode(const QString &path, bool *to
             tooLong = true;
             break;
         }
-        sound->samples.insert(sound->samples.end(), block.begin(), block.begin() + qsizetype(count));
+        sound->samples.insert(sound->samples.end(), block.begin(),
+                              block.begin() + qsizetype(count));
     }
     const bool failed = sf_error(file) != SF_ERR_NO_ERROR;
     sf_close(file);
