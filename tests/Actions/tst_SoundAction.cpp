@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -443,6 +444,32 @@ private Q_SLOTS:
                                  10000);
         playAndHear(action);
         QCOMPARE(skippedLines(log).size(), 2);
+    }
+
+    // A server that stops answering (SIGSTOP) never blocks a trigger; once it goes on, the
+    // next sound plays.
+    void aStalledServerBlocksNoTrigger()
+    {
+        QTemporaryDir dir;
+        const QString tone = dir.filePath(QStringLiteral("tone.wav"));
+        writeTone(tone, 0.3);
+        SoundAction action(m_output);
+        action.preparePlayer(tone);
+        playAndHear(action);
+
+        const pid_t server = rigPulsePid();
+        QVERIFY2(server > 0, "run under the rig with NEEDS pulse (no pulse.pid)");
+        QCOMPARE(::kill(server, SIGSTOP), 0);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 3; ++i)
+            run(action);
+        const qint64 elapsed = clock.elapsed();
+        QTest::qWait(1000);
+        QCOMPARE(::kill(server, SIGCONT), 0);
+        QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed))); // a block is for good
+        QTRY_VERIFY_WITH_TIMEOUT(!action.player()->isPlaying(), 5000);
+        playAndHear(action);
     }
 
     // Each sound goes to the default output as it is when it starts; a default that goes
