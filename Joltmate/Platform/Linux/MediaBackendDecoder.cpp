@@ -134,6 +134,8 @@ std::shared_ptr<const SoundFile> MediaBackendDecoder::decode(const QString &path
     });
     decoder.setSource(url);
     decoder.start();
+    // Opening a sound is synchronous for its callers; the decoder only reports through
+    // signals, so its events are run here (user input waits), bounded by the timeout.
     if (!failed)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     decoder.stop();

@@ -229,7 +229,6 @@ std::unique_ptr<AudioPlayer> PulseAudioOutput::open(const QString &path, QString
     } else if (!sound) {
         // What libsndfile cannot read may still be a sound the media backend reads; when
         // it is none, its description is the one users have always seen.
-        m_mediaBackendLoaded = true;
         sound = MediaBackendDecoder::decode(path, &reason);
     }
     if (!sound) {

@@ -19,10 +19,6 @@ public:
 
     std::unique_ptr<AudioPlayer> open(const QString &path, QString *error) override;
 
-    // The media backend has been loaded (a file only it reads was opened).
-    bool hasLoadedMediaBackend() const { return m_mediaBackendLoaded; }
-
 private:
     std::shared_ptr<PulseConnection> m_connection;
-    bool m_mediaBackendLoaded = false;
 };
