@@ -532,6 +532,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(quiet(), 5000);
         const size_t after = mallinfo2().uordblks;
         const qint64 perPlay = (qint64(after) - qint64(before)) / plays;
+        qInfo("%lld bytes kept per play", perPlay);
         QVERIFY2(perPlay < 16, qPrintable(QStringLiteral("%1 bytes kept per play").arg(perPlay)));
     }
 
