@@ -2,7 +2,8 @@
 
 #include <optional>
 
-// The main volume of the default output device, a scalar from 0.0 to 1.0.
+// The main volume of the default output device, a scalar where 1.0 is 100 %; sound servers
+// allow a little above that (up to 1.5).
 class OutputVolume {
 public:
     virtual ~OutputVolume() = default;

@@ -1,7 +1,8 @@
 // Time from SoundAction::execute() on a prepared player to (a) the player reporting that it
 // plays and (b) the first loud samples arriving back from the null sink's monitor, which is
 // after they left for the sound server. (b) includes the monitor's own capture latency, so it
-// is an upper bound of the time to audible.
+// is an upper bound of the time to audible. Also the time to prepare (open and decode) the
+// built-in default, which the sound action does at start and on every change of sound.
 #include "Actions/SoundAction.h"
 #include "Percentiles.h"
 #include "Platform/AudioPlayer.h"
@@ -132,6 +133,18 @@ int main(int argc, char **argv)
         toPlaying.push_back(msBetween(start, started));
         toHeard.push_back(msBetween(start, watch.loudAt()));
     }
+    std::vector<double> toPrepared;
+    const auto sound = BundledSound::defaultSound();
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        action.preparePlayer(SoundSource::bundled(*sound));
+        toPrepared.push_back(msBetween(start, Clock::now()));
+        if (!action.player()) {
+            std::fprintf(stderr, "the built-in default did not open\n");
+            return 1;
+        }
+    }
+    printPercentiles("sound prepare (open and decode the built-in default)", toPrepared);
     printPercentiles("sound execute -> playing state", toPlaying);
     printPercentiles("sound execute -> loud at sink monitor", toHeard);
     return 0;

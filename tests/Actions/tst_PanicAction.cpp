@@ -210,6 +210,19 @@ private Q_SLOTS:
         QVERIFY(x.isIconic(second));
     }
 
+    // The user's level above 100 % comes back as it was, not cut to 100 %.
+    void restoresAVolumeAboveFullScale()
+    {
+        auto volume = std::make_shared<PulseOutputVolume>();
+        QVERIFY2(volume->setMainVolume(1.3f), "PulseAudio with a default sink is needed");
+        PanicAction action(std::make_shared<FakeWorkspace>(), volume);
+        run(action);
+        QVERIFY(std::abs(*volume->mainVolume()) < 1e-4);
+        run(action);
+        QVERIFY2(std::abs(*volume->mainVolume() - 1.3f) < 1e-4,
+                 qPrintable(QString::number(*volume->mainVolume())));
+    }
+
     void withoutSoundServerTheSinkIsUntouched()
     {
         auto real = std::make_shared<PulseOutputVolume>();

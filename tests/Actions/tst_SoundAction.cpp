@@ -6,12 +6,18 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <cmath>
+#include <csignal>
+#include <malloc.h>
 
 namespace {
 
@@ -92,6 +98,57 @@ private:
     QByteArray m_saved;
 };
 
+// The rig's sound server.
+pid_t rigPulsePid()
+{
+    QFile file(qEnvironmentVariable("JOLTMATE_RIG_ROOT") + QStringLiteral("/pulse.pid"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return pid_t(file.readAll().trimmed().toInt());
+}
+
+QByteArray pactl(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), args);
+    process.waitForFinished(5000);
+    return process.readAllStandardOutput();
+}
+
+// AAC in an MP4 container: a format only the media backend reads.
+void writeM4a(const QString &path)
+{
+    const QString gst = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
+    QVERIFY2(!gst.isEmpty(), "gst-launch-1.0 is missing: install gstreamer1.0-tools");
+    const QStringList args = QStringLiteral("-q audiotestsrc num-buffers=40 freq=440 volume=0.5 ! "
+                                            "audioconvert ! avenc_aac ! mp4mux ! filesink")
+                                 .split(QLatin1Char(' '))
+                             << QStringLiteral("location=") + path;
+    QCOMPARE(QProcess::execute(gst, args), 0);
+    QVERIFY(QFileInfo(path).size() > 1000);
+}
+
+bool mediaBackendLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libavcodec");
+}
+
+QStringList skippedLines(const LogCapture &log)
+{
+    return log.messages(QStringLiteral("AudioOutput"))
+        .filter(QStringLiteral("playback did not start"));
+}
+
+// Plays the action's sound and waits until it reaches the sink.
+void playAndHear(SoundAction &action, const QString &sink = QStringLiteral("nullsink"))
+{
+    SinkRecorder recorder(sink);
+    QVERIFY2(recorder.start(), qPrintable(recorder.error()));
+    run(action);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.peak() > 0.2, 5000);
+}
+
 const char *const noPlayer =
     "SoundAction: no audio player loaded — choose a sound in Actions settings";
 
@@ -106,6 +163,30 @@ private Q_SLOTS:
         QVERIFY2(!qEnvironmentVariableIsEmpty("JOLTMATE_DATA_DIR"),
                  "run under ctest: JOLTMATE_DATA_DIR points at the built sounds");
         m_output = Platform::createAudioOutput();
+    }
+
+    // Before any test that opens an unreadable file: the media backend, once loaded, stays.
+    void theMediaBackendLoadsOnlyForFormatsOnlyItReads()
+    {
+        QTemporaryDir dir;
+        const QString tone = dir.filePath(QStringLiteral("tone.wav"));
+        writeTone(tone, 0.3);
+        SoundAction action(m_output);
+        for (const BundledSound &sound : BundledSound::loadAll())
+            QVERIFY(m_output->open(sound.url.toLocalFile(), nullptr));
+        playAndHear(action);
+        action.preparePlayer(tone);
+        playAndHear(action);
+        QVERIFY(!mediaBackendLoaded());
+
+        const QString m4a = dir.filePath(QStringLiteral("tone.m4a"));
+        writeM4a(m4a);
+        action.preparePlayer(m4a);
+        QVERIFY(action.player());
+        QVERIFY(mediaBackendLoaded());
+        playAndHear(action);
+        // Chosen for our own process only: scripts and applications get the user's variables.
+        QVERIFY(!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"));
     }
 
     void listsAcceptedFilesInCodePointOrder()
@@ -320,6 +401,139 @@ private Q_SLOTS:
         // No stall: a restart that stays "playing" in silence leaves a long gap.
         for (qsizetype i = 1; i < loud.size(); ++i)
             QVERIFY2(loud[i] - loud[i - 1] <= 200, qPrintable(QString::number(loud[i - 1])));
+    }
+
+    // A server that dies skips sounds with one line each and never blocks; once it is back
+    // (restarted under the same address), sounds play again.
+    void followsTheSoundServerThroughADeathAndARestart_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("decoded") << "tone.wav";
+        QTest::newRow("media backend") << "tone.m4a";
+    }
+    void followsTheSoundServerThroughADeathAndARestart()
+    {
+        QFETCH(QString, fileName);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(fileName);
+        if (fileName.endsWith(QLatin1String(".m4a")))
+            writeM4a(path);
+        else
+            writeTone(path, 1.0);
+        SoundAction action(m_output);
+        action.preparePlayer(path);
+        QVERIFY(action.player());
+        playAndHear(action); // still playing when the server goes
+
+        LogCapture log;
+        const pid_t server = rigPulsePid();
+        QVERIFY2(server > 0, "run under the rig with NEEDS pulse (no pulse.pid)");
+        QCOMPARE(::kill(server, SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(server, 0) != 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!log.messages(QStringLiteral("AudioOutput"))
+                                      .filter(QStringLiteral("no sound server"))
+                                      .isEmpty(),
+                                 5000);
+        run(action);
+        run(action);
+        QCOMPARE(skippedLines(log).size(), 2);
+
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("JOLTMATE_RIG_START_PULSE")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.messages(QStringLiteral("AudioOutput"))
+                                     .contains(QStringLiteral("the sound server is back")),
+                                 10000);
+        playAndHear(action);
+        QCOMPARE(skippedLines(log).size(), 2);
+    }
+
+    // A server that stops answering (SIGSTOP) never blocks a trigger; once it goes on, the
+    // next sound plays.
+    void aStalledServerBlocksNoTrigger()
+    {
+        QTemporaryDir dir;
+        const QString tone = dir.filePath(QStringLiteral("tone.wav"));
+        writeTone(tone, 0.3);
+        SoundAction action(m_output);
+        action.preparePlayer(tone);
+        playAndHear(action);
+
+        const pid_t server = rigPulsePid();
+        QVERIFY2(server > 0, "run under the rig with NEEDS pulse (no pulse.pid)");
+        QCOMPARE(::kill(server, SIGSTOP), 0);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 3; ++i)
+            run(action);
+        const qint64 elapsed = clock.elapsed();
+        QTest::qWait(1000);
+        QCOMPARE(::kill(server, SIGCONT), 0);
+        QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed))); // a block is for good
+        QTRY_VERIFY_WITH_TIMEOUT(!action.player()->isPlaying(), 5000);
+        playAndHear(action);
+    }
+
+    // Each sound goes to the default output as it is when it starts; a default that goes
+    // away leaves the server's next choice, not silence.
+    void followsTheDefaultOutput()
+    {
+        QTemporaryDir dir;
+        const QString tone = dir.filePath(QStringLiteral("tone.wav"));
+        writeTone(tone, 0.3);
+        SoundAction action(m_output);
+        action.preparePlayer(tone);
+        playAndHear(action);
+
+        const QByteArray module =
+            pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                   QStringLiteral("sink_name=headphones")})
+                .trimmed();
+        QVERIFY2(!module.isEmpty(), "pactl could not add a second null sink");
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("headphones")});
+        {
+            SinkRecorder old;
+            QVERIFY2(old.start(), qPrintable(old.error()));
+            playAndHear(action, QStringLiteral("headphones"));
+            QTRY_VERIFY_WITH_TIMEOUT(!action.player()->isPlaying(), 5000);
+            QVERIFY2(old.peak() < 0.05, qPrintable(QString::number(old.peak())));
+        }
+        pactl({QStringLiteral("unload-module"), QString::fromLatin1(module)});
+        playAndHear(action);
+    }
+
+    // After a sound ends no stream stays open (an open stream costs CPU for good), and
+    // plays, restarts included, keep no memory.
+    void playsLeaveNothingBehind()
+    {
+        QTemporaryDir dir;
+        const QString tone = dir.filePath(QStringLiteral("tone.wav"));
+        writeTone(tone, 0.2);
+        SoundAction action(m_output);
+        action.preparePlayer(tone);
+        const auto quiet = [&action] {
+            return !action.player()->isPlaying() &&
+                   pactl({QStringLiteral("list"), QStringLiteral("short"),
+                          QStringLiteral("sink-inputs")})
+                       .trimmed()
+                       .isEmpty();
+        };
+        // Caches of the client library and the allocator fill up over the first few hundred.
+        // Restarts come a few milliseconds apart, as triggers do at most.
+        const auto play = [&action](int times) {
+            for (int i = 0; i < times; ++i) {
+                run(action);
+                QTest::qWait(3);
+            }
+        };
+        play(300);
+        QTRY_VERIFY_WITH_TIMEOUT(quiet(), 5000);
+        const size_t before = mallinfo2().uordblks;
+        constexpr int plays = 1000;
+        play(plays);
+        QTRY_VERIFY_WITH_TIMEOUT(quiet(), 5000);
+        const size_t after = mallinfo2().uordblks;
+        const qint64 perPlay = (qint64(after) - qint64(before)) / plays;
+        qInfo("%lld bytes kept per play", perPlay);
+        QVERIFY2(perPlay < 16, qPrintable(QStringLiteral("%1 bytes kept per play").arg(perPlay)));
     }
 
     void emptyCustomPathLeavesNoPlayer()

@@ -1,8 +1,13 @@
 #include "Platform/Linux/PulseOutputVolume.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -19,6 +24,14 @@ QList<int> pactlPercents()
     return percents;
 }
 
+pid_t rigPulsePid()
+{
+    QFile file(qEnvironmentVariable("JOLTMATE_RIG_ROOT") + QStringLiteral("/pulse.pid"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return pid_t(file.readAll().trimmed().toInt());
+}
+
 } // namespace
 
 class PulseOutputVolumeTest : public QObject {
@@ -31,7 +44,10 @@ private Q_SLOTS:
         QTest::addColumn<float>("read");
         QTest::newRow("0.37") << 0.37f << 0.37f;
         QTest::newRow("mute") << 0.0f << 0.0f;
-        QTest::newRow("above one") << 1.5f << 1.0f;
+        // Sound servers allow up to 150 %: a level the user set there is kept.
+        QTest::newRow("above one") << 1.3f << 1.3f;
+        QTest::newRow("the servers' ceiling") << 1.5f << 1.5f;
+        QTest::newRow("above the ceiling") << 2.0f << 1.5f;
         QTest::newRow("below zero") << -0.2f << 0.0f;
     }
     void writesEveryChannelAndReadsBack()
@@ -47,6 +63,36 @@ private Q_SLOTS:
         QVERIFY(percents.size() >= 2);
         for (const int p : percents)
             QCOMPARE(p, qRound(read * 100));
+    }
+
+    // A server that stops answering for longer than the timeout and then answers late: the
+    // late replies must not reach queries that are gone, and the next call works again.
+    void aStalledServerAnsweringLateCorruptsNothing()
+    {
+        const pid_t server = rigPulsePid();
+        QVERIFY2(server > 0, "run under the rig with NEEDS pulse (no pulse.pid)");
+        PulseOutputVolume volume;
+        QVERIFY(volume.setMainVolume(0.5f));
+        QCOMPARE(::kill(server, SIGSTOP), 0);
+        bool resumed = false;
+        QTimer::singleShot(3000, Qt::PreciseTimer,
+                           [server, &resumed] { resumed = ::kill(server, SIGCONT) == 0; });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!volume.mainVolume()); // times out
+        QVERIFY(clock.elapsed() < 3000);
+        // While stopped, a fresh connection times out as well, and as quickly.
+        const qint64 second = clock.elapsed();
+        QVERIFY(!volume.mainVolume());
+        QVERIFY2(clock.elapsed() - second < 2500, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(resumed, 5000); // the server answers again
+        for (int i = 0; i < 20; ++i) {
+            QVERIFY(volume.setMainVolume(0.25f + 0.01f * float(i)));
+            const auto level = volume.mainVolume();
+            QVERIFY(level);
+            QVERIFY2(std::abs(*level - (0.25f + 0.01f * float(i))) < 1e-4,
+                     qPrintable(QString::number(*level)));
+        }
     }
 
     void noServerIsNoDevice()

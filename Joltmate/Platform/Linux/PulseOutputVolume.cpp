@@ -7,6 +7,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcOutputVolume, "com.joltmate.OutputVolume")
@@ -14,6 +15,8 @@ Q_LOGGING_CATEGORY(lcOutputVolume, "com.joltmate.OutputVolume")
 namespace {
 
 constexpr int timeoutMs = 2000;
+// PulseAudio's and PipeWire's own ceiling for a volume set by the user (PA_VOLUME_UI_MAX).
+constexpr double maximumVolume = 1.5;
 
 struct SinkQuery {
     bool done = false;
@@ -66,6 +69,22 @@ bool PulseOutputVolume::runUntil(const bool *done)
     return true;
 }
 
+bool PulseOutputVolume::await(pa_operation *op, const bool *done)
+{
+    const bool finished = runUntil(done);
+    if (!finished) {
+        // A stalled server may still answer later, into a query that is gone by then:
+        // the operation's callback must never run, and the context is not trusted again.
+        pa_operation_cancel(op);
+        pa_operation_unref(op);
+        qCDebug(lcOutputVolume, "the sound server did not answer in time");
+        dropContext();
+        return false;
+    }
+    pa_operation_unref(op);
+    return true;
+}
+
 bool PulseOutputVolume::ensureContext()
 {
     if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY)
@@ -94,7 +113,11 @@ bool PulseOutputVolume::ensureContext()
             dropContext();
             return false;
         }
-        if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0) {
+        // Bounded by the deadline: a stopped server never answers, and libpulse's own
+        // timeout is far longer than a caller on the main thread can wait.
+        if (pa_mainloop_prepare(m_loop, int(std::max<qint64>(deadline.remainingTime(), 0) * 1000)) <
+                0 ||
+            pa_mainloop_poll(m_loop) < 0 || pa_mainloop_dispatch(m_loop) < 0) {
             dropContext();
             return false;
         }
@@ -115,9 +138,7 @@ std::optional<QByteArray> PulseOutputVolume::defaultSinkName()
         &query);
     if (!op)
         return std::nullopt;
-    const bool finished = runUntil(&query.done);
-    pa_operation_unref(op);
-    if (!finished || query.name.isEmpty())
+    if (!await(op, &query.done) || query.name.isEmpty())
         return std::nullopt;
     return query.name;
 }
@@ -141,9 +162,7 @@ std::optional<pa_cvolume> PulseOutputVolume::sinkVolume(const QByteArray &sink)
         &query);
     if (!op)
         return std::nullopt;
-    const bool finished = runUntil(&query.done);
-    pa_operation_unref(op);
-    if (!finished || !query.found || !pa_cvolume_valid(&query.volume))
+    if (!await(op, &query.done) || !query.found || !pa_cvolume_valid(&query.volume))
         return std::nullopt;
     return query.volume;
 }
@@ -172,7 +191,8 @@ bool PulseOutputVolume::setMainVolume(float volume)
     const std::optional<pa_cvolume> current = sinkVolume(*sink);
     if (!current)
         return false;
-    const double clamped = std::clamp(double(volume), 0.0, 1.0);
+    // Above 100 % is a level the user chose (and panic restores it as read).
+    const double clamped = std::clamp(double(volume), 0.0, maximumVolume);
     pa_cvolume target;
     pa_cvolume_set(&target, current->channels,
                    pa_volume_t(std::lround(clamped * double(PA_VOLUME_NORM))));
@@ -187,9 +207,7 @@ bool PulseOutputVolume::setMainVolume(float volume)
         &ack);
     if (!op)
         return false;
-    const bool finished = runUntil(&ack.done);
-    pa_operation_unref(op);
-    return finished && ack.ok;
+    return await(op, &ack.done) && ack.ok;
 }
 
 std::shared_ptr<OutputVolume> Platform::createOutputVolume()

@@ -24,7 +24,7 @@ bool SinkRecorder::start()
         return false;
     }
     const QStringList args{QStringLiteral("-d"),
-                           QStringLiteral("nullsink.monitor"),
+                           m_sink + QStringLiteral(".monitor"),
                            QStringLiteral("--raw"),
                            QStringLiteral("--format=s16le"),
                            QStringLiteral("--channels=1"),
@@ -42,7 +42,7 @@ bool SinkRecorder::start()
                 return m_bytes.size() >= rate / 50 * 2;
             },
             5000)) {
-        m_error = QStringLiteral("parec delivered nothing from nullsink.monitor");
+        m_error = QStringLiteral("parec delivered nothing from %1.monitor").arg(m_sink);
         return false;
     }
     m_bytes.clear();

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
-// Records the rig's null sink through its monitor (parec, 16-bit mono at 8 kHz), so a test
-// can tell when sound reached the sound server and how loud it was.
+// Records the rig's null sink (or another sink) through its monitor (parec, 16-bit mono at 8 kHz),
+// so a test can tell when sound reached the sound server and how loud it was.
 class SinkRecorder {
 public:
     static constexpr int rate = 8000;
 
+    // Records the monitor of the named sink.
+    explicit SinkRecorder(QString sink = QStringLiteral("nullsink")) : m_sink(std::move(sink)) {}
     ~SinkRecorder();
     // Starts recording; false (with the reason in error()) when parec is missing or silent.
     bool start();
@@ -29,6 +31,7 @@ public:
 private:
     void drain();
 
+    QString m_sink;
     QProcess m_process;
     QByteArray m_bytes;
     QString m_error;
