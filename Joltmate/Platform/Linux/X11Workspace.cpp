@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/DesktopEntry.h"
 #include "Platform/Linux/X11Connection.h"
+#include "Platform/Linux/X11StartupNotification.h"
 #include "Platform/Platform.h"
 
 #include <QFileInfo>
@@ -384,6 +385,8 @@ QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
     // What identifies the application among running windows.
     QString wmClassHint;
     QStringList idHints;
+    QString displayName = info.fileName();
+    bool startupNotify = false;
     if (path.endsWith(QLatin1String(".desktop"))) {
         QString error;
         const std::optional<DesktopEntry> entry = DesktopEntry::load(path, &error);
@@ -402,6 +405,8 @@ QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
         workingDirectory = entry->path;
         wmClassHint = entry->startupWMClass;
         idHints << entry->id;
+        displayName = entry->name.isEmpty() ? entry->id : entry->name;
+        startupNotify = entry->startupNotify;
     } else {
         if (!info.exists())
             co_return OpenApplicationResult{
@@ -426,11 +431,16 @@ QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
     // Already running: bring it to the front instead of starting a second instance.
     for (const auto &candidate : runningApplications()) {
         auto *app = static_cast<X11Application *>(candidate.get());
-        const auto &w = app->primaryWindow();
+        if (app->ownsProcess(uint32_t(getpid())))
+            continue;
         bool same = false;
-        if (!wmClassHint.isEmpty()) {
-            same = QString::fromUtf8(w.wmClass) == wmClassHint;
-        } else {
+        for (const Window &w : std::as_const(app->windows)) {
+            if (!wmClassHint.isEmpty()) {
+                // StartupWMClass names the class or the instance (startup notification).
+                same = same || QString::fromUtf8(w.wmClass) == wmClassHint ||
+                       QString::fromUtf8(w.wmInstance) == wmClassHint;
+                continue;
+            }
             for (const QString &hint : std::as_const(idHints)) {
                 same = same ||
                        app->bundleIdentifier().value_or(QString()).compare(
@@ -440,7 +450,7 @@ QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
             }
             same = same || (!programPath.isEmpty() && exePathOf(w.pid) == programPath);
         }
-        if (same && !app->ownsProcess(uint32_t(getpid()))) {
+        if (same) {
             app->unhide();
             app->activate();
             co_return OpenApplicationResult{};
@@ -454,6 +464,16 @@ QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
         process.setWorkingDirectory(workingDirectory);
     // Nothing of ours leaks into the application, and it outlives us.
     process.setStandardInputFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A startup id of our own, never one we were started with.
+    environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+    if (ensureConnection()) {
+        const QByteArray startupId = X11StartupNotification::makeId(*m_connection, program);
+        if (startupNotify)
+            X11StartupNotification::announce(*m_connection, startupId, displayName, program);
+        environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromUtf8(startupId));
+    }
+    process.setProcessEnvironment(environment);
     if (!process.startDetached())
         co_return OpenApplicationResult{
             QStringLiteral("“%1” could not be launched: %2").arg(path, process.errorString())};
