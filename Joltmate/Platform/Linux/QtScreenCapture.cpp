@@ -1,7 +1,6 @@
 #include "Platform/Linux/QtScreenCapture.h"
 
 #include "Platform/Linux/PngFile.h"
-#include "Platform/Platform.h"
 
 #include <QCoroThread>
 #include <QGuiApplication>
@@ -62,9 +61,4 @@ QCoro::Task<CaptureResult> QtScreenCapture::capture(QStringList paths)
     worker->start();
     co_await qCoro(worker.get()).waitForFinished();
     co_return *result;
-}
-
-std::shared_ptr<ScreenCapture> Platform::createScreenCapture()
-{
-    return std::make_shared<QtScreenCapture>();
 }

@@ -35,8 +35,8 @@ QByteArray X11StartupNotification::makeId(X11Connection &x, const QString &progr
     for (char &c : name)
         if (uchar(c) <= ' ' || c == '"' || c == '\\')
             c = '_';
-    return QByteArray("joltmate-") + QByteArray::number(getpid()) + '-' + hostName() + '-' +
-           name + '-' + QByteArray::number(counter.fetchAndAddRelaxed(1)) + "_TIME" +
+    return QByteArray("joltmate-") + QByteArray::number(getpid()) + '-' + hostName() + '-' + name +
+           '-' + QByteArray::number(counter.fetchAndAddRelaxed(1)) + "_TIME" +
            QByteArray::number(x.serverTime().value_or(0));
 }
 

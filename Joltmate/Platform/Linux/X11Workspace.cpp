@@ -1,9 +1,8 @@
 #include "Platform/Linux/X11Workspace.h"
 
-#include "Platform/Linux/DesktopEntry.h"
+#include "Platform/Linux/ApplicationLaunch.h"
 #include "Platform/Linux/X11Connection.h"
 #include "Platform/Linux/X11StartupNotification.h"
-#include "Platform/Platform.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -379,54 +378,12 @@ X11Workspace::lookUpRunningApplications(const QStringList &bundleIdentifiers)
 
 QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
 {
-    const QFileInfo info(path);
-    QStringList command;
-    QString workingDirectory;
-    // What identifies the application among running windows.
-    QString wmClassHint;
-    QStringList idHints;
-    QString displayName = info.fileName();
-    bool startupNotify = false;
-    if (path.endsWith(QLatin1String(".desktop"))) {
-        QString error;
-        const std::optional<DesktopEntry> entry = DesktopEntry::load(path, &error);
-        if (!entry)
-            co_return OpenApplicationResult{error};
-        const std::optional<QStringList> line =
-            DesktopEntry::commandLine(entry->exec, entry->icon, entry->name, path, &error);
-        if (!line)
-            co_return OpenApplicationResult{error};
-        command = *line;
-        // Debian's alternative for "the user's terminal"; without one the program runs bare.
-        const QString terminal =
-            QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
-        if (entry->terminal && !terminal.isEmpty())
-            command = QStringList{terminal, QStringLiteral("-e")} + command;
-        workingDirectory = entry->path;
-        wmClassHint = entry->startupWMClass;
-        idHints << entry->id;
-        displayName = entry->name.isEmpty() ? entry->id : entry->name;
-        startupNotify = entry->startupNotify;
-    } else {
-        if (!info.exists())
-            co_return OpenApplicationResult{
-                QStringLiteral("The file “%1” does not exist.").arg(path)};
-        if (!info.isFile() || !info.isExecutable())
-            co_return OpenApplicationResult{
-                QStringLiteral("“%1” is not an application.").arg(path)};
-        command << info.absoluteFilePath();
-        idHints << info.fileName();
-    }
-
-    QString program = command.takeFirst();
-    if (!program.contains(u'/')) {
-        const QString found = QStandardPaths::findExecutable(program);
-        if (found.isEmpty())
-            co_return OpenApplicationResult{
-                QStringLiteral("The program “%1” of “%2” cannot be found.").arg(program, path)};
-        program = found;
-    }
-    const QString programPath = QFileInfo(program).canonicalFilePath();
+    QString error;
+    const std::optional<ApplicationLaunch> launch = ApplicationLaunch::prepare(path, &error);
+    if (!launch)
+        co_return OpenApplicationResult{error};
+    const QString &wmClassHint = launch->startupWMClass;
+    const QString &programPath = launch->programPath;
 
     // Already running: bring it to the front instead of starting a second instance.
     for (const auto &candidate : runningApplications()) {
@@ -441,7 +398,7 @@ QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
                        QString::fromUtf8(w.wmInstance) == wmClassHint;
                 continue;
             }
-            for (const QString &hint : std::as_const(idHints)) {
+            for (const QString &hint : launch->idHints) {
                 same = same ||
                        app->bundleIdentifier().value_or(QString()).compare(
                            hint, Qt::CaseInsensitive) == 0 ||
@@ -457,30 +414,13 @@ QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
         }
     }
 
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(command);
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    // Nothing of ours leaks into the application, and it outlives us.
-    process.setStandardInputFile(QProcess::nullDevice());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // A startup id of our own, never one we were started with.
-    environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+    QProcessEnvironment startup;
     if (ensureConnection()) {
-        const QByteArray startupId = X11StartupNotification::makeId(*m_connection, program);
-        if (startupNotify)
-            X11StartupNotification::announce(*m_connection, startupId, displayName, program);
-        environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromUtf8(startupId));
+        const QByteArray id = X11StartupNotification::makeId(*m_connection, launch->program);
+        if (launch->startupNotify)
+            X11StartupNotification::announce(*m_connection, id, launch->displayName,
+                                             launch->program);
+        startup.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromUtf8(id));
     }
-    process.setProcessEnvironment(environment);
-    if (!process.startDetached())
-        co_return OpenApplicationResult{
-            QStringLiteral("“%1” could not be launched: %2").arg(path, process.errorString())};
-    co_return OpenApplicationResult{};
-}
-
-std::shared_ptr<Workspace> Platform::createWorkspace()
-{
-    return std::make_shared<X11Workspace>();
+    co_return OpenApplicationResult{launch->start(path, startup)};
 }
