@@ -81,9 +81,9 @@ private Q_SLOTS:
                  wayland);
         QCOMPARE(bool(std::dynamic_pointer_cast<WaylandDesktop>(Platform::createDesktop())),
                  wayland);
-        QCOMPARE(bool(std::dynamic_pointer_cast<PortalScreenCapture>(
-                     Platform::createScreenCapture())),
-                 wayland);
+        QCOMPARE(
+            bool(std::dynamic_pointer_cast<PortalScreenCapture>(Platform::createScreenCapture())),
+            wayland);
     }
 
     // Window control is unavailable, said once with the session's name; panic still

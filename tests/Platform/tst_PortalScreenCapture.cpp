@@ -84,9 +84,8 @@ private Q_SLOTS:
         QVERIFY(desktopPicture(1.0).save(image));
         QProcess portal;
         if (!answer.isEmpty()) {
-            portal.start("/usr/bin/python3",
-                         {QFINDTESTDATA("support/fake-screenshot-portal.py"), "--answer", answer,
-                          "--image", image});
+            portal.start("/usr/bin/python3", {QFINDTESTDATA("support/fake-screenshot-portal.py"),
+                                              "--answer", answer, "--image", image});
             QVERIFY2(portal.waitForReadyRead(10000),
                      "/usr/bin/python3 with Gio is needed: install python3-gi");
             QCOMPARE(portal.readLine().trimmed(), QByteArray("ready"));
@@ -107,9 +106,8 @@ private Q_SLOTS:
 
         if (answer.isEmpty()) {
             QVERIFY(result.launchError);
-            QVERIFY2(result.launchError->startsWith(
-                         "the screenshot portal is not available: "
-                         "org.freedesktop.DBus.Error.ServiceUnknown: "),
+            QVERIFY2(result.launchError->startsWith("the screenshot portal is not available: "
+                                                    "org.freedesktop.DBus.Error.ServiceUnknown: "),
                      qPrintable(*result.launchError));
         } else {
             QVERIFY(!result.launchError);

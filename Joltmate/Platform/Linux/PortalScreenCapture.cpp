@@ -131,8 +131,7 @@ QCoro::Task<CaptureResult> PortalScreenCapture::capture(QStringList paths)
     const QString token = QStringLiteral("joltmate%1").arg(counter.fetchAndAddRelaxed(1));
     QString sender = connection.baseService().mid(1);
     sender.replace(u'.', u'_');
-    const QString expected =
-        QStringLiteral("%1/request/%2/%3").arg(portalPath, sender, token);
+    const QString expected = QStringLiteral("%1/request/%2/%3").arg(portalPath, sender, token);
     PortalRequest request(connection);
     request.watch(expected);
 
@@ -170,8 +169,9 @@ QCoro::Task<CaptureResult> PortalScreenCapture::capture(QStringList paths)
         co_return denied;
     }
     if (response != 0)
-        co_return failed(int(response),
-                         QStringLiteral("the screenshot portal failed (response %1)").arg(response));
+        co_return failed(
+            int(response),
+            QStringLiteral("the screenshot portal failed (response %1)").arg(response));
 
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
     const QString file = uri.toLocalFile();
@@ -188,8 +188,8 @@ QCoro::Task<CaptureResult> PortalScreenCapture::capture(QStringList paths)
         const QList<QImage> parts = cut(whole, screens);
         for (qsizetype i = 0; i < paths.size(); ++i) {
             if (i >= parts.size()) {
-                *result = failed(1, QStringLiteral("screen %1 is not in the portal's picture")
-                                        .arg(i + 1));
+                *result = failed(
+                    1, QStringLiteral("screen %1 is not in the portal's picture").arg(i + 1));
                 return;
             }
             if (std::optional<QString> error = PngFile::write(parts.at(i), paths.at(i))) {
