@@ -215,6 +215,10 @@ private Q_SLOTS:
         QCOMPARE(action.hiddenAppBundleIDs(), QStringList{"JmMulti"});
         for (const uint32_t w : windows)
             QTRY_VERIFY(x.isIconic(w));
+        // openbox moves the focus away from iconified windows a moment later; a restore
+        // before that would have its activation undone.
+        QTRY_COMPARE(x.activeWindow(), 0u);
+        QTest::qWait(100);
         run(action);
         for (const uint32_t w : windows)
             QTRY_VERIFY(!x.isIconic(w));
