@@ -64,5 +64,17 @@ inline constexpr const char *lockScreenDescription =
 // macOS: "AppleScript may need Accessibility or Automation permissions."
 inline constexpr const char *appleScriptWarning =
     "Scripts run as JavaScript, with your user's permissions.";
+// Desktop actions. The macOS messages name a private library and its entry points, which
+// Linux does not have; one line naming what was tried takes their place.
+
+// macOS: "LockScreenAction: failed to dlopen login.framework: %s",
+// "LockScreenAction: SACLockScreenImmediate symbol not found" and
+// "LockScreenAction: SACLockScreenImmediate returned %d"
+inline constexpr const char *lockScreenFailedLog =
+    "LockScreenAction: failed to lock the screen: %s";
+
+// macOS: "ShowDesktopAction: CoreDockSendNotification symbol not found"
+inline constexpr const char *showDesktopFailedLog =
+    "ShowDesktopAction: cannot toggle the desktop: %s";
 
 } // namespace GuidanceTexts

@@ -194,20 +194,36 @@ private Q_SLOTS:
         QVERIFY(!action.isPanicActive());
     }
 
-    void desktopTwoInstances()
+    // xterm runs one process per window: the three windows are one application, all
+    // three come back, and the one the user had minimised before stays minimised.
+    void desktopOneApplicationManyProcesses()
     {
         X11Clients x;
-        const uint32_t first = x.waitForWindow(x.startXterm("JmDup")->processId());
-        const uint32_t second = x.waitForWindow(x.startXterm("JmDup")->processId());
-        QVERIFY(first && second);
+        QList<uint32_t> windows;
+        for (int i = 0; i < 3; ++i)
+            windows << x.waitForWindow(x.startXterm("JmMulti")->processId());
+        const uint32_t minimised = x.waitForWindow(x.startXterm("JmMulti")->processId());
+        QVERIFY(!windows.contains(0u) && minimised);
+        x.iconify(minimised);
+        QTRY_VERIFY(x.isIconic(minimised));
+        // A second application, minimised whole by the user: not hidden, not restored.
+        const uint32_t other = x.waitForWindow(x.startXterm("JmOther", true)->processId());
+        QTRY_VERIFY(x.isIconic(other));
+
         PanicAction action(std::make_shared<X11Workspace>(), std::make_shared<PulseOutputVolume>());
         run(action);
-        QCOMPARE(action.hiddenAppBundleIDs(), (QStringList{"JmDup", "JmDup"}));
-        QTRY_VERIFY(x.isIconic(first) && x.isIconic(second));
+        QCOMPARE(action.hiddenAppBundleIDs(), QStringList{"JmMulti"});
+        for (const uint32_t w : windows)
+            QTRY_VERIFY(x.isIconic(w));
         run(action);
-        QTRY_VERIFY(!x.isIconic(first));
-        QTest::qWait(200); // give a wrong unhide of the second the time to show
-        QVERIFY(x.isIconic(second));
+        for (const uint32_t w : windows)
+            QTRY_VERIFY(!x.isIconic(w));
+        // Which of the three ends up focused is left to openbox, which under load passes
+        // the focus between freshly mapped windows for seconds; the front-most application
+        // is checked in desktopRoundTrip.
+        QTest::qWait(200); // give a wrong map of the minimised windows the time to show
+        QVERIFY(x.isIconic(minimised));
+        QVERIFY(x.isIconic(other));
     }
 
     // The user's level above 100 % comes back as it was, not cut to 100 %.

@@ -6,7 +6,9 @@
 #include <memory>
 
 // Asks logind to lock this session (org.freedesktop.login1, session "auto", system bus)
-// and falls back to the desktop's screen saver (org.freedesktop.ScreenSaver, session bus).
+// and checks that something did lock it (LockedHint, or the screen saver's GetActive);
+// else falls back to the desktop's screen saver (org.freedesktop.ScreenSaver, session
+// bus), then to `xdg-screensaver lock`. The failure names every attempt.
 class DBusSessionLock : public SessionLock {
 public:
     explicit DBusSessionLock(std::shared_ptr<DBusBuses> buses = DBusBuses::shared());

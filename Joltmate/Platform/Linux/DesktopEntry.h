@@ -16,7 +16,8 @@ struct DesktopEntry {
     QString exec;
     QString path; // working directory
     QString startupWMClass;
-    bool terminal = false; // runs inside a terminal emulator
+    bool terminal = false;      // runs inside a terminal emulator
+    bool startupNotify = false; // the application ends its own startup sequence
 
     // Name= in the given POSIX locale (lang_COUNTRY@MODIFIER) by the Desktop Entry
     // Specification's matching order, else the plain Name=.
