@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Joltmate.Views
 
-// Detection switch, slap sensitivity and cooldown, each written through at once; under
-// them the live magnitude the detector sees.
+// Detection switch, slap sensitivity and cooldown, each written through at once; start at
+// login; under them the live magnitude the detector sees.
 ColumnLayout {
     id: page
 
@@ -76,6 +76,42 @@ ColumnLayout {
                 from: 0.1
                 to: 2.0
                 onMoved: v => page.config.slapCooldown = v
+            }
+        }
+    }
+
+    SettingsCard {
+        objectName: "startupCard"
+        title: "Startup"
+        subtitle: "Start Joltmate with your desktop session."
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+
+            ColumnLayout {
+                spacing: 4
+                Text {
+                    text: "Start at login"
+                    font: Theme.styled(Theme.body, Font.DemiBold)
+                    color: JoltPalette.textPrimary
+                }
+                Text {
+                    text: "Adds Joltmate to the session's autostart programs."
+                    font: Theme.callout
+                    color: JoltPalette.textMuted
+                }
+            }
+            Item { Layout.fillWidth: true }
+            AccentSwitch {
+                objectName: "startAtLoginSwitch"
+                Accessible.name: "Start at login"
+                checked: page.config.startAtLogin
+                // A write that fails leaves the setting as it was; the binding shows that.
+                onToggled: {
+                    page.config.startAtLogin = checked
+                    checked = Qt.binding(() => page.config.startAtLogin)
+                }
             }
         }
     }

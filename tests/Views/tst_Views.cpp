@@ -86,6 +86,7 @@ public:
         config->setSensitivity(AppConfig::defaultSensitivity);
         config->setSlapCooldown(AppConfig::defaultSlapCooldown);
         config->setDetectionEnabled(true);
+        config->setStartAtLogin(false);
         m_viewModel->triggerEngine()->setDetectionEnabled(true);
         m_viewModel->setShellScriptPath({});
         m_viewModel->setOpenApp({}, {});

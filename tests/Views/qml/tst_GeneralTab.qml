@@ -78,4 +78,15 @@ TestCase {
         config.detectionEnabled = true
         compare(toggle.checked, true)
     }
+
+    function test_startAtLoginSwitchFollowsTheSetting() {
+        const page = openPage()
+        const toggle = findChild(page, "startAtLoginSwitch")
+        const config = TestContext.viewModel.config
+        compare(toggle.checked, false)
+        mouseClick(toggle)
+        compare(config.startAtLogin, true)
+        config.startAtLogin = false
+        compare(toggle.checked, false)
+    }
 }
