@@ -1,5 +1,6 @@
 #include "Actions/LockScreenAction.h"
 
+#include "Platform/GuidanceTexts.h"
 #include "Platform/SessionLock.h"
 
 #include <QLoggingCategory>
@@ -14,7 +15,6 @@ QCoro::Task<ActionResult> LockScreenAction::execute(TriggerEvent)
 {
     const std::optional<QString> failure = co_await m_lock->lock();
     if (failure)
-        qCCritical(lcLockScreen, "LockScreenAction: failed to lock the screen: %s",
-                   qUtf8Printable(*failure));
+        qCCritical(lcLockScreen, GuidanceTexts::lockScreenFailedLog, qUtf8Printable(*failure));
     co_return ActionResult::success();
 }

@@ -45,8 +45,11 @@ void PanicAction::engage()
 
 void PanicAction::restore()
 {
-    for (const QString &bundleID : std::as_const(m_hiddenAppBundleIDs)) {
-        const RunningApplications running = m_workspace->runningApplications(bundleID);
+    // Every lookup is made before the first unhide; unhiding changes no application's
+    // identity, so each answer is what a lookup at its turn would have found.
+    const QList<RunningApplications> lookups =
+        m_workspace->lookUpRunningApplications(m_hiddenAppBundleIDs);
+    for (const RunningApplications &running : lookups) {
         if (running.isEmpty())
             continue; // quit in the meantime
         const auto &app = running.first();

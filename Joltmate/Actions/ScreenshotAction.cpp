@@ -17,6 +17,11 @@ ActionError ScreenshotError::nonZeroExit(int status)
             QStringLiteral("screencapture exited with code %1").arg(status)};
 }
 
+ActionError ScreenshotError::writeFailed(const QString &cause)
+{
+    return {QStringLiteral("writeFailed(\"%1\")").arg(cause), cause};
+}
+
 ScreenshotAction::ScreenshotAction(std::shared_ptr<ScreenCapture> capture,
                                    std::shared_ptr<AudioOutput> audio, QObject *parent)
     : ActionHandler(parent), m_capture(std::move(capture)), m_audio(std::move(audio))
@@ -94,6 +99,18 @@ QCoro::Task<ActionResult> ScreenshotAction::execute(TriggerEvent trigger)
                    qUtf8Printable(*result.launchError));
         co_return ActionError{QStringLiteral("launchFailed(\"%1\")").arg(*result.launchError),
                               *result.launchError};
+    }
+    if (result.denied) {
+        // The desktop asked the user, who refused: as without the permission.
+        qCCritical(lcScreenshot,
+                   "ScreenshotAction: Screen Recording permission not granted — requesting");
+        if (!result.description.isEmpty())
+            qCDebug(lcScreenshot, "ScreenshotAction: %s", qUtf8Printable(result.description));
+        co_return ActionResult::success();
+    }
+    if (result.writeError) {
+        qCCritical(lcScreenshot, "ScreenshotAction: %s", qUtf8Printable(*result.writeError));
+        co_return ScreenshotError::writeFailed(*result.writeError);
     }
     if (result.status != 0) {
         qCCritical(lcScreenshot, "ScreenshotAction: screencapture exited %d", result.status);

@@ -10,9 +10,11 @@ class AudioOutput;
 class AudioPlayer;
 class ScreenCapture;
 
-// The one error kind of the screenshot action.
+// The error kinds of the screenshot action.
 struct ScreenshotError {
     static ActionError nonZeroExit(int status);
+    // A file could not be written whole (a full Desktop); cause names the file.
+    static ActionError writeFailed(const QString &cause);
 };
 
 // Saves one picture per screen to the Desktop, with a shutter sound.

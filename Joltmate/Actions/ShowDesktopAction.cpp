@@ -1,6 +1,7 @@
 #include "Actions/ShowDesktopAction.h"
 
 #include "Platform/Desktop.h"
+#include "Platform/GuidanceTexts.h"
 
 #include <QLoggingCategory>
 
@@ -13,7 +14,6 @@ ShowDesktopAction::ShowDesktopAction(std::shared_ptr<Desktop> desktop, QObject *
 QCoro::Task<ActionResult> ShowDesktopAction::execute(TriggerEvent)
 {
     if (const std::optional<QString> failure = m_desktop->toggleShowingDesktop())
-        qCCritical(lcShowDesktop, "ShowDesktopAction: cannot toggle the desktop: %s",
-                   qUtf8Printable(*failure));
+        qCCritical(lcShowDesktop, GuidanceTexts::showDesktopFailedLog, qUtf8Printable(*failure));
     co_return ActionResult::success();
 }

@@ -31,4 +31,17 @@ inline constexpr const char *noAccelerometerLog =
 inline constexpr const char *noAccelerometerReason =
     "No accelerometer found. A laptop with a built-in accelerometer is required.";
 
+// Desktop actions. The macOS messages name a private library and its entry points, which
+// Linux does not have; one line naming what was tried takes their place.
+
+// macOS: "LockScreenAction: failed to dlopen login.framework: %s",
+// "LockScreenAction: SACLockScreenImmediate symbol not found" and
+// "LockScreenAction: SACLockScreenImmediate returned %d"
+inline constexpr const char *lockScreenFailedLog =
+    "LockScreenAction: failed to lock the screen: %s";
+
+// macOS: "ShowDesktopAction: CoreDockSendNotification symbol not found"
+inline constexpr const char *showDesktopFailedLog =
+    "ShowDesktopAction: cannot toggle the desktop: %s";
+
 } // namespace GuidanceTexts

@@ -6,12 +6,16 @@
 
 #include <optional>
 
-// How one capture ended: launchError when it could not start at all, otherwise the exit
-// status (0 on success) with a description of what went wrong.
+// How one capture ended: launchError when it could not start at all, writeError when a
+// picture was taken but a file could not be written (that file is then not there),
+// otherwise the exit status (0 on success) with a description of what went wrong.
+// denied: the user or the desktop refused the capture; nothing was written.
 struct CaptureResult {
     std::optional<QString> launchError;
     int status = 0;
     QString description;
+    std::optional<QString> writeError = std::nullopt;
+    bool denied = false;
 };
 
 // Writes one PNG picture per screen.

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -45,6 +46,16 @@ public:
     // In the order the desktop knows them, oldest first.
     virtual RunningApplications runningApplications() = 0;
     virtual RunningApplications runningApplications(const QString &bundleIdentifier) = 0;
+    // One lookup per identifier, answered in the same order. A workspace may send every
+    // lookup before it waits for the first answer; by default they run one after another.
+    virtual QList<RunningApplications>
+    lookUpRunningApplications(const QStringList &bundleIdentifiers)
+    {
+        QList<RunningApplications> answers;
+        for (const QString &id : bundleIdentifiers)
+            answers << runningApplications(id);
+        return answers;
+    }
     // This program's own identifier; its own windows report it as theirs.
     virtual std::optional<QString> ownBundleIdentifier() const = 0;
     // Launches the application at path, or brings it to the front when it already runs;

@@ -31,12 +31,16 @@ public:
         }
     }
 
-    // An xterm that idles, with its own WM_CLASS class; returns its process.
-    QProcess *startXterm(const QString &wmClass, bool iconic = false)
+    // An xterm that idles, with its own WM_CLASS class (and instance name, when given);
+    // returns its process.
+    QProcess *startXterm(const QString &wmClass, bool iconic = false,
+                         const QString &instance = QString())
     {
         auto process = std::make_unique<QProcess>();
         QStringList args{QStringLiteral("-class"), wmClass, QStringLiteral("-geometry"),
                          QStringLiteral("40x10")};
+        if (!instance.isEmpty())
+            args << QStringLiteral("-name") << instance;
         if (iconic)
             args << QStringLiteral("-iconic");
         args << QStringLiteral("-e") << QStringLiteral("sleep") << QStringLiteral("600");
@@ -70,6 +74,14 @@ public:
     {
         xcb_connection_t *c = m_x->xcb();
         return takeProperty(c, requestProperty(c, window, XCB_ATOM_WM_CLASS)).strings().value(1);
+    }
+
+    int windowsOfClass(const QByteArray &wmClass)
+    {
+        int count = 0;
+        for (const uint32_t w : clients())
+            count += wmClassOf(w) == wmClass ? 1 : 0;
+        return count;
     }
 
     uint32_t windowOfClass(const QByteArray &wmClass)

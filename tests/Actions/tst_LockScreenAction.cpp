@@ -1,23 +1,43 @@
 #include "Actions/LockScreenAction.h"
 #include "Platform/Linux/DBusSessionLock.h"
+#include "support/Files.h"
 #include "support/LogCapture.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// The desktop's screen saver as the session bus offers it.
-class ScreenSaverService : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-
+// A second dbus-daemon of this test that poses as the system bus, so logind can be
+// stood in for without touching the machine's own.
+class PrivateSystemBus {
 public:
-    int locks = 0;
+    explicit PrivateSystemBus(const QString &folder)
+    {
+        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+        m_daemon.setArguments({"--session", "--nofork", "--nopidfile",
+                               "--address=unix:path=" + folder + "/system_bus_socket",
+                               "--print-address=1"});
+        m_daemon.start();
+        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
+            qFatal("dbus-daemon is needed: install the Debian package dbus-daemon");
+        address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateSystemBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(2000);
+    }
 
-public Q_SLOTS:
-    void Lock() { ++locks; }
+    QString address;
+
+private:
+    QProcess m_daemon;
 };
 
 } // namespace
@@ -25,9 +45,16 @@ public Q_SLOTS:
 class LockScreenActionTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+    std::unique_ptr<PrivateSystemBus> m_systemBus;
+
 private Q_SLOTS:
     void initTestCase()
     {
+        // Before anything touches D-Bus: Qt reads both bus addresses at its first use.
+        m_systemBus = std::make_unique<PrivateSystemBus>(m_dir.path());
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_systemBus->address.toUtf8());
+        QVERIFY(QDBusConnection::systemBus().isConnected());
         QVERIFY2(QDBusConnection::sessionBus().isConnected(),
                  "a session bus is needed: install dbus-daemon and run under the rig");
     }
@@ -40,41 +67,98 @@ private Q_SLOTS:
         QCOMPARE(action.actionType(), ActionType::lockScreen);
     }
 
-    // No logind here (the rig has no system bus), so the screen saver takes the request.
-    void fallsBackToTheScreenSaver()
+    // tool: the xdg-screensaver found on PATH: "none", or a stand-in exiting with "0"/"1".
+    void locksThroughWhateverListens_data()
     {
-        QDBusConnection service =
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "screensaver");
-        ScreenSaverService saver;
-        QVERIFY(service.registerObject("/org/freedesktop/ScreenSaver", &saver,
-                                       QDBusConnection::ExportAllSlots));
-        QVERIFY(service.registerService("org.freedesktop.ScreenSaver"));
-
-        LogCapture log;
-        LockScreenAction action(std::make_shared<DBusSessionLock>());
-        QVERIFY(QCoro::waitFor(action.execute(TriggerEvent{})).succeeded());
-        QTRY_COMPARE(saver.locks, 1);
-        QCOMPARE(log.messages("LockScreenAction"), QStringList());
-
-        service.unregisterService("org.freedesktop.ScreenSaver");
-        QDBusConnection::disconnectFromBus("screensaver");
+        QTest::addColumn<QString>("login1");
+        QTest::addColumn<QString>("screensaver");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("message");
+        const QStringList logindOnly{"login1.Lock"};
+        QTest::newRow("logind's locker locks") << "locks"
+                                               << "absent"
+                                               << "none" << logindOnly << QString();
+        QTest::newRow("the screen saver follows logind") << "accepts"
+                                                         << "follows-logind"
+                                                         << "none" << logindOnly << QString();
+        QTest::newRow("accepted, nobody locked: the screen saver locks")
+            << "accepts"
+            << "locks"
+            << "none" << QStringList{"login1.Lock", "screensaver.Lock"} << QString();
+        QTest::newRow("no logind: the screen saver locks")
+            << "absent"
+            << "locks"
+            << "none" << QStringList{"screensaver.Lock"} << QString();
+        QTest::newRow("refused: xdg-screensaver locks")
+            << "refuses"
+            << "absent"
+            << "0" << QStringList{"login1.Lock", "xdg-screensaver lock"} << QString();
+        QTest::newRow("accepted, nobody locked, nothing else")
+            << "accepts"
+            << "absent"
+            << "none" << logindOnly
+            << "LockScreenAction: failed to lock the screen: org.freedesktop.login1: accepted "
+               "the request, but the session was not locked within 1500 ms (no locker listens "
+               "to logind); org.freedesktop.ScreenSaver: "
+               "org.freedesktop.DBus.Error.ServiceUnknown: The name org.freedesktop.ScreenSaver "
+               "was not provided by any .service files; xdg-screensaver: not installed "
+               "(package xdg-utils)";
+        QTest::newRow("everything refuses")
+            << "refuses"
+            << "refuses"
+            << "1" << QStringList{"login1.Lock", "screensaver.Lock", "xdg-screensaver lock"}
+            << "LockScreenAction: failed to lock the screen: org.freedesktop.login1: "
+               "org.freedesktop.login1.NotInControl: refused; org.freedesktop.ScreenSaver: "
+               "org.freedesktop.DBus.Error.NotSupported: refused; xdg-screensaver lock: exited "
+               "with code 1";
     }
-
-    void withoutAnyServiceOneDiagnosticAndNoError()
+    void locksThroughWhateverListens()
     {
-        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
-            "org.freedesktop.ScreenSaver"));
+        QFETCH(QString, login1);
+        QFETCH(QString, screensaver);
+        QFETCH(QString, tool);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, message);
+
+        QTemporaryDir bin;
+        const QString journal = bin.filePath("journal");
+        if (tool != "none") {
+            const QString script = bin.filePath("xdg-screensaver");
+            writeFile(script, QStringLiteral("#!/bin/sh\necho \"xdg-screensaver $*\" >>'%1'\n"
+                                             "exit %2\n")
+                                  .arg(journal, tool)
+                                  .toUtf8());
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+
+        QProcess services;
+        services.start("/usr/bin/python3", {QFINDTESTDATA("support/fake-lockers.py"), "--login1",
+                                            login1, "--screensaver", screensaver});
+        QVERIFY2(services.waitForReadyRead(10000),
+                 "/usr/bin/python3 with Gio is needed: install python3-gi");
+        QCOMPARE(services.readLine().trimmed(), QByteArray("ready"));
+
         LogCapture log;
         LockScreenAction action(std::make_shared<DBusSessionLock>());
         QVERIFY(QCoro::waitFor(action.execute(TriggerEvent{})).succeeded());
-        const QStringList messages = log.messages("LockScreenAction");
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].startsWith("LockScreenAction: failed to lock the screen: "
-                                        "org.freedesktop.login1: "),
-                 qPrintable(messages[0]));
-        QVERIFY2(messages[0].contains("org.freedesktop.ScreenSaver: "
-                                      "org.freedesktop.DBus.Error.ServiceUnknown"),
-                 qPrintable(messages[0]));
+        qputenv("PATH", path);
+
+        services.waitForReadyRead(200);
+        QStringList seen;
+        for (const QByteArray &line : services.readAll().split('\n'))
+            if (!line.isEmpty())
+                seen << QString::fromUtf8(line);
+        for (const QByteArray &line : readFile(journal).split('\n'))
+            if (!line.isEmpty())
+                seen << QString::fromUtf8(line);
+        services.kill();
+        services.waitForFinished(2000);
+        QCOMPARE(seen, calls);
+        QCOMPARE(log.messages("LockScreenAction"),
+                 message.isEmpty() ? QStringList() : QStringList{message});
     }
 };
 

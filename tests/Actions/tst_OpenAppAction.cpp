@@ -4,10 +4,12 @@
 #include "support/LogCapture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +119,80 @@ private Q_SLOTS:
         QTRY_COMPARE(x.activeWindow(), window);
         QTest::qWait(300); // a second instance would have mapped by now
         QCOMPARE(workspace->runningApplications("JmProbe").size(), 1);
+    }
+
+    // What counts as "already running": the class or the instance name that
+    // StartupWMClass gives, else the desktop-file id against the class, in any case.
+    void findsTheRunningApplication_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("startupWMClass");
+        QTest::addColumn<QString>("wmClass");
+        QTest::addColumn<QString>("instance");
+        QTest::newRow("StartupWMClass is the class") << "a.desktop"
+                                                     << "JmByClass"
+                                                     << "JmByClass"
+                                                     << "jmsomething";
+        QTest::newRow("StartupWMClass is the instance") << "b.desktop"
+                                                        << "jmbyname"
+                                                        << "JmByName"
+                                                        << "jmbyname";
+        QTest::newRow("no StartupWMClass: the file id is the class") << "jmbyfileid.desktop"
+                                                                     << ""
+                                                                     << "JmByFileId"
+                                                                     << "jmother";
+    }
+    void findsTheRunningApplication()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, startupWMClass);
+        QFETCH(QString, wmClass);
+        QFETCH(QString, instance);
+        X11Clients x;
+        const uint32_t window = x.waitForWindow(x.startXterm(wmClass, true, instance)->processId());
+        QVERIFY(window);
+        QTRY_VERIFY(x.isIconic(window));
+        QByteArray text = "[Desktop Entry]\nType=Application\nName=Probe\n";
+        if (!startupWMClass.isEmpty())
+            text += "StartupWMClass=" + startupWMClass.toUtf8() + "\n";
+        // Were it not found, this would start a second window of the class.
+        text += "Exec=xterm -class " + wmClass.toUtf8() + " -name " + instance.toUtf8() +
+                " -geometry 40x10 -e sleep 600\n";
+        OpenAppAction action(std::make_shared<X11Workspace>());
+        action.setAppPath(writeFile(m_dir, file, text));
+        QVERIFY(run(action).succeeded());
+        QTRY_COMPARE(x.activeWindow(), window);
+        QTest::qWait(500); // a second instance would have mapped by now
+        const int windows = x.windowsOfClass(wmClass.toUtf8());
+        if (windows > 1)
+            ::kill(pid_t(x.pidOf(x.windowOfClass(wmClass.toUtf8()))), SIGTERM);
+        QCOMPARE(windows, 1);
+    }
+
+    // The launched program gets a startup id of ours with the server's time, for focus;
+    // our own environment is left as it was.
+    void theLaunchCarriesAStartupId()
+    {
+        X11Clients x;
+        const QString out = m_dir.filePath("startup-id");
+        const QString script =
+            writeFile(m_dir, "report-id",
+                      QStringLiteral("#!/bin/sh\necho \"$DESKTOP_STARTUP_ID\" >'%1.part'\n"
+                                     "mv '%1.part' '%1'\n")
+                          .arg(out)
+                          .toUtf8(),
+                      QFile::ExeOwner);
+        OpenAppAction action(std::make_shared<X11Workspace>());
+        action.setAppPath(script);
+        QVERIFY(run(action).succeeded());
+        QTRY_VERIFY(QFile::exists(out));
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString id = QString::fromUtf8(file.readAll()).trimmed();
+        const QRegularExpression shape(
+            QStringLiteral("^joltmate-%1-[^ ]+-report-id-\\d+_TIME[1-9]\\d*$").arg(getpid()));
+        QVERIFY2(shape.match(id).hasMatch(), qPrintable(id));
+        QVERIFY(qEnvironmentVariableIsEmpty("DESKTOP_STARTUP_ID"));
     }
 };
 

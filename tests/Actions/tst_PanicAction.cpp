@@ -194,20 +194,34 @@ private Q_SLOTS:
         QVERIFY(!action.isPanicActive());
     }
 
-    void desktopTwoInstances()
+    // xterm runs one process per window: the three windows are one application, all
+    // three come back, and the one the user had minimised before stays minimised.
+    void desktopOneApplicationManyProcesses()
     {
         X11Clients x;
-        const uint32_t first = x.waitForWindow(x.startXterm("JmDup")->processId());
-        const uint32_t second = x.waitForWindow(x.startXterm("JmDup")->processId());
-        QVERIFY(first && second);
+        QList<uint32_t> windows;
+        for (int i = 0; i < 3; ++i)
+            windows << x.waitForWindow(x.startXterm("JmMulti")->processId());
+        const uint32_t minimised = x.waitForWindow(x.startXterm("JmMulti")->processId());
+        QVERIFY(!windows.contains(0u) && minimised);
+        x.iconify(minimised);
+        QTRY_VERIFY(x.isIconic(minimised));
+        // A second application, minimised whole by the user: not hidden, not restored.
+        const uint32_t other = x.waitForWindow(x.startXterm("JmOther", true)->processId());
+        QTRY_VERIFY(x.isIconic(other));
+
         PanicAction action(std::make_shared<X11Workspace>(), std::make_shared<PulseOutputVolume>());
         run(action);
-        QCOMPARE(action.hiddenAppBundleIDs(), (QStringList{"JmDup", "JmDup"}));
-        QTRY_VERIFY(x.isIconic(first) && x.isIconic(second));
+        QCOMPARE(action.hiddenAppBundleIDs(), QStringList{"JmMulti"});
+        for (const uint32_t w : windows)
+            QTRY_VERIFY(x.isIconic(w));
         run(action);
-        QTRY_VERIFY(!x.isIconic(first));
-        QTest::qWait(200); // give a wrong unhide of the second the time to show
-        QVERIFY(x.isIconic(second));
+        for (const uint32_t w : windows)
+            QTRY_VERIFY(!x.isIconic(w));
+        QTRY_VERIFY(windows.contains(x.activeWindow()));
+        QTest::qWait(200); // give a wrong map of the minimised windows the time to show
+        QVERIFY(x.isIconic(minimised));
+        QVERIFY(x.isIconic(other));
     }
 
     void withoutSoundServerTheSinkIsUntouched()

@@ -5,6 +5,7 @@
 #include "Platform/Linux/QtScreenCapture.h"
 #include "Platform/Paths.h"
 #include "Platform/ScreenCapture.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/StdoutCapture.h"
 #include "support/TestChannel.h"
@@ -172,6 +173,27 @@ private Q_SLOTS:
             << "launchFailed(\"no display to capture\")"
             << "no display to capture"
             << "ScreenshotAction: failed to run screencapture: no display to capture";
+        QTest::newRow("write failed")
+            << CaptureResult{std::nullopt,
+                             0,
+                             {},
+                             QStringLiteral("cannot write a.png: File too large")}
+            << "writeFailed(\"cannot write a.png: File too large\")"
+            << "cannot write a.png: File too large"
+            << "ScreenshotAction: cannot write a.png: File too large";
+    }
+
+    // The desktop's portal asked and the user said no: as without the permission.
+    void aRefusedCaptureCompletesNormally()
+    {
+        LogCapture log;
+        auto capture = std::make_shared<FakeCapture>();
+        capture->result.denied = true;
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        QVERIFY(QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime()))).succeeded());
+        QCOMPARE(log.messages("ScreenshotAction").value(0),
+                 QStringLiteral(
+                     "ScreenshotAction: Screen Recording permission not granted — requesting"));
     }
     void failuresBecomeErrors()
     {
@@ -268,6 +290,30 @@ private Q_SLOTS:
             const QPoint inside = QPoint(150, 150) * screens[i]->devicePixelRatio();
             QCOMPARE(image.pixelColor(inside), colours.value(i, Qt::magenta));
         }
+    }
+
+    // A full Desktop: the run fails with the cause and leaves no empty picture behind.
+    void aFullDesktopIsAnErrorAndLeavesNoFile()
+    {
+        X11Clients x;
+        auto capture = std::make_shared<QtScreenCapture>();
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        const QDir desktop(Paths::desktopDirectory());
+        const QStringList before = desktop.entryList(QDir::Files);
+        LogCapture log;
+        ActionResult run;
+        {
+            FileSizeLimit limit(100);
+            QVERIFY(limit.isActive());
+            run = QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime())));
+        }
+        QVERIFY(run.error());
+        QVERIFY2(run.error()->text.startsWith("writeFailed(\"cannot write " +
+                                              desktop.absolutePath() + "/Screenshot "),
+                 qPrintable(run.error()->text));
+        QVERIFY2(run.error()->description.endsWith(": File too large"),
+                 qPrintable(run.error()->description));
+        QCOMPARE(desktop.entryList(QDir::Files), before);
     }
 
     void formatsWithThePattern()

@@ -57,15 +57,14 @@ private Q_SLOTS:
         QCOMPARE(p->activationPolicy(), ActivationPolicy::regular);
         QVERIFY(!p->isHidden());
         QVERIFY(only(ws, "JmIconic")->isHidden());
-        // One instance per process, in the order they appeared.
-        QCOMPARE(ws.runningApplications("JmTwin").size(), 2);
+        // Two processes with one application id are one application with both windows.
+        QCOMPARE(ws.runningApplications("JmTwin").size(), 1);
         // This process's window carries our own identifier, whatever its WM_CLASS says.
         QCOMPARE(ws.runningApplications(*ws.ownBundleIdentifier()).size(), 1);
         QStringList order;
         for (const auto &app : ws.runningApplications())
             order << app->bundleIdentifier().value_or("?");
-        QCOMPARE(order,
-                 (QStringList{"joltmate", "JmPlain", "JmIconic", "JmDock", "JmTwin", "JmTwin"}));
+        QCOMPARE(order, (QStringList{"joltmate", "JmPlain", "JmIconic", "JmDock", "JmTwin"}));
     }
 
     void hideAndUnhideChangeTheWindowState()
@@ -80,6 +79,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!x.isIconic(w));
         QVERIFY(only(ws, "JmToggle")->activate());
         QTRY_COMPARE(x.activeWindow(), w);
+    }
+
+    // Batched lookups answer like single ones, in order, in two waits for the server.
+    void lookUpsAreAnsweredInOrderWithTwoWaits()
+    {
+        X11Clients x;
+        x.waitForWindow(x.startXterm("JmFirst")->processId());
+        x.waitForWindow(x.startXterm("JmSecond")->processId());
+        x.waitForWindow(x.startXterm("JmSecond")->processId());
+        X11Workspace ws;
+        QTRY_COMPARE(ws.runningApplications().size(), 2);
+        const int before = ws.roundTrips();
+        const QList<RunningApplications> answers =
+            ws.lookUpRunningApplications({"JmSecond", "JmGone", "JmFirst", "JmSecond"});
+        QCOMPARE(ws.roundTrips() - before, 2);
+        QCOMPARE(answers.size(), 4);
+        QCOMPARE(answers[0].size(), 1);
+        QCOMPARE(answers[0][0]->bundleIdentifier(), QString("JmSecond"));
+        QVERIFY(answers[1].isEmpty());
+        QCOMPARE(answers[2][0]->bundleIdentifier(), QString("JmFirst"));
+        QCOMPARE(answers[3][0]->bundleIdentifier(), QString("JmSecond"));
     }
 
     void withoutDisplayEverythingIsEmpty()

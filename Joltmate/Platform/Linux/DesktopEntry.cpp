@@ -89,6 +89,8 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString &filePath, QString 
             entry.startupWMClass = value;
         else if (key == QLatin1String("Terminal"))
             entry.terminal = value == QLatin1String("true");
+        else if (key == QLatin1String("StartupNotify"))
+            entry.startupNotify = value == QLatin1String("true");
     }
     if (!sawMainGroup || entry.type != QLatin1String("Application")) {
         *error = QStringLiteral("“%1” is not an application.").arg(filePath);

@@ -14,7 +14,8 @@ struct DesktopEntry {
     QString exec;
     QString path; // working directory
     QString startupWMClass;
-    bool terminal = false; // runs inside a terminal emulator
+    bool terminal = false;      // runs inside a terminal emulator
+    bool startupNotify = false; // the application ends its own startup sequence
 
     // Nullopt with *error set when the file cannot be read or is not an application.
     static std::optional<DesktopEntry> load(const QString &filePath, QString *error);

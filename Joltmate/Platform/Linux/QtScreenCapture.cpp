@@ -1,11 +1,10 @@
 #include "Platform/Linux/QtScreenCapture.h"
 
-#include "Platform/Platform.h"
+#include "Platform/Linux/PngFile.h"
 
 #include <QCoroThread>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -53,11 +52,8 @@ QCoro::Task<CaptureResult> QtScreenCapture::capture(QStringList paths)
                            QStringLiteral("screen %1 could not be grabbed").arg(i + 1)};
                 return;
             }
-            QImageWriter writer(paths.at(i), "png");
-            if (!writer.write(images.at(i))) {
-                *result = {
-                    std::nullopt, 1,
-                    QStringLiteral("cannot write %1: %2").arg(paths.at(i), writer.errorString())};
+            if (std::optional<QString> error = PngFile::write(images.at(i), paths.at(i))) {
+                result->writeError = std::move(error);
                 return;
             }
         }
@@ -65,9 +61,4 @@ QCoro::Task<CaptureResult> QtScreenCapture::capture(QStringList paths)
     worker->start();
     co_await qCoro(worker.get()).waitForFinished();
     co_return *result;
-}
-
-std::shared_ptr<ScreenCapture> Platform::createScreenCapture()
-{
-    return std::make_shared<QtScreenCapture>();
 }

@@ -43,12 +43,16 @@ std::shared_ptr<X11Connection> X11Connection::open(QString *error)
     const auto gtkId = intern(c, "_GTK_APPLICATION_ID");
     const auto kdeFile = intern(c, "_KDE_NET_WM_DESKTOP_FILE");
     const auto leader = intern(c, "WM_CLIENT_LEADER");
+    const auto startupBegin = intern(c, "_NET_STARTUP_INFO_BEGIN");
+    const auto startup = intern(c, "_NET_STARTUP_INFO");
     const bool ewmhOk = xcb_ewmh_init_atoms_replies(&conn->m_ewmh, ewmhCookies, nullptr);
     conn->m_wmState = takeAtom(c, wmState);
     conn->m_wmChangeState = takeAtom(c, wmChangeState);
     conn->m_gtkApplicationId = takeAtom(c, gtkId);
     conn->m_kdeDesktopFile = takeAtom(c, kdeFile);
     conn->m_clientLeader = takeAtom(c, leader);
+    conn->m_startupInfoBegin = takeAtom(c, startupBegin);
+    conn->m_startupInfo = takeAtom(c, startup);
     conn->countRoundTrip();
     if (!ewmhOk) {
         // init_atoms_replies frees nothing on failure that we could use; drop the link.
@@ -64,6 +68,8 @@ std::shared_ptr<X11Connection> X11Connection::open(QString *error)
 X11Connection::~X11Connection()
 {
     if (xcb_connection_t *c = m_ewmh.connection) {
+        if (m_ownWindow != XCB_WINDOW_NONE)
+            xcb_destroy_window(c, m_ownWindow);
         xcb_ewmh_connection_wipe(&m_ewmh);
         xcb_disconnect(c);
     }
@@ -83,6 +89,58 @@ void X11Connection::sendRootMessage(xcb_window_t window, xcb_atom_t type, uint32
     xcb_send_event(xcb(), 0, m_root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
+}
+
+xcb_window_t X11Connection::ownWindow()
+{
+    if (m_ownWindow == XCB_WINDOW_NONE) {
+        m_ownWindow = xcb_generate_id(xcb());
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(xcb(), XCB_COPY_FROM_PARENT, m_ownWindow, m_root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &mask);
+    }
+    return m_ownWindow;
+}
+
+std::optional<xcb_timestamp_t> X11Connection::serverTime()
+{
+    if (isBroken())
+        return std::nullopt;
+    const xcb_window_t window = ownWindow();
+    // Appending nothing still changes the property, and the notification carries the time.
+    xcb_change_property(xcb(), XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        0, nullptr);
+    flush();
+    countRoundTrip();
+    while (xcb_generic_event_t *event = xcb_wait_for_event(xcb())) {
+        const bool ours = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                          reinterpret_cast<xcb_property_notify_event_t *>(event)->window == window;
+        const xcb_timestamp_t time =
+            ours ? reinterpret_cast<xcb_property_notify_event_t *>(event)->time : 0;
+        std::free(event);
+        if (ours)
+            return time;
+    }
+    return std::nullopt;
+}
+
+void X11Connection::sendStartupInfo(const QByteArray &message)
+{
+    const QByteArray text = message + '\0';
+    const xcb_window_t window = ownWindow();
+    for (qsizetype offset = 0; offset < text.size(); offset += 20) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = window;
+        event.type = offset == 0 ? m_startupInfoBegin : m_startupInfo;
+        const QByteArray chunk = text.mid(offset, 20);
+        std::memcpy(event.data.data8, chunk.constData(), size_t(chunk.size()));
+        xcb_send_event(xcb(), 0, m_root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                       reinterpret_cast<const char *>(&event));
+    }
+    flush();
 }
 
 void X11Connection::drainEvents()

@@ -41,12 +41,19 @@ public:
     void sendRootMessage(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1 = 0,
                          uint32_t d2 = 0);
     void flush() { xcb_flush(xcb()); }
-    // Nothing selects events here, but errors of requests to vanished windows are queued
-    // as events: drop them so they do not pile up.
+    // The server's current time, read from a property change on a window of ours (one
+    // round trip); nullopt when the connection is broken.
+    std::optional<xcb_timestamp_t> serverTime();
+    // Sends a startup-notification message (_NET_STARTUP_INFO_BEGIN, then
+    // _NET_STARTUP_INFO, 20 bytes each, NUL-terminated) from a window of ours.
+    void sendStartupInfo(const QByteArray &message);
+    // Only our own helper window selects events, but errors of requests to vanished
+    // windows are queued as events too: drop them so they do not pile up.
     void drainEvents();
 
 private:
     X11Connection() = default;
+    xcb_window_t ownWindow();
 
     xcb_ewmh_connection_t m_ewmh{};
     xcb_window_t m_root = XCB_WINDOW_NONE;
@@ -56,6 +63,9 @@ private:
     xcb_atom_t m_gtkApplicationId = XCB_ATOM_NONE;
     xcb_atom_t m_kdeDesktopFile = XCB_ATOM_NONE;
     xcb_atom_t m_clientLeader = XCB_ATOM_NONE;
+    xcb_atom_t m_startupInfoBegin = XCB_ATOM_NONE;
+    xcb_atom_t m_startupInfo = XCB_ATOM_NONE;
+    xcb_window_t m_ownWindow = XCB_WINDOW_NONE;
     int m_roundTrips = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "Platform/Linux/X11Desktop.h"
 
 #include "Platform/Linux/X11Connection.h"
-#include "Platform/Platform.h"
 
 X11Desktop::X11Desktop() = default;
 X11Desktop::~X11Desktop() = default;
@@ -33,9 +32,4 @@ std::optional<QString> X11Desktop::toggleShowingDesktop()
     if (x.isBroken())
         return QStringLiteral("the connection to the X11 display was lost");
     return std::nullopt;
-}
-
-std::shared_ptr<Desktop> Platform::createDesktop()
-{
-    return std::make_shared<X11Desktop>();
 }

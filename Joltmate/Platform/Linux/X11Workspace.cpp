@@ -1,14 +1,15 @@
 #include "Platform/Linux/X11Workspace.h"
 
-#include "Platform/Linux/DesktopEntry.h"
+#include "Platform/Linux/ApplicationLaunch.h"
 #include "Platform/Linux/X11Connection.h"
-#include "Platform/Platform.h"
+#include "Platform/Linux/X11StartupNotification.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -21,8 +22,11 @@ constexpr uint32_t iconicState = 3; // ICCCM WM_STATE / WM_CHANGE_STATE
 
 class X11Application : public RunningApplication {
 public:
-    X11Application(std::shared_ptr<X11Connection> connection, std::optional<QString> bundleID)
-        : m_connection(std::move(connection)), m_bundleID(std::move(bundleID))
+    X11Application(std::shared_ptr<X11Connection> connection,
+                   std::shared_ptr<X11Workspace::HiddenWindows> hiddenByUs,
+                   std::optional<QString> bundleID)
+        : m_connection(std::move(connection)), m_hiddenByUs(std::move(hiddenByUs)),
+          m_bundleID(std::move(bundleID))
     {}
 
     ActivationPolicy activationPolicy() const override
@@ -43,9 +47,12 @@ public:
     {
         if (m_connection->isBroken())
             return false;
-        for (const auto &w : windows)
-            if (!w.iconified)
-                m_connection->sendRootMessage(w.id, m_connection->wmChangeState(), iconicState);
+        for (const auto &w : windows) {
+            if (w.iconified)
+                continue;
+            m_connection->sendRootMessage(w.id, m_connection->wmChangeState(), iconicState);
+            m_hiddenByUs->insert(w.id);
+        }
         m_connection->flush();
         return !m_connection->isBroken();
     }
@@ -54,10 +61,19 @@ public:
     {
         if (m_connection->isBroken())
             return false;
+        // Only what we hid comes back; an application we never hid (open app on a
+        // minimised one) is shown whole.
+        bool anyOurs = false;
+        for (const auto &w : windows)
+            anyOurs = anyOurs || m_hiddenByUs->contains(w.id);
         // A map request takes an iconified window back to normal state (ICCCM), and
         // clients that never take focus are shown that way too.
-        for (const auto &w : windows)
+        for (const auto &w : windows) {
+            if (anyOurs && !m_hiddenByUs->remove(w.id))
+                continue;
             xcb_map_window(m_connection->xcb(), w.id);
+            m_shown.insert(w.id);
+        }
         m_connection->flush();
         return !m_connection->isBroken();
     }
@@ -66,7 +82,7 @@ public:
     {
         if (m_connection->isBroken() || windows.isEmpty())
             return false;
-        const X11Workspace::Window &main = primaryWindow();
+        const X11Workspace::Window &main = frontWindow();
         xcb_map_window(m_connection->xcb(), main.id);
         xcb_ewmh_request_change_active_window(m_connection->ewmh(), m_connection->screenNumber(),
                                               main.id, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
@@ -83,12 +99,29 @@ public:
         return windows.first();
     }
 
+    // The window to raise: one on screen (or just shown), so that activating does not
+    // take a window out of the iconified state the user left it in.
+    const X11Workspace::Window &frontWindow() const
+    {
+        for (const auto &w : windows)
+            if (w.normal && !w.skipTaskbar && (!w.iconified || m_shown.contains(w.id)))
+                return w;
+        return primaryWindow();
+    }
+
+    bool ownsProcess(uint32_t pid) const
+    {
+        return std::any_of(windows.begin(), windows.end(),
+                           [pid](const auto &w) { return w.pid == pid; });
+    }
+
     QList<X11Workspace::Window> windows;
-    uint32_t pid = 0;
 
 private:
     std::shared_ptr<X11Connection> m_connection;
+    std::shared_ptr<X11Workspace::HiddenWindows> m_hiddenByUs;
     std::optional<QString> m_bundleID;
+    QSet<xcb_window_t> m_shown;
 };
 
 std::optional<QString> appIdOf(const X11Property &gtk, const X11Property &kde,
@@ -153,31 +186,40 @@ std::optional<QString> X11Workspace::ownBundleIdentifier() const
     return QStringLiteral("joltmate");
 }
 
-QList<X11Workspace::Window> X11Workspace::clientWindows()
-{
-    QList<Window> result;
-    if (!ensureConnection())
-        return result;
-    X11Connection &x = *m_connection;
-    x.drainEvents();
-    xcb_connection_t *c = x.xcb();
-    xcb_ewmh_connection_t *e = x.ewmh();
+enum { Pid, Class, Gtk, Kde, Type, State, WmState, Leader, Machine, PropertyCount };
 
-    const X11Property list = takeProperty(c, requestProperty(c, x.root(), e->_NET_CLIENT_LIST));
-    x.countRoundTrip();
+struct X11Workspace::PendingWindows {
+    QList<uint32_t> ids;
+    QList<std::array<xcb_get_property_cookie_t, PropertyCount>> cookies;
+};
+
+xcb_get_property_cookie_t X11Workspace::requestClientList()
+{
+    return requestProperty(m_connection->xcb(), m_connection->root(),
+                           m_connection->ewmh()->_NET_CLIENT_LIST);
+}
+
+QList<uint32_t> X11Workspace::takeClientList(xcb_get_property_cookie_t cookie)
+{
+    const X11Property list = takeProperty(m_connection->xcb(), cookie);
     if (!list.isPresent() && !m_toldNoClientList) {
         // Without an EWMH window manager there is no list of applications to work on.
         qCCritical(lcWorkspace, "Workspace: the window manager publishes no _NET_CLIENT_LIST");
         m_toldNoClientList = true;
     }
-    const QList<uint32_t> ids = list.values32();
+    return list.values32();
+}
 
-    // Every property of every window in one pipelined batch: one wait for the server.
-    enum { Pid, Class, Gtk, Kde, Type, State, WmState, Leader, Machine, Count };
-    QList<std::array<xcb_get_property_cookie_t, Count>> cookies;
-    cookies.reserve(ids.size());
+X11Workspace::PendingWindows X11Workspace::requestWindows(const QList<uint32_t> &ids)
+{
+    X11Connection &x = *m_connection;
+    xcb_connection_t *c = x.xcb();
+    xcb_ewmh_connection_t *e = x.ewmh();
+    PendingWindows pending;
+    pending.ids = ids;
+    pending.cookies.reserve(ids.size());
     for (const uint32_t id : ids) {
-        const std::array<xcb_get_property_cookie_t, Count> batch{
+        const std::array<xcb_get_property_cookie_t, PropertyCount> batch{
             requestProperty(c, id, e->_NET_WM_PID),
             requestProperty(c, id, XCB_ATOM_WM_CLASS),
             requestProperty(c, id, x.gtkApplicationId()),
@@ -188,19 +230,25 @@ QList<X11Workspace::Window> X11Workspace::clientWindows()
             requestProperty(c, id, x.clientLeader()),
             requestProperty(c, id, XCB_ATOM_WM_CLIENT_MACHINE),
         };
-        cookies.append(batch);
+        pending.cookies.append(batch);
     }
-    if (!ids.isEmpty())
-        x.countRoundTrip();
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        std::array<X11Property, Count> p;
-        for (int k = 0; k < Count; ++k)
-            p[k] = takeProperty(c, cookies[i][k]);
+    return pending;
+}
+
+QList<X11Workspace::Window> X11Workspace::takeWindows(PendingWindows &pending)
+{
+    xcb_connection_t *c = m_connection->xcb();
+    xcb_ewmh_connection_t *e = m_connection->ewmh();
+    QList<Window> result;
+    for (qsizetype i = 0; i < pending.ids.size(); ++i) {
+        std::array<X11Property, PropertyCount> p;
+        for (int k = 0; k < PropertyCount; ++k)
+            p[k] = takeProperty(c, pending.cookies[i][k]);
         // A window that vanished since the list was read answers nothing at all.
         if (!p[Class].reply && !p[Pid].reply && !p[Type].reply)
             continue;
         Window w;
-        w.id = ids[i];
+        w.id = pending.ids[i];
         const QList<QByteArray> wmClass = p[Class].strings();
         w.wmInstance = wmClass.value(0);
         w.wmClass = wmClass.value(1);
@@ -219,16 +267,12 @@ QList<X11Workspace::Window> X11Workspace::clientWindows()
     return result;
 }
 
-RunningApplications X11Workspace::runningApplications()
+RunningApplications X11Workspace::group(const QList<Window> &windows)
 {
-    const QList<Window> windows = clientWindows();
     RunningApplications apps;
-    if (windows.isEmpty())
-        return apps;
-
     const auto ownPid = uint32_t(getpid());
     const std::optional<QString> own = ownBundleIdentifier();
-    // Instances in the order of their oldest window.
+    // Applications in the order of their oldest window.
     QHash<QString, std::shared_ptr<X11Application>> byKey;
     for (Window w : windows) {
         // Our own windows are known by process; a client without _NET_WM_PID is never
@@ -237,20 +281,41 @@ RunningApplications X11Workspace::runningApplications()
             w.pid == ownPid && (w.clientMachine.isEmpty() || w.clientMachine == m_hostName);
         if (isOwn)
             w.appId = own;
-        const QString owner = w.pid != 0 ? QStringLiteral("pid:%1").arg(w.pid)
-                              : w.leader != XCB_WINDOW_NONE
-                                  ? QStringLiteral("leader:%1").arg(w.leader)
-                                  : QStringLiteral("window:%1").arg(w.id);
-        const QString key = w.appId.value_or(QString()) + u'\x1f' + owner;
+        QString key;
+        if (w.appId)
+            key = QStringLiteral("id:") + *w.appId;
+        else if (w.pid != 0)
+            key = QStringLiteral("pid:%1").arg(w.pid);
+        else if (w.leader != XCB_WINDOW_NONE)
+            key = QStringLiteral("leader:%1").arg(w.leader);
+        else
+            key = QStringLiteral("window:%1").arg(w.id);
         auto &app = byKey[key];
         if (!app) {
-            app = std::make_shared<X11Application>(m_connection, w.appId);
-            app->pid = w.pid;
+            app = std::make_shared<X11Application>(m_connection, m_hiddenByUs, w.appId);
             apps << app;
         }
         app->windows << w;
     }
     return apps;
+}
+
+RunningApplications X11Workspace::runningApplications()
+{
+    if (!ensureConnection())
+        return {};
+    m_connection->drainEvents();
+    const QList<uint32_t> ids = takeClientList(requestClientList());
+    m_connection->countRoundTrip();
+    // Windows that are gone can no longer be brought back.
+    const QSet<xcb_window_t> managed(ids.begin(), ids.end());
+    m_hiddenByUs->intersect(managed);
+    if (ids.isEmpty())
+        return {};
+    PendingWindows pending = requestWindows(ids);
+    const QList<Window> windows = takeWindows(pending);
+    m_connection->countRoundTrip();
+    return group(windows);
 }
 
 RunningApplications X11Workspace::runningApplications(const QString &bundleIdentifier)
@@ -262,91 +327,100 @@ RunningApplications X11Workspace::runningApplications(const QString &bundleIdent
     return matching;
 }
 
+QList<RunningApplications>
+X11Workspace::lookUpRunningApplications(const QStringList &bundleIdentifiers)
+{
+    QList<RunningApplications> answers;
+    if (bundleIdentifiers.isEmpty())
+        return answers;
+    if (!ensureConnection()) {
+        answers.resize(bundleIdentifiers.size());
+        return answers;
+    }
+    m_connection->drainEvents();
+    // Each lookup keeps its own requests; only the waits are shared.
+    QList<xcb_get_property_cookie_t> lists;
+    for (qsizetype i = 0; i < bundleIdentifiers.size(); ++i)
+        lists << requestClientList();
+    QList<QList<uint32_t>> ids;
+    for (const auto cookie : std::as_const(lists))
+        ids << takeClientList(cookie);
+    m_connection->countRoundTrip();
+
+    // The lists were read at one moment and name the same windows: ask each window's
+    // properties once, and let every lookup take its own list's windows from them.
+    QList<uint32_t> distinct;
+    QSet<uint32_t> seen;
+    for (const auto &list : std::as_const(ids))
+        for (const uint32_t id : list)
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                distinct << id;
+            }
+    PendingWindows pending = requestWindows(distinct);
+    QHash<uint32_t, Window> byId;
+    for (const Window &w : takeWindows(pending))
+        byId.insert(w.id, w);
+    for (qsizetype i = 0; i < bundleIdentifiers.size(); ++i) {
+        QList<Window> windows;
+        for (const uint32_t id : std::as_const(ids[i]))
+            if (const auto it = byId.constFind(id); it != byId.constEnd())
+                windows << *it;
+        RunningApplications matching;
+        for (const auto &app : group(windows))
+            if (app->bundleIdentifier() == bundleIdentifiers[i])
+                matching << app;
+        answers << matching;
+    }
+    m_connection->countRoundTrip();
+    return answers;
+}
+
 QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
 {
-    const QFileInfo info(path);
-    QStringList command;
-    QString workingDirectory;
-    // What identifies the application among running windows.
-    QString wmClassHint;
-    QStringList idHints;
-    if (path.endsWith(QLatin1String(".desktop"))) {
-        QString error;
-        const std::optional<DesktopEntry> entry = DesktopEntry::load(path, &error);
-        if (!entry)
-            co_return OpenApplicationResult{error};
-        const std::optional<QStringList> line =
-            DesktopEntry::commandLine(entry->exec, entry->icon, entry->name, path, &error);
-        if (!line)
-            co_return OpenApplicationResult{error};
-        command = *line;
-        // Debian's alternative for "the user's terminal"; without one the program runs bare.
-        const QString terminal =
-            QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
-        if (entry->terminal && !terminal.isEmpty())
-            command = QStringList{terminal, QStringLiteral("-e")} + command;
-        workingDirectory = entry->path;
-        wmClassHint = entry->startupWMClass;
-        idHints << entry->id;
-    } else {
-        if (!info.exists())
-            co_return OpenApplicationResult{
-                QStringLiteral("The file “%1” does not exist.").arg(path)};
-        if (!info.isFile() || !info.isExecutable())
-            co_return OpenApplicationResult{
-                QStringLiteral("“%1” is not an application.").arg(path)};
-        command << info.absoluteFilePath();
-        idHints << info.fileName();
-    }
-
-    QString program = command.takeFirst();
-    if (!program.contains(u'/')) {
-        const QString found = QStandardPaths::findExecutable(program);
-        if (found.isEmpty())
-            co_return OpenApplicationResult{
-                QStringLiteral("The program “%1” of “%2” cannot be found.").arg(program, path)};
-        program = found;
-    }
-    const QString programPath = QFileInfo(program).canonicalFilePath();
+    QString error;
+    const std::optional<ApplicationLaunch> launch = ApplicationLaunch::prepare(path, &error);
+    if (!launch)
+        co_return OpenApplicationResult{error};
+    const QString &wmClassHint = launch->startupWMClass;
+    const QString &programPath = launch->programPath;
 
     // Already running: bring it to the front instead of starting a second instance.
     for (const auto &candidate : runningApplications()) {
         auto *app = static_cast<X11Application *>(candidate.get());
-        const auto &w = app->primaryWindow();
+        if (app->ownsProcess(uint32_t(getpid())))
+            continue;
         bool same = false;
-        if (!wmClassHint.isEmpty()) {
-            same = QString::fromUtf8(w.wmClass) == wmClassHint;
-        } else {
-            for (const QString &hint : std::as_const(idHints)) {
+        for (const Window &w : std::as_const(app->windows)) {
+            if (!wmClassHint.isEmpty()) {
+                // StartupWMClass names the class or the instance (startup notification).
+                same = same || QString::fromUtf8(w.wmClass) == wmClassHint ||
+                       QString::fromUtf8(w.wmInstance) == wmClassHint;
+                continue;
+            }
+            for (const QString &hint : launch->idHints) {
                 same = same ||
                        app->bundleIdentifier().value_or(QString()).compare(
                            hint, Qt::CaseInsensitive) == 0 ||
                        QString::fromUtf8(w.wmClass).compare(hint, Qt::CaseInsensitive) == 0 ||
                        QString::fromUtf8(w.wmInstance).compare(hint, Qt::CaseInsensitive) == 0;
             }
-            same = same || (!programPath.isEmpty() && exePathOf(app->pid) == programPath);
+            same = same || (!programPath.isEmpty() && exePathOf(w.pid) == programPath);
         }
-        if (same && app->pid != uint32_t(getpid())) {
+        if (same) {
             app->unhide();
             app->activate();
             co_return OpenApplicationResult{};
         }
     }
 
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(command);
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    // Nothing of ours leaks into the application, and it outlives us.
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached())
-        co_return OpenApplicationResult{
-            QStringLiteral("“%1” could not be launched: %2").arg(path, process.errorString())};
-    co_return OpenApplicationResult{};
-}
-
-std::shared_ptr<Workspace> Platform::createWorkspace()
-{
-    return std::make_shared<X11Workspace>();
+    QProcessEnvironment startup;
+    if (ensureConnection()) {
+        const QByteArray id = X11StartupNotification::makeId(*m_connection, launch->program);
+        if (launch->startupNotify)
+            X11StartupNotification::announce(*m_connection, id, launch->displayName,
+                                             launch->program);
+        startup.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromUtf8(id));
+    }
+    co_return OpenApplicationResult{launch->start(path, startup)};
 }
