@@ -100,8 +100,10 @@ int main(int argc, char *argv[])
         QTimer::singleShot(0, instance.get(), &InstanceGuard::requestOpenSettings);
     const QString status =
         viewModel.sourcesStatus().replace(QLatin1Char('\n'), QStringLiteral("; "));
-    std::printf("Joltmate %s: %s%s\n", JOLTMATE_VERSION, qPrintable(status),
-                display ? "" : "; no display: desktop actions are unavailable");
+    const QString windows = display
+                                ? QStringLiteral("; ") + Platform::windowControlDescription()
+                                : QStringLiteral("; no display: desktop actions are unavailable");
+    std::printf("Joltmate %s: %s%s\n", JOLTMATE_VERSION, qPrintable(status), qPrintable(windows));
     std::fflush(stdout);
     return QApplication::exec();
 }

@@ -2,14 +2,32 @@
 #include "Platform/Linux/DisplaySession.h"
 #include "Platform/Linux/PortalScreenCapture.h"
 #include "Platform/Linux/QtScreenCapture.h"
+#include "Platform/Linux/SwayDesktop.h"
+#include "Platform/Linux/SwayIpc.h"
+#include "Platform/Linux/SwayWorkspace.h"
 #include "Platform/Linux/WaylandDesktop.h"
 #include "Platform/Linux/WaylandWorkspace.h"
 #include "Platform/Linux/X11Desktop.h"
 #include "Platform/Linux/X11Workspace.h"
 #include "Platform/Platform.h"
 
+namespace {
+
+// Chosen by what answers, not by the session's name: sway gives its children SWAYSOCK.
+std::shared_ptr<SwayIpc> swayIpc(QString *error)
+{
+    if (qEnvironmentVariableIsEmpty("SWAYSOCK"))
+        return nullptr;
+    return SwayIpc::connect(error);
+}
+
+} // namespace
+
 std::shared_ptr<Workspace> Platform::createWorkspace()
 {
+    QString error;
+    if (std::shared_ptr<SwayIpc> ipc = swayIpc(&error))
+        return std::make_shared<SwayWorkspace>(std::move(ipc));
     if (const std::optional<QString> session = DisplaySession::wayland())
         return std::make_shared<WaylandWorkspace>(*session);
     return std::make_shared<X11Workspace>();
@@ -17,6 +35,9 @@ std::shared_ptr<Workspace> Platform::createWorkspace()
 
 std::shared_ptr<Desktop> Platform::createDesktop()
 {
+    QString error;
+    if (std::shared_ptr<SwayIpc> ipc = swayIpc(&error))
+        return std::make_shared<SwayDesktop>(std::move(ipc));
     if (const std::optional<QString> session = DisplaySession::wayland())
         return std::make_shared<WaylandDesktop>(*session);
     return std::make_shared<X11Desktop>();
@@ -27,4 +48,19 @@ std::shared_ptr<ScreenCapture> Platform::createScreenCapture()
     if (DisplaySession::wayland())
         return std::make_shared<PortalScreenCapture>();
     return std::make_shared<QtScreenCapture>();
+}
+
+QString Platform::windowControlDescription()
+{
+    QString error;
+    if (const std::shared_ptr<SwayIpc> ipc = swayIpc(&error))
+        return QStringLiteral("windows through %1's IPC").arg(ipc->compositorName());
+    const QString unanswered =
+        error.isEmpty() ? QString() : QStringLiteral(" (SWAYSOCK: %1)").arg(error);
+    if (const std::optional<QString> session = DisplaySession::wayland())
+        return QStringLiteral("window control unavailable in this %1%2").arg(*session, unanswered);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("no window control (no display)") + unanswered;
+    return QStringLiteral("windows through X11 (DISPLAY=%1)").arg(display) + unanswered;
 }
