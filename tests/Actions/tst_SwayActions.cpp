@@ -206,8 +206,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("appId");
         QTest::addColumn<QString>("extra");
-        QTest::newRow("StartupWMClass") << "Zeta" << "jm.zeta" << "StartupWMClass=jm.zeta\n";
-        QTest::newRow("desktop-file id") << "JM.Eta" << "jm.eta" << "";
+        QTest::newRow("StartupWMClass") << "Zeta"
+                                        << "jm.zeta"
+                                        << "StartupWMClass=jm.zeta\n";
+        QTest::newRow("desktop-file id") << "JM.Eta"
+                                         << "jm.eta"
+                                         << "";
     }
     void openAppActivatesARunningClient()
     {

@@ -51,8 +51,8 @@ public:
             const int client = ::accept(m_fd, nullptr, nullptr);
             char request[64];
             [[maybe_unused]] const auto n = ::recv(client, request, sizeof request, 0);
-            [[maybe_unused]] const auto w = ::send(client, answer.constData(),
-                                                   size_t(answer.size()), MSG_NOSIGNAL);
+            [[maybe_unused]] const auto w =
+                ::send(client, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
             ::close(client);
             ::close(m_fd);
         });
@@ -231,11 +231,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain") << "1" << "\"1\"";
-        QTest::newRow("space and separators") << "web; mail, chat" << "\"web; mail, chat\"";
-        QTest::newRow("double quote") << "a\"; kill" << "'a\"; kill'";
-        QTest::newRow("single quote") << "it's" << "\"it's\"";
-        QTest::newRow("backslash inside") << "c\\d" << "\"c\\d\"";
+        QTest::newRow("plain") << "1"
+                               << "\"1\"";
+        QTest::newRow("space and separators") << "web; mail, chat"
+                                              << "\"web; mail, chat\"";
+        QTest::newRow("double quote") << "a\"; kill"
+                                      << "'a\"; kill'";
+        QTest::newRow("single quote") << "it's"
+                                      << "\"it's\"";
+        QTest::newRow("backslash inside") << "c\\d"
+                                          << "\"c\\d\"";
         QTest::newRow("both quotes") << "\"it's\"" << QString();
         QTest::newRow("backslash at the end") << "x\\" << QString();
     }

@@ -42,8 +42,7 @@ public:
         const qsizetype before = views(appId).size();
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(JOLTMATE_WAYLAND_WINDOW),
-                       {appId, QString::number(count)});
+        process->start(QStringLiteral(JOLTMATE_WAYLAND_WINDOW), {appId, QString::number(count)});
         if (!process->waitForStarted(5000))
             qFatal("the test client wayland-window did not start");
         m_processes.push_back(std::move(process));
@@ -84,8 +83,8 @@ public:
     static QList<View> views(const QString &appId = QString())
     {
         QList<View> all;
-        walk(message({QStringLiteral("-t"), QStringLiteral("get_tree")}).object(), QString(),
-             false, &all);
+        walk(message({QStringLiteral("-t"), QStringLiteral("get_tree")}).object(), QString(), false,
+             &all);
         if (appId.isEmpty())
             return all;
         QList<View> matching;

@@ -1,5 +1,8 @@
 // The one place that picks the window, desktop and screen facilities for the session.
 #include "Platform/Linux/DisplaySession.h"
+#include "Platform/Linux/KWinDesktop.h"
+#include "Platform/Linux/KWinScripts.h"
+#include "Platform/Linux/KWinWorkspace.h"
 #include "Platform/Linux/PortalScreenCapture.h"
 #include "Platform/Linux/QtScreenCapture.h"
 #include "Platform/Linux/SwayDesktop.h"
@@ -21,6 +24,21 @@ std::shared_ptr<SwayIpc> swayIpc(QString *error)
     return SwayIpc::connect(error);
 }
 
+// KWin on Wayland: its windows are reachable only through its scripting; on X11 the EWMH
+// path serves it as any window manager.
+std::shared_ptr<KWinScripts> kwinScripts(QString *error)
+{
+    if (!DisplaySession::wayland())
+        return nullptr;
+    return KWinScripts::connect(error);
+}
+
+bool kwinOnWayland()
+{
+    QString error;
+    return DisplaySession::wayland() && KWinScripts::isPresent(&error);
+}
+
 } // namespace
 
 std::shared_ptr<Workspace> Platform::createWorkspace()
@@ -28,6 +46,8 @@ std::shared_ptr<Workspace> Platform::createWorkspace()
     QString error;
     if (std::shared_ptr<SwayIpc> ipc = swayIpc(&error))
         return std::make_shared<SwayWorkspace>(std::move(ipc));
+    if (std::shared_ptr<KWinScripts> scripts = kwinScripts(&error))
+        return std::make_shared<KWinWorkspace>(std::move(scripts));
     if (const std::optional<QString> session = DisplaySession::wayland())
         return std::make_shared<WaylandWorkspace>(*session);
     return std::make_shared<X11Workspace>();
@@ -38,6 +58,8 @@ std::shared_ptr<Desktop> Platform::createDesktop()
     QString error;
     if (std::shared_ptr<SwayIpc> ipc = swayIpc(&error))
         return std::make_shared<SwayDesktop>(std::move(ipc));
+    if (kwinOnWayland())
+        return std::make_shared<KWinDesktop>();
     if (const std::optional<QString> session = DisplaySession::wayland())
         return std::make_shared<WaylandDesktop>(*session);
     return std::make_shared<X11Desktop>();
@@ -55,6 +77,8 @@ QString Platform::windowControlDescription()
     QString error;
     if (const std::shared_ptr<SwayIpc> ipc = swayIpc(&error))
         return QStringLiteral("windows through %1's IPC").arg(ipc->compositorName());
+    if (kwinOnWayland())
+        return QStringLiteral("windows through KWin's scripting");
     const QString unanswered =
         error.isEmpty() ? QString() : QStringLiteral(" (SWAYSOCK: %1)").arg(error);
     if (const std::optional<QString> session = DisplaySession::wayland())

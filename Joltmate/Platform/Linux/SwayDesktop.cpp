@@ -82,9 +82,9 @@ std::optional<QString> SwayDesktop::toggleShowingDesktop()
         // an empty one.
         m_desktopWorkspaces.clear();
         for (int n = 1; m_desktopWorkspaces.size() < visible.size(); ++n) {
-            const QString name =
-                n == 1 ? desktopWorkspaceName()
-                       : QStringLiteral("%1 %2").arg(desktopWorkspaceName()).arg(n);
+            const QString name = n == 1
+                                     ? desktopWorkspaceName()
+                                     : QStringLiteral("%1 %2").arg(desktopWorkspaceName()).arg(n);
             if (!names.contains(name))
                 m_desktopWorkspaces << name;
         }

@@ -89,8 +89,8 @@ std::shared_ptr<SwayIpc> SwayIpc::connectTo(const QString &socketPath, QString *
     const std::optional<QJsonDocument> version =
         ipc->request(MessageType::getVersion, QByteArray(), error);
     if (!version) {
-        *error = QStringLiteral("%1 does not answer the sway IPC protocol: %2")
-                     .arg(socketPath, *error);
+        *error =
+            QStringLiteral("%1 does not answer the sway IPC protocol: %2").arg(socketPath, *error);
         return nullptr;
     }
     const QString human = version->object().value(QLatin1String("human_readable")).toString();
@@ -187,7 +187,8 @@ std::optional<QJsonDocument> SwayIpc::request(MessageType type, const QByteArray
         if (replyType & eventBit)
             continue;
         if (replyType != code) {
-            *error = QStringLiteral("sway answered message %1 with type %2").arg(code).arg(replyType);
+            *error =
+                QStringLiteral("sway answered message %1 with type %2").arg(code).arg(replyType);
             breakConnection();
             return std::nullopt;
         }
