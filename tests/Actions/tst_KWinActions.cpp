@@ -59,8 +59,8 @@ ActionResult run(ActionHandler &action)
 // KWin's own answer, not ours.
 bool kwinShowsDesktop()
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        "org.kde.KWin", "/KWin", "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage get = QDBusMessage::createMethodCall("org.kde.KWin", "/KWin",
+                                                      "org.freedesktop.DBus.Properties", "Get");
     get << QStringLiteral("org.kde.KWin") << QStringLiteral("showingDesktop");
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
     return reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
@@ -157,9 +157,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("appId");
         QTest::addColumn<QString>("extra");
         QTest::addColumn<bool>("minimized");
-        QTest::newRow("StartupWMClass") << "Zeta" << "jm.zeta" << "StartupWMClass=jm.zeta\n"
+        QTest::newRow("StartupWMClass") << "Zeta"
+                                        << "jm.zeta"
+                                        << "StartupWMClass=jm.zeta\n"
                                         << false;
-        QTest::newRow("desktop-file id, minimised") << "JM.Eta" << "jm.eta" << "" << true;
+        QTest::newRow("desktop-file id, minimised") << "JM.Eta"
+                                                    << "jm.eta"
+                                                    << "" << true;
     }
     void openAppActivatesARunningClient()
     {

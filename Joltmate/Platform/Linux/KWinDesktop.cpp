@@ -22,18 +22,17 @@ QDBusConnection sessionBus()
 std::optional<QString> KWinDesktop::toggleShowingDesktop()
 {
     QDBusConnection bus = sessionBus();
-    QDBusMessage get = QDBusMessage::createMethodCall(kwinService, kwinPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kwinService, kwinPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
     get << kwinInterface << QStringLiteral("showingDesktop");
     const QDBusMessage state = bus.call(get, QDBus::Block, callTimeoutMs);
     if (state.type() == QDBusMessage::ErrorMessage)
         return QStringLiteral("KWin does not say whether it shows the desktop: %1")
             .arg(state.errorMessage());
     const bool showing = state.arguments().value(0).value<QDBusVariant>().variant().toBool();
-    QDBusMessage set =
-        QDBusMessage::createMethodCall(kwinService, kwinPath, kwinInterface,
-                                       QStringLiteral("showDesktop"));
+    QDBusMessage set = QDBusMessage::createMethodCall(kwinService, kwinPath, kwinInterface,
+                                                      QStringLiteral("showDesktop"));
     set << !showing;
     const QDBusMessage reply = bus.call(set, QDBus::Block, callTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage)

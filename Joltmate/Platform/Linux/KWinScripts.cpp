@@ -1,11 +1,11 @@
 #include "Platform/Linux/KWinScripts.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -21,9 +21,12 @@ const QString kwinService = QStringLiteral("org.kde.KWin");
 const QString reportPathBase = QStringLiteral("/com/joltmate/KWinReport/");
 const QString reportInterface = QStringLiteral("com.joltmate.KWinReport");
 
+// A connection of its own: the shared session connection delivers no incoming call until
+// the main event loop has run once, and the answers must arrive while the main thread waits.
 QDBusConnection sessionBus()
 {
-    return QDBusConnection::sessionBus();
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                         QStringLiteral("com.joltmate.kwinScripts"));
 }
 
 // A string as a JavaScript (JSON) string literal.
@@ -100,7 +103,8 @@ std::shared_ptr<KWinScripts> KWinScripts::connect(QString *error)
     QDBusConnection bus = sessionBus();
     std::shared_ptr<KWinScripts> scripts(new KWinScripts);
     if (!scripts->m_folder.isValid()) {
-        *error = QStringLiteral("no folder for KWin scripts: %1").arg(scripts->m_folder.errorString());
+        *error =
+            QStringLiteral("no folder for KWin scripts: %1").arg(scripts->m_folder.errorString());
         return nullptr;
     }
     scripts->m_receiver = new KWinReportReceiver;
@@ -138,27 +142,29 @@ std::optional<QJsonDocument> KWinScripts::run(const QString &body, const QJsonOb
         return std::nullopt;
     }
     const QString token = QString::number(QRandomGenerator::system()->generate64(), 16);
-    const QString name = QStringLiteral("joltmate-%1-%2").arg(QCoreApplication::applicationPid())
-                             .arg(++m_serial);
+    const QString name =
+        QStringLiteral("joltmate-%1-%2").arg(QCoreApplication::applicationPid()).arg(++m_serial);
     QJsonObject full = request;
     full.insert(QStringLiteral("token"), token);
     // Everything of ours enters the script as one JSON literal, which JavaScript reads as
     // data: no identifier or title can change what the script does.
     const QString source =
-        QStringLiteral("(function () {\n"
-                       "var request = %1;\n"
-                       "function answer(value) {\n"
-                       "    callDBus(%2, %3, %4, \"report\", request.token, JSON.stringify(value));\n"
-                       "}\n"
-                       "%5\n"
-                       "})();\n")
+        QStringLiteral(
+            "(function () {\n"
+            "var request = %1;\n"
+            "function answer(value) {\n"
+            "    callDBus(%2, %3, %4, \"report\", request.token, JSON.stringify(value));\n"
+            "}\n"
+            "%5\n"
+            "})();\n")
             .arg(QString::fromUtf8(QJsonDocument(full).toJson(QJsonDocument::Compact)),
                  literal(m_ownName), literal(m_reportPath), literal(reportInterface), body);
     const QString path = m_folder.filePath(name + QStringLiteral(".js"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(source.toUtf8()) < 0 ||
         !file.flush()) {
-        *error = QStringLiteral("cannot write the KWin script %1: %2").arg(path, file.errorString());
+        *error =
+            QStringLiteral("cannot write the KWin script %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
     file.close();
@@ -197,7 +203,8 @@ std::optional<QJsonDocument> KWinScripts::run(const QString &body, const QJsonOb
     QJsonParseError parse{};
     QJsonDocument json = QJsonDocument::fromJson(answer->toUtf8(), &parse);
     if (parse.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("the KWin script's answer is not JSON: %1").arg(parse.errorString());
+        *error =
+            QStringLiteral("the KWin script's answer is not JSON: %1").arg(parse.errorString());
         return std::nullopt;
     }
     return json;

@@ -309,9 +309,9 @@ QCoro::Task<OpenApplicationResult> KWinWorkspace::openApplication(QString path)
         auto *app = static_cast<KWinApplication *>(candidate.get());
         if (app->ownsProcess(uint32_t(getpid())))
             continue;
-        const bool same = std::any_of(
-            app->windows.begin(), app->windows.end(),
-            [&launch](const Window &w) { return isSameApplication(w, *launch); });
+        const bool same =
+            std::any_of(app->windows.begin(), app->windows.end(),
+                        [&launch](const Window &w) { return isSameApplication(w, *launch); });
         if (same) {
             app->unhide();
             if (!app->activate())
