@@ -112,7 +112,7 @@ int main(int argc, char **argv)
                 windowCount, percentile(engageMs, 0.5), percentile(engageMs, 0.99), engageTrips,
                 unit);
     std::printf("panic restore on %s (%d windows): p50 %.2f ms, p99 %.2f ms, %d %s\n", name,
-                windowCount, percentile(restoreMs, 0.5), percentile(restoreMs, 0.99),
-                restoreTrips, unit);
+                windowCount, percentile(restoreMs, 0.5), percentile(restoreMs, 0.99), restoreTrips,
+                unit);
     return 0;
 }

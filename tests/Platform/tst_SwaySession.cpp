@@ -1,5 +1,6 @@
 #include "Platform/Linux/SwayDesktop.h"
 #include "Platform/Linux/SwayIpc.h"
+#include "Platform/Linux/SwayTree.h"
 #include "Platform/Linux/SwayWorkspace.h"
 #include "Platform/Linux/WaylandDesktop.h"
 #include "Platform/Linux/WaylandWorkspace.h"
@@ -224,6 +225,31 @@ private Q_SLOTS:
         const std::optional<QString> failure = desktop.toggleShowingDesktop();
         QVERIFY(failure && failure->contains("cannot connect to the sway socket"));
         QFile::remove(path);
+    }
+
+    // A tree as sway 1.7 gives it, with Xwayland views (no app_id: the X11 class stands in;
+    // a dialog is no ordinary window), a split container (no client, no view) and a view
+    // in the scratchpad.
+    void treeViewsFromSwaysOwnTree()
+    {
+        QFile file(qEnvironmentVariable("JOLTMATE_SOURCE_DIR") +
+                   QStringLiteral("/tests/Platform/support/sway-tree.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<SwayTree::View> views =
+            SwayTree::views(QJsonDocument::fromJson(file.readAll()).object());
+        QStringList seen;
+        for (const SwayTree::View &v : views)
+            seen << QStringLiteral("%1 %2%3%4 %5%6%7")
+                        .arg(v.id)
+                        .arg(v.appId, v.xwayland ? "/" + v.instance : QString(),
+                             v.normal ? QString() : QStringLiteral(" (dialog)"), v.workspace,
+                             v.floating ? QStringLiteral(" floating") : QString(),
+                             v.inScratchpad ? QStringLiteral(" hidden") : QString());
+        QCOMPARE(seen, (QStringList{"5 alpha 1", "6 alpha 1", "7 beta 1",
+                                    "8 jm.kept __i3_scratch floating hidden", "9 XTerm/xterm 1",
+                                    "10 XTerm/xterm 1", "11 XTerm/xterm (dialog) 1 floating"}));
+        QCOMPARE(views[0].pid, 21313u);
+        QCOMPARE(views[0].output, QStringLiteral("HEADLESS-1"));
     }
 
     // sway keeps backslashes as they are and strips one pair of quotes.
