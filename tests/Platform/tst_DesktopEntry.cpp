@@ -1,4 +1,5 @@
 #include "Platform/Linux/DesktopEntry.h"
+#include "Platform/Linux/X11StartupNotification.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +9,15 @@ class DesktopEntryTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The launch announcement quotes each value, so a name cannot add keys of its own.
+    void startupMessageQuotesItsValues()
+    {
+        QCOMPARE(X11StartupNotification::newMessage("joltmate-1-h-app-0_TIME5",
+                                                    "My \"App\" \\ BIN=evil", "/usr/bin/my app", 1),
+                 QByteArray("new: ID=\"joltmate-1-h-app-0_TIME5\" NAME=\"My \\\"App\\\" \\\\ "
+                            "BIN=evil\" BIN=\"my app\" SCREEN=1"));
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QString>("exec");

@@ -111,8 +111,11 @@ private Q_SLOTS:
                      qPrintable(*result.launchError));
         } else {
             QVERIFY(!result.launchError);
-            portal.waitForReadyRead(500);
-            const QList<QByteArray> lines = portal.readAll().split('\n');
+            // The stand-in reports each call on its output, which may trail the answer.
+            QByteArray output;
+            QTRY_VERIFY((output += portal.readAll()).count('\n') >= (answer == "picture" ? 2 : 1));
+            QList<QByteArray> lines = output.split('\n');
+            lines.removeAll(QByteArray()); // "ready" and its line end may come apart
             QVERIFY2(lines.value(0).startsWith("Screenshot interactive=False token=joltmate"),
                      lines.value(0).constData());
             if (answer == "picture") {

@@ -99,12 +99,16 @@ public:
         return windows.first();
     }
 
-    // The window to raise: one on screen (or just shown), so that activating does not
-    // take a window out of the iconified state the user left it in.
+    // The window to raise: the last one unhide showed (openbox activates each window it
+    // takes out of the iconic state, so raising an earlier one races with those), else
+    // one on screen, so that activating takes no window out of the state the user left.
     const X11Workspace::Window &frontWindow() const
     {
+        for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+            if (it->normal && !it->skipTaskbar && m_shown.contains(it->id))
+                return *it;
         for (const auto &w : windows)
-            if (w.normal && !w.skipTaskbar && (!w.iconified || m_shown.contains(w.id)))
+            if (w.normal && !w.skipTaskbar && !w.iconified)
                 return w;
         return primaryWindow();
     }
