@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QFile>
@@ -135,6 +136,11 @@ KWinScripts::~KWinScripts()
 std::optional<QJsonDocument> KWinScripts::run(const QString &body, const QJsonObject &request,
                                               QString *error)
 {
+    if (m_sinceTimeout.isValid() && !m_sinceTimeout.hasExpired(quietAfterTimeout.count())) {
+        *error =
+            QStringLiteral("KWin left a script unanswered %1 ms ago").arg(m_sinceTimeout.elapsed());
+        return std::nullopt;
+    }
     QDBusConnection bus = sessionBus();
     const QDBusReply<QString> owner = bus.interface()->serviceOwner(kwinService);
     if (!owner.isValid()) {
@@ -177,26 +183,39 @@ std::optional<QJsonDocument> KWinScripts::run(const QString &body, const QJsonOb
     load << path << name;
     const QDBusReply<int> id = bus.call(load, QDBus::Block, int(answerTimeout.count()));
     std::optional<QString> answer;
+    bool timedOut = id.error().type() == QDBusError::NoReply;
     if (!id.isValid()) {
         *error = QStringLiteral("KWin did not load the script: %1").arg(id.error().message());
     } else if (id.value() < 0) {
         *error = QStringLiteral("KWin did not load the script");
     } else {
+        // start() runs the scripts loaded and not yet running: this one. The script's own
+        // object path (/<id>) is not used, as KWin gives an unloaded script's id to the next
+        // and drops the old object only later.
         const QDBusMessage start = QDBusMessage::createMethodCall(
-            kwinService, QStringLiteral("/%1").arg(id.value()),
-            QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"));
+            kwinService, QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+            QStringLiteral("start"));
         const QDBusMessage started = bus.call(start, QDBus::Block, int(answerTimeout.count()));
-        if (started.type() == QDBusMessage::ErrorMessage)
+        timedOut = started.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
+        if (started.type() == QDBusMessage::ErrorMessage) {
             *error = QStringLiteral("KWin did not run the script: %1").arg(started.errorMessage());
-        else if (!(answer = m_receiver->wait(answerTimeout)))
+        } else if (!(answer = m_receiver->wait(answerTimeout))) {
             *error = QStringLiteral("the KWin script did not answer within %1 ms")
                          .arg(qint64(answerTimeout.count()));
+            timedOut = true;
+        }
     }
+    if (timedOut)
+        m_sinceTimeout.start();
+    else
+        m_sinceTimeout.invalidate();
     QDBusMessage unload = QDBusMessage::createMethodCall(kwinService, QStringLiteral("/Scripting"),
                                                          QStringLiteral("org.kde.kwin.Scripting"),
                                                          QStringLiteral("unloadScript"));
     unload << name;
-    bus.call(unload, QDBus::Block, int(answerTimeout.count()));
+    // Not waited for: the bus keeps our messages in order, so KWin unloads this one before
+    // it loads the next.
+    bus.send(unload);
     QFile::remove(path);
     if (!answer)
         return std::nullopt;

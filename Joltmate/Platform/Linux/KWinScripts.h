@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -20,6 +21,9 @@ class KWinScripts {
 public:
     // How long one script may take from loading to its answer; KWin needs a few ms.
     static constexpr std::chrono::milliseconds answerTimeout{2000};
+    // After a script went unanswered, runs fail at once for this long: a hung KWin must
+    // not hold the main thread for every window of a panic run.
+    static constexpr std::chrono::milliseconds quietAfterTimeout{10000};
 
     // Nullptr with *error set when there is no session bus or KWin is not on it.
     static std::shared_ptr<KWinScripts> connect(QString *error);
@@ -46,4 +50,5 @@ private:
     QString m_reportPath;
     quint64 m_serial = 0;
     int m_roundTrips = 0;
+    QElapsedTimer m_sinceTimeout;
 };
