@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QJsonArray>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -18,6 +19,39 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!KWinScripts::connect(&error));
         QCOMPARE(error, QStringLiteral("org.kde.KWin is not on the session bus"));
+    }
+
+    // Only KWin's own connection may answer a script, and only with its token.
+    void onlyKWinAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("from KWin") << "kwin" << true;
+        QTest::newRow("from another connection") << "stranger" << false;
+    }
+    void onlyKWinAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, taken);
+        QProcess kwin;
+        kwin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        kwin.start("/usr/bin/python3", {QFINDTESTDATA("support/fake-kwin.py"), "--answer", answer});
+        QVERIFY2(kwin.waitForReadyRead(10000),
+                 "/usr/bin/python3 with Gio is needed: install python3-gi");
+        QCOMPARE(kwin.readLine().trimmed(), QByteArray("ready"));
+        const auto stop = qScopeGuard([&] {
+            kwin.kill();
+            kwin.waitForFinished(2000);
+        });
+        QString error;
+        std::shared_ptr<KWinScripts> scripts = KWinScripts::connect(&error);
+        QVERIFY2(scripts, qPrintable(error));
+        const std::optional<QJsonDocument> reply = scripts->run("answer([1, 2]);", {}, &error);
+        QCOMPARE(reply.has_value(), taken);
+        if (taken)
+            QCOMPARE(reply->array(), (QJsonArray{1, 2}));
+        else
+            QCOMPARE(error, QStringLiteral("the KWin script did not answer within 2000 ms"));
     }
 
     // One script waits its time out; the runs after it fail at once instead of holding the
