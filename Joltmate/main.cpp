@@ -101,8 +101,11 @@ int main(int argc, char *argv[])
     const QString status =
         viewModel.sourcesStatus().replace(QLatin1Char('\n'), QStringLiteral("; "));
     // Standard output carries only the action engine's failure lines.
+    const QString windows = displayNote.isEmpty()
+                                ? QStringLiteral("; ") + Platform::windowControlDescription()
+                                : QStringLiteral("; ") + displayNote;
     qCInfo(lcApp, "Joltmate %s: %s%s", JOLTMATE_VERSION, qUtf8Printable(status),
-           qUtf8Printable(displayNote.isEmpty() ? QString() : "; " + displayNote));
+           qUtf8Printable(windows));
     DisplaySession::restartHeadlessWhenLost(argv);
     return QApplication::exec();
 }

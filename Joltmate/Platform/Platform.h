@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 // The one place that picks the implementation of each platform facility. Product code
@@ -33,5 +35,8 @@ std::shared_ptr<DeviceRegistry> createDeviceRegistry();
 std::unique_ptr<InstanceGuard> createInstanceGuard();
 std::shared_ptr<LoginItem> createLoginItem();
 std::shared_ptr<SleepMonitor> createSleepMonitor();
+// Which window and desktop facility createWorkspace() and createDesktop() pick, for the
+// start line.
+QString windowControlDescription();
 
 } // namespace Platform

@@ -140,8 +140,11 @@ private Q_SLOTS:
         QVERIFY2(app.diagnostics().contains("The display went away: Joltmate starts again "
                                             "without a display and keeps its triggers running."),
                  qPrintable(app.diagnostics()));
+        // The same sources; the window control the display gave is gone with it.
+        const qsizetype windows = before.lastIndexOf("; windows through X11");
+        QVERIFY2(windows > 0, qPrintable(before));
         QCOMPARE(app.statusLines()[1],
-                 before + "; the display went away: desktop actions are unavailable");
+                 before.left(windows) + "; the display went away: desktop actions are unavailable");
         QVERIFY2(before.contains("USB Monitor: running"), qPrintable(before));
         // The restarted process still answers a plug.
         QTest::qWait(300);

@@ -1,6 +1,13 @@
 // The one place that picks the window, desktop and screen facilities for the session.
+#include "Platform/Linux/DBusBuses.h"
+#include "Platform/Linux/KWinDesktop.h"
+#include "Platform/Linux/KWinScripts.h"
+#include "Platform/Linux/KWinWorkspace.h"
 #include "Platform/Linux/PortalScreenCapture.h"
 #include "Platform/Linux/QtScreenCapture.h"
+#include "Platform/Linux/SwayDesktop.h"
+#include "Platform/Linux/SwayIpc.h"
+#include "Platform/Linux/SwayWorkspace.h"
 #include "Platform/Linux/WaylandDesktop.h"
 #include "Platform/Linux/WaylandSession.h"
 #include "Platform/Linux/WaylandWorkspace.h"
@@ -8,8 +15,49 @@
 #include "Platform/Linux/X11Workspace.h"
 #include "Platform/Platform.h"
 
+#include <QCoroTask>
+
+namespace {
+
+// Chosen by what answers, not by the session's name: sway gives its children SWAYSOCK.
+std::shared_ptr<SwayIpc> swayIpc(QString *error)
+{
+    if (qEnvironmentVariableIsEmpty("SWAYSOCK"))
+        return nullptr;
+    return SwayIpc::connect(error);
+}
+
+// KWin is asked over the session bus only once that bus has answered within the buses'
+// deadline: a stuck bus must not hold up the start. This runs before the event loop.
+bool sessionBusAnswers()
+{
+    return QCoro::waitFor(DBusBuses::shared()->connect(DBusBuses::Bus::session)).bus.has_value();
+}
+
+// KWin on Wayland: its windows are reachable only through its scripting; on X11 the EWMH
+// path serves it as any window manager.
+std::shared_ptr<KWinScripts> kwinScripts(QString *error)
+{
+    if (!WaylandSession::describe() || !sessionBusAnswers())
+        return nullptr;
+    return KWinScripts::connect(error);
+}
+
+bool kwinOnWayland()
+{
+    QString error;
+    return WaylandSession::describe() && sessionBusAnswers() && KWinScripts::isPresent(&error);
+}
+
+} // namespace
+
 std::shared_ptr<Workspace> Platform::createWorkspace()
 {
+    QString error;
+    if (std::shared_ptr<SwayIpc> ipc = swayIpc(&error))
+        return std::make_shared<SwayWorkspace>(std::move(ipc));
+    if (std::shared_ptr<KWinScripts> scripts = kwinScripts(&error))
+        return std::make_shared<KWinWorkspace>(std::move(scripts));
     if (const std::optional<QString> session = WaylandSession::describe())
         return std::make_shared<WaylandWorkspace>(*session);
     return std::make_shared<X11Workspace>();
@@ -17,6 +65,11 @@ std::shared_ptr<Workspace> Platform::createWorkspace()
 
 std::shared_ptr<Desktop> Platform::createDesktop()
 {
+    QString error;
+    if (std::shared_ptr<SwayIpc> ipc = swayIpc(&error))
+        return std::make_shared<SwayDesktop>(std::move(ipc));
+    if (kwinOnWayland())
+        return std::make_shared<KWinDesktop>();
     if (const std::optional<QString> session = WaylandSession::describe())
         return std::make_shared<WaylandDesktop>(*session);
     return std::make_shared<X11Desktop>();
@@ -27,4 +80,21 @@ std::shared_ptr<ScreenCapture> Platform::createScreenCapture()
     if (WaylandSession::describe())
         return std::make_shared<PortalScreenCapture>();
     return std::make_shared<QtScreenCapture>();
+}
+
+QString Platform::windowControlDescription()
+{
+    QString error;
+    if (const std::shared_ptr<SwayIpc> ipc = swayIpc(&error))
+        return QStringLiteral("windows through %1's IPC").arg(ipc->compositorName());
+    if (kwinOnWayland())
+        return QStringLiteral("windows through KWin's scripting");
+    const QString unanswered =
+        error.isEmpty() ? QString() : QStringLiteral(" (SWAYSOCK: %1)").arg(error);
+    if (const std::optional<QString> session = WaylandSession::describe())
+        return QStringLiteral("window control unavailable in this %1%2").arg(*session, unanswered);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("no window control (no display)") + unanswered;
+    return QStringLiteral("windows through X11 (DISPLAY=%1)").arg(display) + unanswered;
 }

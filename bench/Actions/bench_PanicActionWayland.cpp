@@ -1,0 +1,118 @@
+// Engage and restore of panic mode with 20 Wayland windows (one client each) on the rig's
+// compositor, sway or KWin, and a PulseAudio null sink: median and p99 time per run, and
+// requests to the compositor per run (sway IPC messages, KWin scripts).
+#include "Actions/PanicAction.h"
+#include "Platform/Linux/KWinScripts.h"
+#include "Platform/Linux/KWinWorkspace.h"
+#include "Platform/Linux/PulseOutputVolume.h"
+#include "Platform/Linux/SwayIpc.h"
+#include "Platform/Linux/SwayWorkspace.h"
+#include "support/KWinClients.h"
+#include "support/SwayClients.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int windowCount = 20;
+constexpr int runs = 15;
+
+double percentile(QList<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const auto index = qsizetype(p * double(values.size() - 1) + 0.5);
+    return values.at(std::clamp<qsizetype>(index, 0, values.size() - 1));
+}
+
+bool waitUntil(const std::function<bool()> &done)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (done())
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+QString appId(int i)
+{
+    return QStringLiteral("jm.bench%1").arg(i, 2, 10, QChar(u'0'));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const bool sway = !qEnvironmentVariableIsEmpty("SWAYSOCK");
+    std::unique_ptr<SwayClients> swayClients;
+    std::unique_ptr<KWinClients> kwinClients;
+    std::function<int()> roundTrips;
+    std::function<bool(bool)> allHidden;
+    std::shared_ptr<Workspace> workspace;
+    QString error;
+    if (sway) {
+        swayClients = std::make_unique<SwayClients>();
+        for (int i = 0; i < windowCount; ++i)
+            swayClients->start(appId(i));
+        auto ws = std::make_shared<SwayWorkspace>(SwayIpc::connect(&error));
+        roundTrips = [ws] { return ws->roundTrips(); };
+        allHidden = [](bool hidden) {
+            const QList<SwayClients::View> views = SwayClients::views();
+            return views.size() == windowCount &&
+                   std::all_of(views.begin(), views.end(), [hidden](const auto &v) {
+                       return (v.workspace == QLatin1String("__i3_scratch")) == hidden;
+                   });
+        };
+        workspace = ws;
+    } else {
+        kwinClients = std::make_unique<KWinClients>();
+        for (int i = 0; i < windowCount; ++i)
+            kwinClients->start(appId(i));
+        auto ws = std::make_shared<KWinWorkspace>(KWinScripts::connect(&error));
+        roundTrips = [ws] { return ws->roundTrips(); };
+        KWinClients *clients = kwinClients.get();
+        allHidden = [clients](bool hidden) {
+            const QList<KWinClients::Window> windows = clients->windows();
+            return windows.size() == windowCount &&
+                   std::all_of(windows.begin(), windows.end(),
+                               [hidden](const auto &w) { return w.minimized == hidden; });
+        };
+        workspace = ws;
+    }
+    PanicAction action(workspace, std::make_shared<PulseOutputVolume>());
+
+    QList<double> engageMs, restoreMs;
+    int engageTrips = 0, restoreTrips = 0;
+    for (int r = 0; r < runs; ++r) {
+        for (const bool engaging : {true, false}) {
+            const int before = roundTrips();
+            QElapsedTimer timer;
+            timer.start();
+            const ActionResult result = QCoro::waitFor(action.execute(TriggerEvent{}));
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            (engaging ? engageMs : restoreMs) << ms;
+            (engaging ? engageTrips : restoreTrips) = roundTrips() - before;
+            if (!result.succeeded() || action.isPanicActive() != engaging)
+                return 1;
+            if (!waitUntil([&] { return allHidden(engaging); })) {
+                std::fprintf(stderr, "windows did not settle\n");
+                return 1;
+            }
+        }
+    }
+    const char *name = sway ? "sway" : "KWin";
+    const char *unit = sway ? "IPC messages" : "KWin scripts";
+    std::printf("panic engage  on %s (%d windows): p50 %.2f ms, p99 %.2f ms, %d %s\n", name,
+                windowCount, percentile(engageMs, 0.5), percentile(engageMs, 0.99), engageTrips,
+                unit);
+    std::printf("panic restore on %s (%d windows): p50 %.2f ms, p99 %.2f ms, %d %s\n", name,
+                windowCount, percentile(restoreMs, 0.5), percentile(restoreMs, 0.99), restoreTrips,
+                unit);
+    return 0;
+}
