@@ -139,6 +139,8 @@ private Q_SLOTS:
                                             login1, "--screensaver", screensaver});
         QVERIFY2(services.waitForReadyRead(10000),
                  "/usr/bin/python3 with Gio is needed: install python3-gi");
+        while (!services.canReadLine() && services.waitForReadyRead(2000)) {
+        }
         QCOMPARE(services.readLine().trimmed(), QByteArray("ready"));
 
         LogCapture log;

@@ -38,6 +38,8 @@ private Q_SLOTS:
         kwin.start("/usr/bin/python3", {QFINDTESTDATA("support/fake-kwin.py"), "--answer", answer});
         QVERIFY2(kwin.waitForReadyRead(10000),
                  "/usr/bin/python3 with Gio is needed: install python3-gi");
+        while (!kwin.canReadLine() && kwin.waitForReadyRead(2000)) {
+        }
         QCOMPARE(kwin.readLine().trimmed(), QByteArray("ready"));
         const auto stop = qScopeGuard([&] {
             kwin.kill();
@@ -63,6 +65,8 @@ private Q_SLOTS:
         kwin.start("/usr/bin/python3", {QFINDTESTDATA("support/fake-kwin.py")});
         QVERIFY2(kwin.waitForReadyRead(10000),
                  "/usr/bin/python3 with Gio is needed: install python3-gi");
+        while (!kwin.canReadLine() && kwin.waitForReadyRead(2000)) {
+        }
         QCOMPARE(kwin.readLine().trimmed(), QByteArray("ready"));
         const auto stop = qScopeGuard([&] {
             kwin.kill();

@@ -88,6 +88,8 @@ private Q_SLOTS:
                                               "--answer", answer, "--image", image});
             QVERIFY2(portal.waitForReadyRead(10000),
                      "/usr/bin/python3 with Gio is needed: install python3-gi");
+            while (!portal.canReadLine() && portal.waitForReadyRead(2000)) {
+            }
             QCOMPARE(portal.readLine().trimmed(), QByteArray("ready"));
         }
         const auto stop = qScopeGuard([&] {
