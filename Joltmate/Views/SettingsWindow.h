@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBitArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
@@ -35,4 +37,6 @@ private:
     LogStore *m_logStore;
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
+    // The file pages each read-only mapping had mapped before the window first opened.
+    QHash<quintptr, QBitArray> m_residentBeforeOpen;
 };

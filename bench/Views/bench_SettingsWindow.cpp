@@ -44,6 +44,19 @@ Memory memory()
     return m;
 }
 
+// With JOLTMATE_SMAPS_DIR set, a copy of /proc/self/smaps under that name, to see which
+// mappings hold what.
+void dumpSmaps(const char *name)
+{
+    const QString dir = qEnvironmentVariable("JOLTMATE_SMAPS_DIR");
+    if (dir.isEmpty())
+        return;
+    QFile in(QStringLiteral("/proc/self/smaps"));
+    QFile out(dir + QLatin1Char('/') + QLatin1String(name));
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+        out.write(in.readAll());
+}
+
 void settle(int ms)
 {
     QElapsedTimer timer;
@@ -73,15 +86,14 @@ double openToFirstFrame(SettingsWindow &settings)
     return untilNextFrame(settings.window(), timer);
 }
 
+// Closes the window and runs the loop until it, its engine and what they leave behind are
+// released, as the program's own loop would: the window gives the memory back itself.
 void closeAndRelease(SettingsWindow &settings)
 {
     settings.close();
     settle(200);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (settings.engine())
-        settings.engine()->collectGarbage();
     settle(200);
-    malloc_trim(0);
 }
 
 double percentile(std::vector<double> v, double p)
@@ -111,6 +123,7 @@ int main(int argc, char *argv[])
     malloc_trim(0);
     const Memory before = memory();
     printMemory("before opening", before);
+    dumpSmaps("before");
 
     bool ok = true;
     const double first = openToFirstFrame(settings);
@@ -126,6 +139,8 @@ int main(int argc, char *argv[])
         const Memory m = memory();
         peakRss = std::max(peakRss, m.rssMb);
         printMemory(tabs[tab], m);
+        if (tab == 3)
+            dumpSmaps("open");
     }
     std::vector<double> switches;
     for (int i = 0; i < 40; ++i) {
@@ -151,10 +166,14 @@ int main(int argc, char *argv[])
 
     const Memory after = memory();
     printMemory("after closing", after);
-    // RSS also counts the pages of Qt Quick's libraries and plugins that the window paged
-    // in; they are file-backed and the kernel may drop them. The heap is what stays ours.
-    std::printf("after closing minus before: RSS %+.1f MB (goal within 15 MB), heap %+.1f MB\n",
-                after.rssMb - before.rssMb, after.anonymousMb - before.anonymousMb);
+    dumpSmaps("after");
+    // The heap part is what the first opening leaves for good (QML types registered by the
+    // plugins, font engines, the type loader thread's malloc arena); the rest are library
+    // and font pages still mapped.
+    std::printf("after closing minus before: RSS %+.1f MB (goal within 15 MB), heap %+.1f MB, "
+                "file pages %+.1f MB\n",
+                after.rssMb - before.rssMb, after.anonymousMb - before.anonymousMb,
+                (after.rssMb - after.anonymousMb) - (before.rssMb - before.anonymousMb));
     ok = ok && after.rssMb - before.rssMb <= 15;
     std::printf("%s\n", ok ? "all goals met" : "some goals missed (see above)");
     // Missed goals are figures to report; only a measurement that could not be taken fails.
