@@ -93,9 +93,9 @@ private:
 
     bool openStream(pa_context *context)
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, uint32_t(m_sound->rate),
+        const pa_sample_spec format{PA_SAMPLE_S16NE, uint32_t(m_sound->rate),
                                   uint8_t(m_sound->channels)};
-        m_stream = pa_stream_new(context, "Joltmate sound", &spec, nullptr);
+        m_stream = pa_stream_new(context, "Joltmate sound", &format, nullptr);
         if (!m_stream) {
             qCCritical(lcAudio, "playback did not start: %s",
                        pa_strerror(pa_context_errno(context)));
@@ -103,7 +103,7 @@ private:
         }
         pa_stream_set_state_callback(m_stream, &PulseSoundPlayer::onState, this);
         pa_stream_set_write_callback(m_stream, &PulseSoundPlayer::onWrite, this);
-        const auto target = uint32_t(pa_usec_to_bytes(bufferUsec, &spec));
+        const auto target = uint32_t(pa_usec_to_bytes(bufferUsec, &format));
         const pa_buffer_attr attr{uint32_t(-1), target, uint32_t(-1), uint32_t(-1), uint32_t(-1)};
         m_offset = 0;
         m_draining = false;
