@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench package check-sanitizers format format-check clean
+.PHONY: all deps build run test bench package screenshots check-sanitizers format format-check clean
 
 all: build
 
@@ -29,6 +29,13 @@ package:
 	scripts/install-deps package
 	$(MAKE) build
 	cmake --build $(BUILD) --target package
+
+# The settings window on each tab, as PNG files under $(BUILD)/screenshots.
+screenshots:
+	scripts/install-deps test
+	$(MAKE) build
+	JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate tests/rig/run-test --needs x11 -- \
+		$(BUILD)/bin/joltmate-screenshots $(CURDIR)/$(BUILD)/screenshots
 
 check-sanitizers:
 	scripts/install-deps test

@@ -52,6 +52,8 @@ struct PlatformServices {
 // the views their observable state.
 class AppViewModel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(AppConfig *config READ config CONSTANT)
+    Q_PROPERTY(TriggerEngine *triggerEngine READ triggerEngine CONSTANT)
     Q_PROPERTY(
         bool isPanicActive READ isPanicActive WRITE setIsPanicActive NOTIFY isPanicActiveChanged)
     Q_PROPERTY(QDateTime lastTriggerDate READ lastTriggerDate NOTIFY lastTriggerDateChanged)

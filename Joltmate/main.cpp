@@ -1,9 +1,11 @@
 #include "AppViewModel.h"
 #include "CommandLine.h"
+#include "Logging/LogStore.h"
 #include "Platform/InstanceGuard.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
 #include "Platform/SystemLog.h"
+#include "Views/SettingsWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -93,9 +95,12 @@ int main(int argc, char *argv[])
             << "Data folder" << data << "is missing: the built-in sounds are unavailable";
 
     AppViewModel viewModel;
-    // Stands in until the settings window connects here.
-    QObject::connect(instance.get(), &InstanceGuard::openSettingsRequested, &app,
-                     [] { qCInfo(lcApp) << "Open the settings window"; });
+    SettingsWindow settings(&viewModel, &LogStore::shared());
+    QObject::connect(instance.get(), &InstanceGuard::openSettingsRequested, &settings, [&] {
+        qCInfo(lcApp) << "Open the settings window";
+        if (display)
+            settings.open();
+    });
     if (commandLine.openSettings)
         QTimer::singleShot(0, instance.get(), &InstanceGuard::requestOpenSettings);
     const QString status =

@@ -25,3 +25,27 @@ std::optional<TriggerConfig> TriggerConfig::fromJson(const QJsonValue &value)
         return std::nullopt;
     return TriggerConfig{enabled.toBool(), *actionType, *usbEventFilter};
 }
+
+TriggerConfig TriggerConfig::withEnabled(bool enabled) const
+{
+    TriggerConfig copy = *this;
+    copy.isEnabled = enabled;
+    return copy;
+}
+
+// Values outside the enumeration leave the field as it was.
+TriggerConfig TriggerConfig::withActionType(int type) const
+{
+    TriggerConfig copy = *this;
+    if (type >= 0 && type < int(EnumCases<ActionType>::table.size()))
+        copy.actionType = ActionType(type);
+    return copy;
+}
+
+TriggerConfig TriggerConfig::withUsbEventFilter(int filter) const
+{
+    TriggerConfig copy = *this;
+    if (filter >= 0 && filter < int(EnumCases<USBEventFilter>::table.size()))
+        copy.usbEventFilter = USBEventFilter(filter);
+    return copy;
+}

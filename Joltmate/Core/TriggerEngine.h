@@ -27,7 +27,7 @@ public:
     void registerSource(std::shared_ptr<TriggerSource> source);
     void startAll();
     void stopAll();
-    void setDetectionEnabled(bool enabled);
+    Q_INVOKABLE void setDetectionEnabled(bool enabled);
 
 Q_SIGNALS:
     void allEvents(const TriggerEvent &event, QPrivateSignal);

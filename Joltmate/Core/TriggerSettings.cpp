@@ -60,3 +60,17 @@ std::optional<TriggerSettings> TriggerSettings::decode(const QByteArray &bytes)
         return std::nullopt;
     return fromJson(document.isObject() ? QJsonValue(document.object()) : QJsonValue());
 }
+
+TriggerSettings TriggerSettings::withSlap(const TriggerConfig &config) const
+{
+    TriggerSettings copy = *this;
+    copy.slap = config;
+    return copy;
+}
+
+TriggerSettings TriggerSettings::withUsb(const TriggerConfig &config) const
+{
+    TriggerSettings copy = *this;
+    copy.usb = config;
+    return copy;
+}

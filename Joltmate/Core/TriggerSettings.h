@@ -9,12 +9,21 @@
 #include <optional>
 
 struct TriggerSettings {
+    Q_GADGET
+    Q_PROPERTY(TriggerConfig slap MEMBER slap)
+    Q_PROPERTY(TriggerConfig usb MEMBER usb)
+
+public:
     TriggerConfig slap;
     TriggerConfig usb;
 
     friend bool operator==(const TriggerSettings &, const TriggerSettings &) = default;
 
     static TriggerSettings defaults();
+
+    // Changed copies, for views that assign the mapping back whole.
+    Q_INVOKABLE TriggerSettings withSlap(const TriggerConfig &config) const;
+    Q_INVOKABLE TriggerSettings withUsb(const TriggerConfig &config) const;
 
     // The one resolution rule: an event maps to at most one action.
     std::optional<ActionType> resolve(const TriggerEvent &event) const;

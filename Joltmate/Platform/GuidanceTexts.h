@@ -32,3 +32,24 @@ inline constexpr const char *noAccelerometerReason =
     "No accelerometer found. A laptop with a built-in accelerometer is required.";
 
 } // namespace GuidanceTexts
+
+// Settings window texts. Each Linux sentence keeps the role of the macOS one above it.
+namespace GuidanceTexts {
+
+// macOS: "Detects physical slaps on the MacBook via accelerometer."
+inline constexpr const char *slapTriggerSubtitle =
+    "Detects physical slaps on the laptop via accelerometer.";
+
+// macOS: "Toggles Mission Control's Show Desktop, revealing the desktop."
+inline constexpr const char *showDesktopDescription =
+    "Toggles the window manager's Show Desktop, revealing the desktop.";
+
+// macOS: "Locks the screen immediately. Unlock with your password or Touch ID as usual."
+inline constexpr const char *lockScreenDescription =
+    "Locks the screen immediately. Unlock with your password as usual.";
+
+// macOS: "AppleScript may need Accessibility or Automation permissions."
+inline constexpr const char *appleScriptWarning =
+    "Scripts run as JavaScript inside Joltmate, with your user's permissions.";
+
+} // namespace GuidanceTexts

@@ -79,6 +79,8 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString &filePath, QString 
             entry.type = value;
         else if (key == QLatin1String("Name"))
             entry.name = value;
+        else if (key.startsWith(QLatin1String("Name[")) && key.endsWith(u']'))
+            entry.localizedNames.insert(key.mid(5, key.size() - 6), value);
         else if (key == QLatin1String("Icon"))
             entry.icon = value;
         else if (key == QLatin1String("Exec"))
@@ -187,4 +189,35 @@ std::optional<QStringList> DesktopEntry::commandLine(const QString &exec, const 
         return std::nullopt;
     }
     return args;
+}
+
+QString DesktopEntry::localizedName(const QString &locale) const
+{
+    // LC_MESSAGES form lang_COUNTRY.ENCODING@MODIFIER; the encoding takes no part.
+    QString lang = locale;
+    QString modifier;
+    if (const qsizetype at = lang.indexOf(u'@'); at >= 0) {
+        modifier = lang.mid(at + 1);
+        lang.truncate(at);
+    }
+    if (const qsizetype dot = lang.indexOf(u'.'); dot >= 0)
+        lang.truncate(dot);
+    QString country;
+    if (const qsizetype underscore = lang.indexOf(u'_'); underscore >= 0) {
+        country = lang.mid(underscore + 1);
+        lang.truncate(underscore);
+    }
+    QStringList candidates;
+    if (!country.isEmpty() && !modifier.isEmpty())
+        candidates << lang + u'_' + country + u'@' + modifier;
+    if (!country.isEmpty())
+        candidates << lang + u'_' + country;
+    if (!modifier.isEmpty())
+        candidates << lang + u'@' + modifier;
+    candidates << lang;
+    for (const QString &candidate : candidates) {
+        if (const auto it = localizedNames.constFind(candidate); it != localizedNames.cend())
+            return *it;
+    }
+    return name;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -10,11 +11,16 @@ struct DesktopEntry {
     QString id; // file name without ".desktop"
     QString type;
     QString name;
+    QMap<QString, QString> localizedNames; // Name[locale] by locale
     QString icon;
     QString exec;
     QString path; // working directory
     QString startupWMClass;
     bool terminal = false; // runs inside a terminal emulator
+
+    // Name= in the given POSIX locale (lang_COUNTRY@MODIFIER) by the Desktop Entry
+    // Specification's matching order, else the plain Name=.
+    QString localizedName(const QString &locale) const;
 
     // Nullopt with *error set when the file cannot be read or is not an application.
     static std::optional<DesktopEntry> load(const QString &filePath, QString *error);

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Layouts
+import Joltmate.Views
+
+// A modal alert with a title, a message, a default button and "Cancel".
+Dialog {
+    id: alert
+
+    property string message
+    property string acceptTitle: "OK"
+
+    modal: true
+    parent: T.Overlay.overlay
+    x: Math.round((parent.width - width) / 2)
+    y: Math.round((parent.height - height) / 2)
+    width: 340
+    padding: 20
+    closePolicy: Popup.CloseOnEscape
+
+    background: Rectangle {
+        color: Qt.rgba(0.16, 0.16, 0.20, 1)
+        radius: 12
+        border.color: JoltPalette.hairline
+    }
+    header: Text {
+        topPadding: 20
+        leftPadding: 20
+        rightPadding: 20
+        text: alert.title
+        font: Theme.styled(Theme.headline, Font.Bold)
+        color: JoltPalette.textPrimary
+    }
+    contentItem: Text {
+        objectName: "alertMessage"
+        text: alert.message
+        font: Theme.body
+        color: JoltPalette.textMuted
+        wrapMode: Text.WordWrap
+    }
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        BorderedButton {
+            objectName: "cancelButton"
+            text: "Cancel"
+            Layout.bottomMargin: 16
+            onClicked: alert.reject()
+        }
+        ProminentButton {
+            objectName: "acceptButton"
+            text: alert.acceptTitle
+            Layout.bottomMargin: 16
+            Layout.rightMargin: 20
+            font: Theme.body
+            onClicked: alert.accept()
+        }
+    }
+}

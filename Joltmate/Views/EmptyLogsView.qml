@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Layouts
+import Joltmate.Views
+
+// What the Logs tab shows while the log is empty.
+ColumnLayout {
+    spacing: 10
+
+    SymbolIcon {
+        Layout.alignment: Qt.AlignHCenter
+        symbol: "text.page.fill"
+        size: 36
+        color: JoltPalette.textMuted
+    }
+    Text {
+        Layout.alignment: Qt.AlignHCenter
+        text: "No logs yet"
+        font: Theme.styled(Theme.title3, Font.Bold)
+        color: JoltPalette.textPrimary
+    }
+    Text {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.maximumWidth: 360
+        text: "Triggered actions appear here, including Shell Script and AppleScript output."
+        font: Theme.callout
+        color: JoltPalette.textMuted
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+    }
+}

@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Joltmate.Views
+
+// The activity log, newest first, with "Export..." and "Clear Logs"; an explanation
+// while it is empty.
+Item {
+    id: page
+
+    required property QtObject logStore
+    readonly property alias entryCount: entries.count
+
+    // The save panel's confirmed location; a cancelled panel writes nothing.
+    function exportConfirmed(url) {
+        entries.exportTo(url)
+    }
+
+    LogListModel {
+        id: entries
+        store: page.logStore
+    }
+
+    FileDialog {
+        id: exportDialog
+        title: "Export Logs"
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["Plain text (*.txt)"]
+        defaultSuffix: "txt"
+        selectedFile: ViewText.defaultExportUrl
+        onAccepted: page.exportConfirmed(selectedFile)
+    }
+
+    SettingsCard {
+        id: card
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: entries.count > 0 ? page.height : implicitHeight
+        fillsHeight: entries.count > 0
+        title: "Logs"
+        subtitle: "Triggered actions and script output appear here."
+
+        EmptyLogsView {
+            objectName: "emptyView"
+            visible: entries.count === 0
+            Layout.fillWidth: true
+            Layout.minimumHeight: 280
+        }
+
+        RowLayout {
+            objectName: "headerRow"
+            visible: entries.count > 0
+            Layout.fillWidth: true
+            Layout.topMargin: 2
+            spacing: 8
+
+            Text {
+                objectName: "countText"
+                text: entries.count + " log entries"
+                font: Theme.callout
+                color: JoltPalette.textMuted
+            }
+            Item { Layout.fillWidth: true }
+            BorderedButton {
+                objectName: "exportButton"
+                text: "Export..."
+                onClicked: exportDialog.open()
+            }
+            BorderedButton {
+                objectName: "clearButton"
+                text: "Clear Logs"
+                onClicked: entries.clear()
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "entryList"
+            visible: entries.count > 0
+            Layout.fillWidth: true
+            // The list takes what the page leaves, at least 320.
+            Layout.fillHeight: true
+            Layout.minimumHeight: 320
+            clip: true
+            spacing: 6
+            model: entries
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+            delegate: LogEntryRow {
+                width: ListView.view.width - 14
+                x: 1
+            }
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Joltmate.Views
+
+// A pop-up menu picker over a list of values shown by their titles. `value` is the
+// current value; picking one emits `picked` (the page writes it through).
+ComboBox {
+    id: control
+
+    property var values: []
+    property var titles: []
+    property var value
+    signal picked(var value)
+
+    model: titles
+    currentIndex: values.indexOf(value)
+    font: Theme.body
+    implicitHeight: 26
+    onActivated: index => control.picked(control.values[index])
+
+    contentItem: Text {
+        leftPadding: 10
+        rightPadding: control.indicator.width + 6
+        text: control.displayText
+        font: control.font
+        color: JoltPalette.textPrimary
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    indicator: Text {
+        x: control.width - width - 8
+        y: (control.height - height) / 2
+        text: "\u25BE"
+        color: JoltPalette.textMuted
+        font.pixelSize: 12
+    }
+    background: Rectangle {
+        implicitWidth: 180
+        radius: 6
+        color: control.down ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(1, 1, 1, 0.10)
+        border.width: 1
+        border.color: JoltPalette.hairline
+    }
+    delegate: ItemDelegate {
+        required property int index
+        required property var modelData
+        width: control.width
+        highlighted: control.highlightedIndex === index
+        contentItem: Text {
+            text: modelData
+            font: control.font
+            color: JoltPalette.textPrimary
+        }
+        background: Rectangle {
+            color: highlighted ? JoltPalette.accent : "transparent"
+            radius: 4
+        }
+    }
+    popup: Popup {
+        y: control.height + 2
+        width: control.width
+        padding: 4
+        implicitHeight: contentItem.implicitHeight + 8
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            model: control.popup.visible ? control.delegateModel : null
+            currentIndex: control.highlightedIndex
+        }
+        background: Rectangle {
+            color: Qt.rgba(0.16, 0.16, 0.20, 1)
+            radius: 6
+            border.color: JoltPalette.hairline
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import Joltmate.Views
+
+// A row of mutually exclusive segments over a list of values.
+Rectangle {
+    id: control
+
+    property var values: []
+    property var titles: []
+    property var value
+    signal picked(var value)
+
+    implicitWidth: row.implicitWidth + 4
+    implicitHeight: 26
+    radius: 7
+    color: Qt.rgba(1, 1, 1, 0.08)
+    border.width: 1
+    border.color: JoltPalette.hairline
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 2
+        spacing: 2
+
+        Repeater {
+            model: control.titles
+            delegate: Rectangle {
+                id: segment
+                required property int index
+                required property string modelData
+                readonly property bool selected: control.values[index] === control.value
+
+                objectName: "segment_" + modelData
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                implicitWidth: label.implicitWidth + 24
+                radius: 5
+                color: selected ? Qt.rgba(1, 1, 1, 0.18) : "transparent"
+
+                Text {
+                    id: label
+                    anchors.centerIn: parent
+                    text: segment.modelData
+                    font: Theme.callout
+                    color: segment.selected ? "white" : JoltPalette.textMuted
+                }
+                TapHandler {
+                    onTapped: control.picked(control.values[segment.index])
+                }
+            }
+        }
+    }
+}

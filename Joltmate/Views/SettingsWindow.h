@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+
+#include <memory>
+
+class AppViewModel;
+class LogStore;
+class QQmlEngine;
+
+
+// Opens the settings window: created on open with the General tab selected, destroyed
+// when it closes, so a closed window holds no pages. The QML engine stays for the next
+// opening.
+class SettingsWindow : public QObject {
+    Q_OBJECT
+
+public:
+    SettingsWindow(AppViewModel *viewModel, LogStore *logStore, QObject *parent = nullptr);
+    ~SettingsWindow() override;
+
+    // Shows the window, or raises it when it is open already. False, with the reason in
+    // the log, when the window cannot be created.
+    bool open();
+    void close();
+    bool isOpen() const { return m_window; }
+    QQuickWindow *window() const { return m_window; }
+    QQmlEngine *engine() const { return m_engine.get(); }
+
+Q_SIGNALS:
+    void closed();
+
+private:
+    AppViewModel *m_viewModel;
+    LogStore *m_logStore;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+};

@@ -1,0 +1,94 @@
+#include "Views/SourceStatus.h"
+
+#include "AppViewModel.h"
+#include "Platform/GuidanceTexts.h"
+#include "Triggers/MotionSensorTrigger.h"
+#include "Triggers/USBTrigger.h"
+
+#include <QTimer>
+
+SourceStatus::SourceStatus(QObject *parent) : QObject(parent) {}
+
+QObject *SourceStatus::viewModel() const
+{
+    return m_viewModel;
+}
+
+void SourceStatus::setViewModel(QObject *viewModel)
+{
+    auto *model = qobject_cast<AppViewModel *>(viewModel);
+    if (model == m_viewModel)
+        return;
+    m_viewModel = model;
+    rewire();
+    Q_EMIT viewModelChanged();
+}
+
+void SourceStatus::setSource(Source source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    rewire();
+    Q_EMIT sourceChanged();
+}
+
+TriggerSource *SourceStatus::trigger() const
+{
+    if (!m_viewModel)
+        return nullptr;
+    if (m_source == Source::Slap)
+        return m_viewModel->motionSensor();
+    return m_viewModel->usbTrigger();
+}
+
+void SourceStatus::rewire()
+{
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    if (TriggerSource *source = trigger()) {
+        m_connections << connect(source, &TriggerSource::isActiveChanged, this,
+                                 &SourceStatus::refresh);
+        // The switch is written before the engine starts or stops the sources: read the
+        // outcome on the next turn.
+        m_connections << connect(m_viewModel->config(), &AppConfig::detectionEnabledChanged, this,
+                                 [this] { QTimer::singleShot(0, this, &SourceStatus::refresh); });
+    }
+    refresh();
+}
+
+void SourceStatus::refresh()
+{
+    TriggerSource *source = trigger();
+    bool running = false;
+    QString text;
+    if (source) {
+        running = source->isActive();
+        const QString description = m_source == Source::Slap
+                                        ? m_viewModel->motionSensor()->statusDescription()
+                                        : m_viewModel->usbTrigger()->statusDescription();
+        text = describe(m_viewModel->config()->detectionEnabled(), running, description,
+                        m_source);
+    }
+    if (running == m_running && text == m_text)
+        return;
+    m_running = running;
+    m_text = text;
+    Q_EMIT changed();
+}
+
+QString SourceStatus::describe(bool detectionEnabled, bool running, const QString &description,
+                               Source source)
+{
+    if (running)
+        return QStringLiteral("Running: %1").arg(description);
+    if (!detectionEnabled)
+        return QStringLiteral("Not running: detection is off.");
+    QString line = QStringLiteral("Not running: %1").arg(description);
+    // A device that is there but not readable: say how to get access.
+    if (source == Source::Slap && (description.contains(QLatin1String("denied")) ||
+                                   description.contains(QLatin1String("not permitted"))))
+        line += u' ' + QString::fromUtf8(GuidanceTexts::inputMonitoringReason);
+    return line;
+}

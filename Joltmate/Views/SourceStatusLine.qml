@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Layouts
+import Joltmate.Views
+
+// One trigger source's live state: running through what, or why not.
+RowLayout {
+    id: line
+
+    required property QtObject viewModel
+    property int source: SourceStatus.Slap
+
+    Layout.fillWidth: true
+    spacing: 6
+
+    SourceStatus {
+        id: status
+        viewModel: line.viewModel
+        source: line.source
+    }
+    Rectangle {
+        implicitWidth: 7
+        implicitHeight: 7
+        radius: 3.5
+        color: status.running ? JoltPalette.successText : JoltPalette.warningText
+    }
+    Text {
+        objectName: "statusText"
+        Layout.fillWidth: true
+        text: status.text
+        font: Theme.caption
+        color: JoltPalette.textMuted
+        elide: Text.ElideRight
+    }
+}

@@ -1,0 +1,115 @@
+// Renders the settings window at its ideal size on each tab into PNG files named after
+// the tab: a realistic log (one error with ten lines of output), and the Actions tab
+// unconfigured and configured. Run under the rig's X server: make screenshots.
+#include "AppViewModel.h"
+#include "Logging/LogStore.h"
+#include "Views/SettingsWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QQuickWindow>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+LogEntry entry(const QString &source, const QString &path, const QString &output, bool isError,
+               int secondsAgo)
+{
+    LogEntry e = LogEntry::make(source, path, output, isError);
+    e.timestamp = QDateTime::currentDateTime().addSecs(-secondsAgo);
+    return e;
+}
+
+void fillLog(LogStore &store)
+{
+    store.clear();
+    store.append(entry(QStringLiteral("Panic Mode"), {}, QStringLiteral("Triggered by Slap"),
+                       false, 900));
+    store.append(entry(QStringLiteral("Play Sound"), {},
+                       QStringLiteral("Triggered by USB connected"), false, 600));
+    store.append(entry(QStringLiteral("Shell Script"), {},
+                       QStringLiteral("Triggered by USB disconnected"), false, 300));
+    QStringList lines;
+    for (int i = 1; i <= 10; ++i)
+        lines << QStringLiteral("line %1: rsync: [sender] failed to open \"/media/backup/%1\": "
+                                "Permission denied (13)")
+                     .arg(i);
+    store.append(entry(QStringLiteral("Shell Script"),
+                       QStringLiteral("/home/sam/Projects/automation/scripts/nightly/"
+                                      "backup-to-external-drive-and-notify.sh"),
+                       lines.join(u'\n'), true, 120));
+    store.append(entry(QStringLiteral("AppleScript"), QStringLiteral("/home/sam/notify.js"),
+                       QStringLiteral("Notification shown"), false, 30));
+}
+
+bool shoot(SettingsWindow &settings, int tab, const QString &file)
+{
+    QQuickWindow *window = settings.window();
+    window->setProperty("selectedTab", tab);
+    settle(400);
+    const QImage image = window->grabWindow();
+    if (image.isNull() || !image.save(file)) {
+        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s (%dx%d)\n", qPrintable(file), image.width(), image.height());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+
+    AppViewModel viewModel;
+    LogStore &log = LogStore::shared();
+    // A trigger three minutes ago for the header, then the log the pictures show.
+    viewModel.handleTrigger(
+        TriggerEvent{TriggerType::slap, QDateTime::currentDateTimeUtc().addSecs(-180), {}});
+    fillLog(log);
+    SettingsWindow settings(&viewModel, &log);
+    if (!settings.open())
+        return 1;
+    settings.window()->resize(1060, 780);
+    settle(500);
+
+    bool ok = shoot(settings, 0, out + QStringLiteral("/General.png"));
+    ok = shoot(settings, 1, out + QStringLiteral("/Triggers.png")) && ok;
+    ok = shoot(settings, 2, out + QStringLiteral("/Actions-unconfigured.png")) && ok;
+
+    const QString home = QDir::homePath();
+    QFile script(home + QStringLiteral("/backup.sh"));
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\necho done\n");
+    script.close();
+    viewModel.setShellScriptPath(script.fileName());
+    viewModel.setOpenApp(QStringLiteral("/usr/share/applications/xterm.desktop"),
+                         QStringLiteral("xterm"));
+    viewModel.setAppleScriptSource(false, QString(),
+                                   QStringLiteral("const greeting = \"Hello\";\ngreeting;"));
+    viewModel.setSoundFile(home + QStringLiteral("/Music/very/long/folder/structure/for/"
+                                                 "sounds/custom-alert-sound.wav"));
+    settings.window()->setProperty("selectedTab", 0);
+    settle(100);
+    ok = shoot(settings, 2, out + QStringLiteral("/Actions-configured.png")) && ok;
+    ok = shoot(settings, 3, out + QStringLiteral("/Logs.png")) && ok;
+    log.clear();
+    ok = shoot(settings, 3, out + QStringLiteral("/Logs-empty.png")) && ok;
+    return ok ? 0 : 1;
+}
