@@ -11,6 +11,7 @@ Item {
 
     required property QtObject logStore
     readonly property alias entryCount: entries.count
+    readonly property alias exportDialog: exportDialog
 
     // The save panel's confirmed location; a cancelled panel writes nothing.
     function exportConfirmed(url) {

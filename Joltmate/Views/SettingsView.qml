@@ -62,11 +62,15 @@ Window {
 
     Component {
         id: generalPage
-        GeneralTabView { viewModel: window.viewModel }
+        GeneralTabView {
+            objectName: "generalPage"
+            viewModel: window.viewModel
+        }
     }
     Component {
         id: triggersPage
         TriggersTabView {
+            objectName: "triggersPage"
             viewModel: window.viewModel
             selectedTab: window.selectedTab
             onSelectedTabWritten: value => window.selectTabRaw(value)
@@ -74,10 +78,16 @@ Window {
     }
     Component {
         id: actionsPage
-        ActionsTabView { viewModel: window.viewModel }
+        ActionsTabView {
+            objectName: "actionsPage"
+            viewModel: window.viewModel
+        }
     }
     Component {
         id: logsPage
-        LogsTabView { logStore: window.logStore }
+        LogsTabView {
+            objectName: "logsPage"
+            logStore: window.logStore
+        }
     }
 }

@@ -87,7 +87,7 @@ QString SourceStatus::describe(bool detectionEnabled, bool running, const QStrin
         return QStringLiteral("Not running: detection is off.");
     QString line = QStringLiteral("Not running: %1").arg(description);
     // A device that is there but not readable: say how to get access.
-    if (source == Source::Slap && (description.contains(QLatin1String("denied")) ||
+    if (source == Source::Slap && (description.contains(QLatin1String("denied"), Qt::CaseInsensitive) ||
                                    description.contains(QLatin1String("not permitted"))))
         line += u' ' + QString::fromUtf8(GuidanceTexts::inputMonitoringReason);
     return line;

@@ -1,0 +1,132 @@
+import QtQuick
+import QtTest
+import Joltmate.Views
+import Joltmate.Tests
+
+TestCase {
+    id: testCase
+    name: "ActionsTab"
+    when: windowShown
+    visible: true
+    width: 820
+    height: 1000
+
+    Component {
+        id: pageComponent
+        ActionsTabView { width: 820; height: 1000 }
+    }
+
+    function init() {
+        TestContext.reset()
+    }
+
+    function openPage() {
+        const page = createTemporaryObject(pageComponent, testCase, { viewModel: TestContext.viewModel })
+        waitForRendering(page)
+        return page
+    }
+
+    function badge(page, card) {
+        return findChild(findChild(page, card), "statusBadge")
+    }
+
+    function test_opensOnBundledWithTheDefaultSoundAndNoPreview() {
+        const page = openPage()
+        compare(page.soundMode, ActionsTabView.SoundMode.Bundled)
+        const picker = findChild(page, "soundPicker")
+        compare(picker.currentText, "Alert")
+        // The default sound is loaded into the action, without a preview.
+        verify(TestContext.soundsOpened().length === 1)
+        verify(TestContext.soundsOpened()[0].endsWith("/alert.mp3") ||
+               TestContext.soundsOpened()[0].indexOf("/alert.") >= 0)
+        wait(450)
+        compare(TestContext.soundPlays(), 0)
+    }
+
+    function test_aPickLoadsAndPlaysOnceAfterTheGate() {
+        const page = openPage()
+        const picker = findChild(page, "soundPicker")
+        verify(picker.count > 1, "the build's Sounds folder holds several sounds")
+        // Within the first 0.3 s a pick loads but stays silent.
+        picker.activated(picker.currentIndex === 0 ? 1 : 0)
+        compare(TestContext.soundsOpened().length, 2)
+        wait(50)
+        compare(TestContext.soundPlays(), 0)
+        tryVerify(() => page.didAppear)
+        const other = picker.currentIndex === 0 ? 1 : 0
+        picker.activated(other)
+        compare(TestContext.soundsOpened().length, 3)
+        tryVerify(() => TestContext.soundPlays() === 1)
+        wait(50)
+        compare(TestContext.soundPlays(), 1)
+        compare(TestContext.viewModel.config.soundFilePath, "")
+    }
+
+    function test_storedCustomPathOpensOnTheFileRowAndLoadsNothing() {
+        TestContext.viewModel.config.soundFilePath = "/srv/sounds/knock.wav"
+        const page = openPage()
+        compare(page.soundMode, ActionsTabView.SoundMode.CustomFile)
+        compare(findChild(findChild(page, "soundFileRow"), "fileText").text, "/srv/sounds/knock.wav")
+        compare(TestContext.soundsOpened().length, 0)
+        // Back to "Bundled": neither clears the path nor loads a sound.
+        mouseClick(findChild(findChild(page, "soundSource"), "segment_Bundled"))
+        compare(page.soundMode, ActionsTabView.SoundMode.Bundled)
+        compare(TestContext.viewModel.config.soundFilePath, "/srv/sounds/knock.wav")
+        compare(TestContext.soundsOpened().length, 0)
+    }
+
+    function test_choosingASoundFileStoresItWithoutPreview() {
+        const page = openPage()
+        tryVerify(() => page.didAppear)
+        page.soundFileChosen("/srv/sounds/bell.wav")
+        compare(TestContext.viewModel.config.soundFilePath, "/srv/sounds/bell.wav")
+        compare(page.soundMode, ActionsTabView.SoundMode.CustomFile)
+        compare(TestContext.soundsOpened()[TestContext.soundsOpened().length - 1], "/srv/sounds/bell.wav")
+        wait(50)
+        compare(TestContext.soundPlays(), 0)
+    }
+
+    function test_openAppShowsTheEntryNameAndTurnsReady() {
+        const page = openPage()
+        compare(badge(page, "openAppCard").text, "Needs setup")
+        compare(badge(page, "openAppCard").tone, BrandBadge.Tone.Warning)
+        const path = TestContext.writeFile("org.example.Notes.desktop",
+            "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes %U\n")
+        page.applicationChosen(path)
+        compare(TestContext.viewModel.config.openAppPath, path)
+        compare(TestContext.viewModel.config.openAppBundleID, "org.example.Notes")
+        compare(findChild(findChild(page, "appRow"), "fileText").text, "Notes")
+        compare(badge(page, "openAppCard").text, "Ready")
+        // A plain executable: its file name, no identifier.
+        page.applicationChosen("/usr/bin/xterm")
+        compare(TestContext.viewModel.config.openAppBundleID, "")
+        compare(findChild(findChild(page, "appRow"), "fileText").text, "xterm")
+    }
+
+    function test_inlineScriptIsStoredKeystrokeByKeystroke() {
+        const page = openPage()
+        const config = TestContext.viewModel.config
+        mouseClick(findChild(findChild(page, "appleScriptSource"), "segment_Inline text"))
+        compare(config.appleScriptSourceIsFile, false)
+        compare(badge(page, "appleScriptCard").text, "Needs setup")
+        const editor = findChild(page, "inlineEditor")
+        editor.forceActiveFocus()
+        keyClick(Qt.Key_A)
+        compare(config.appleScriptInlineText, "a")
+        compare(badge(page, "appleScriptCard").text, "Ready")
+        keyClick(Qt.Key_B)
+        compare(config.appleScriptInlineText, "ab")
+        mouseClick(findChild(findChild(page, "appleScriptSource"), "segment_File"))
+        compare(config.appleScriptSourceIsFile, true)
+        compare(badge(page, "appleScriptCard").text, "Needs setup")
+        compare(config.appleScriptInlineText, "ab")
+    }
+
+    function test_shellScriptTurnsReady() {
+        const page = openPage()
+        compare(badge(page, "shellScriptCard").text, "Needs setup")
+        page.shellScriptChosen("/home/sam/backup.sh")
+        compare(TestContext.viewModel.config.shellScriptPath, "/home/sam/backup.sh")
+        compare(badge(page, "shellScriptCard").text, "Ready")
+    }
+}

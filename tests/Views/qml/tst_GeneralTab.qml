@@ -1,0 +1,81 @@
+import QtQuick
+import QtTest
+import Joltmate.Views
+import Joltmate.Tests
+
+TestCase {
+    id: testCase
+    name: "GeneralTab"
+    when: windowShown
+    visible: true
+    width: 800
+    height: 600
+
+    Component {
+        id: pageComponent
+        GeneralTabView { width: 800; height: 600 }
+    }
+
+    function init() {
+        TestContext.reset()
+    }
+
+    function openPage() {
+        const page = createTemporaryObject(pageComponent, testCase, { viewModel: TestContext.viewModel })
+        waitForRendering(page)
+        return page
+    }
+
+    function row(page, name) {
+        return findChild(page, name)
+    }
+
+    function test_defaultsReadAsFormatted() {
+        const page = openPage()
+        compare(findChild(row(page, "sensitivityRow"), "valueText").text, "0.20g")
+        compare(findChild(row(page, "cooldownRow"), "valueText").text, "0.5s")
+    }
+
+    function test_sliderWritesWhileItMovesAndStopsAtItsEnds_data() {
+        return [
+            { tag: "sensitivity left", row: "sensitivityRow", property: "sensitivity", end: 0, value: 0.1, text: "0.10g" },
+            { tag: "sensitivity right", row: "sensitivityRow", property: "sensitivity", end: 1, value: 0.5, text: "0.50g" },
+            { tag: "cooldown left", row: "cooldownRow", property: "slapCooldown", end: 0, value: 0.1, text: "0.1s" },
+            { tag: "cooldown right", row: "cooldownRow", property: "slapCooldown", end: 1, value: 2.0, text: "2.0s" },
+        ]
+    }
+    function test_sliderWritesWhileItMovesAndStopsAtItsEnds(data) {
+        const page = openPage()
+        const config = TestContext.viewModel.config
+        const slider = findChild(row(page, data.row), "slider")
+        const handleX = slider.leftPadding + slider.visualPosition * slider.availableWidth
+        const y = slider.height / 2
+        mousePress(slider, handleX, y)
+        const before = config[data.property]
+        mouseMove(slider, slider.width / 2, y)
+        // Written during the drag, not only at its end.
+        verify(config[data.property] !== before)
+        mouseMove(slider, data.end === 0 ? -200 : slider.width + 200, y)
+        fuzzyCompare(config[data.property], data.value, 1e-9)
+        mouseRelease(slider, data.end === 0 ? -200 : slider.width + 200, y)
+        compare(findChild(row(page, data.row), "valueText").text, data.text)
+    }
+
+    function test_storedValueOutsideTheRangeIsShownUnchanged() {
+        const config = TestContext.viewModel.config
+        config.sensitivity = 0.7
+        const page = openPage()
+        compare(findChild(row(page, "sensitivityRow"), "valueText").text, "0.70g")
+        compare(config.sensitivity, 0.7)
+    }
+
+    function test_switchTurnsDetectionOffAndOn() {
+        const page = openPage()
+        const toggle = findChild(page, "detectionSwitch")
+        const config = TestContext.viewModel.config
+        mouseClick(toggle)
+        compare(config.detectionEnabled, false)
+        config.detectionEnabled = true
+        compare(toggle.checked, true)
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import QtTest
+import Joltmate.Views
+import Joltmate.Tests
+
+TestCase {
+    id: testCase
+    name: "SettingsWindow"
+    when: windowShown
+    visible: true
+
+    Component {
+        id: windowComponent
+        SettingsView {}
+    }
+
+    function init() {
+        TestContext.reset()
+    }
+
+    function openWindow() {
+        const window = createTemporaryObject(windowComponent, testCase,
+                                             { viewModel: TestContext.viewModel, logStore: TestContext.logStore })
+        window.show()
+        waitForRendering(window.contentItem)
+        return window
+    }
+
+    function pageName(window) {
+        return findChild(window.contentItem, "page").item.objectName
+    }
+
+    function test_opensOnGeneralAndSwitchesByTheSidebar() {
+        const window = openWindow()
+        compare(window.width, 1060)
+        compare(window.height, 780)
+        compare(window.minimumWidth, 1024)
+        compare(window.minimumHeight, 768)
+        compare(pageName(window), "generalPage")
+        const names = ["generalPage", "triggersPage", "actionsPage", "logsPage"]
+        for (const tab of [2, 1, 3, 0]) {
+            mouseClick(findChild(window.contentItem, "tabButton" + tab))
+            compare(window.selectedTab, tab)
+            compare(pageName(window), names[tab])
+        }
+    }
+
+    function test_rawTabBinding_data() {
+        return [
+            { tag: "general", value: 0, tab: 0 },
+            { tag: "triggers", value: 1, tab: 1 },
+            { tag: "actions", value: 2, tab: 2 },
+            { tag: "logs", value: 3, tab: 3 },
+            { tag: "seven falls back to general", value: 7, tab: 0 },
+            { tag: "negative falls back to general", value: -1, tab: 0 },
+        ]
+    }
+    function test_rawTabBinding(data) {
+        const window = openWindow()
+        window.selectedTab = 3
+        window.selectTabRaw(data.value)
+        compare(window.selectedTab, data.tab)
+    }
+
+    function test_switchingTabsDropsThePendingAlert() {
+        const window = openWindow()
+        window.selectedTab = 1
+        const page = findChild(window.contentItem, "page").item
+        page.actionValidation(2) // Shell Script without a script
+        verify(page.showScriptAlert)
+        window.selectedTab = 0
+        window.selectedTab = 1
+        const fresh = findChild(window.contentItem, "page").item
+        verify(!fresh.showScriptAlert)
+        compare(fresh.alertMessage, "")
+    }
+
+    function test_goToActionsSwitchesTheWindow() {
+        const window = openWindow()
+        window.selectedTab = 1
+        const page = findChild(window.contentItem, "page").item
+        page.actionValidation(5) // Open App without an application
+        const alert = findChild(page, "scriptAlert")
+        tryVerify(() => alert.opened)
+        compare(alert.title, "Script Not Configured")
+        mouseClick(findChild(alert.footer, "acceptButton"))
+        tryCompare(window, "selectedTab", 2)
+    }
+
+    function test_headerFollowsTheSettings() {
+        const window = openWindow()
+        const config = TestContext.viewModel.config
+        const badge = findChild(window.contentItem, "detectionBadge")
+        const subtitle = findChild(window.contentItem, "heroSubtitle")
+        compare(badge.text, "Detection active")
+        compare(badge.tone, BrandBadge.Tone.Success)
+        config.detectionEnabled = false
+        compare(badge.text, "Detection disabled")
+        compare(badge.tone, BrandBadge.Tone.Neutral)
+        compare(subtitle.text, "Turn on detection to listen for slap and USB events.")
+        config.sensitivity = 0.35
+        config.slapCooldown = 2.0
+        compare(findChild(window.contentItem, "sensitivityBadge").text, "Sensitivity 0.35g")
+        compare(findChild(window.contentItem, "cooldownBadge").text, "Cooldown 2.0s")
+    }
+}

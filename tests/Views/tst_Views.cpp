@@ -1,0 +1,162 @@
+// The settings window's pages under Qt Quick Test, against a real coordinator over fake
+// sensors, desktop and sound output, and a log store in the test's own folder.
+#include "Actions/FakeWorkspace.h"
+#include "AppViewModel.h"
+#include "Logging/LogStore.h"
+#include "Platform/AudioPlayer.h"
+#include "Triggers/FakeAccelerometer.h"
+#include "Triggers/FakeDeviceRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(Joltmate_ViewsPlugin)
+
+namespace {
+
+// Counts what the sound action loads and plays.
+struct SoundLog {
+    QStringList opened;
+    int plays = 0;
+};
+
+class FakePlayer : public AudioPlayer {
+public:
+    explicit FakePlayer(std::shared_ptr<SoundLog> log) : m_log(std::move(log)) {}
+    void prepareToPlay() override {}
+    void rewind() override {}
+    bool play() override
+    {
+        ++m_log->plays;
+        return true;
+    }
+    bool isPlaying() const override { return false; }
+
+private:
+    std::shared_ptr<SoundLog> m_log;
+};
+
+class FakeAudioOutput : public AudioOutput {
+public:
+    explicit FakeAudioOutput(std::shared_ptr<SoundLog> log) : m_log(std::move(log)) {}
+    std::unique_ptr<AudioPlayer> open(const QString &path, QString *) override
+    {
+        m_log->opened << path;
+        return std::make_unique<FakePlayer>(m_log);
+    }
+
+private:
+    std::shared_ptr<SoundLog> m_log;
+};
+
+} // namespace
+
+// What the QML tests reach: the coordinator, the log store and a few probes.
+class TestContext : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject *viewModel READ viewModel CONSTANT)
+    Q_PROPERTY(QObject *logStore READ logStore CONSTANT)
+
+public:
+    TestContext()
+        : m_sounds(std::make_shared<SoundLog>()),
+          m_logStore(QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
+                     QStringLiteral("/log"))
+    {
+        PlatformServices services = PlatformServices::system();
+        services.accelerometer = std::make_shared<FakeAccelerometer>();
+        services.deviceRegistry = std::make_shared<FakeDeviceRegistry>();
+        services.workspace = std::make_shared<FakeWorkspace>();
+        services.outputVolume = std::make_shared<FakeOutputVolume>();
+        services.audioOutput = std::make_shared<FakeAudioOutput>(m_sounds);
+        m_viewModel = std::make_unique<AppViewModel>(services);
+    }
+
+    QObject *viewModel() const { return m_viewModel.get(); }
+    QObject *logStore() { return &m_logStore; }
+
+    // Every test starts from the registered defaults, an empty log and no sound activity.
+    Q_INVOKABLE void reset()
+    {
+        AppConfig *config = m_viewModel->config();
+        config->setSensitivity(AppConfig::defaultSensitivity);
+        config->setSlapCooldown(AppConfig::defaultSlapCooldown);
+        config->setDetectionEnabled(true);
+        m_viewModel->triggerEngine()->setDetectionEnabled(true);
+        m_viewModel->setShellScriptPath({});
+        m_viewModel->setOpenApp({}, {});
+        m_viewModel->setAppleScriptSource(true, {}, {});
+        config->setSoundFilePath({});
+        m_viewModel->setTriggerSettings(TriggerSettings::defaults());
+        m_logStore.clear();
+        m_sounds->opened.clear();
+        m_sounds->plays = 0;
+    }
+    Q_INVOKABLE int soundPlays() const { return m_sounds->plays; }
+    Q_INVOKABLE QStringList soundsOpened() const { return m_sounds->opened; }
+    Q_INVOKABLE void addEntry(const QString &source, const QString &path, const QString &output,
+                              bool isError)
+    {
+        m_logStore.append(LogEntry::make(source, path, output, isError));
+    }
+    Q_INVOKABLE QString savedTriggers() const
+    {
+        return QString::fromUtf8(m_viewModel->configStore().load().encode());
+    }
+    Q_INVOKABLE QUrl tempUrl(const QString &name) const
+    {
+        return QUrl::fromLocalFile(QDir::temp().filePath(name));
+    }
+    Q_INVOKABLE QString writeFile(const QString &name, const QString &text) const
+    {
+        QFile file(QDir::temp().filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(text.toUtf8());
+        return file.fileName();
+    }
+    Q_INVOKABLE bool exists(const QUrl &url) const { return QFile::exists(url.toLocalFile()); }
+    // The file holds, byte for byte in UTF-8, the export text of the current entries at
+    // the export time its second line names.
+    Q_INVOKABLE QString exportMismatch(const QUrl &url) const
+    {
+        QFile file(url.toLocalFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read ") + url.toLocalFile();
+        const QByteArray bytes = file.readAll();
+        const QString text = QString::fromUtf8(bytes);
+        const QString stamp = text.section(u'\n', 1, 1).mid(QStringLiteral("Exported: ").size());
+        const QDateTime time = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!time.isValid())
+            return QStringLiteral("no export time in ") + text.section(u'\n', 1, 1);
+        const QByteArray expected = LogStore::exportText(m_logStore.entries(), time).toUtf8();
+        return bytes == expected ? QString()
+                                 : QStringLiteral("export differs:\n%1\n---\n%2")
+                                       .arg(text, QString::fromUtf8(expected));
+    }
+
+private:
+    std::shared_ptr<SoundLog> m_sounds;
+    LogStore m_logStore;
+    std::unique_ptr<AppViewModel> m_viewModel;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        static TestContext *context = new TestContext;
+        qmlRegisterSingletonInstance("Joltmate.Tests", 1, 0, "TestContext", context);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(Views, Setup)
+
+#include "tst_Views.moc"
