@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 // The one place that picks the implementation of each platform facility. Product code
@@ -14,6 +16,7 @@ class OutputVolume;
 class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
+class Updater;
 class Workspace;
 
 namespace Platform {
@@ -29,5 +32,7 @@ std::shared_ptr<AccelerometerDevice> createAccelerometer();
 std::shared_ptr<DeviceRegistry> createDeviceRegistry();
 std::unique_ptr<InstanceGuard> createInstanceGuard();
 std::shared_ptr<LoginItem> createLoginItem();
+// feedUrl empty: the updater says that no feed address is configured.
+std::unique_ptr<Updater> createUpdater(const QString &feedUrl);
 
 } // namespace Platform
