@@ -13,11 +13,13 @@ class DeviceRegistry;
 class InstanceGuard;
 class LoginItem;
 class OutputVolume;
+class Permissions;
 class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
 class Updater;
 class Workspace;
+class WindowList;
 
 namespace Platform {
 
@@ -34,5 +36,8 @@ std::unique_ptr<InstanceGuard> createInstanceGuard();
 std::shared_ptr<LoginItem> createLoginItem();
 // feedUrl empty: the updater says that no feed address is configured.
 std::unique_ptr<Updater> createUpdater(const QString &feedUrl);
+std::unique_ptr<Permissions> createPermissions();
+// The running QGuiApplication's windows.
+std::unique_ptr<WindowList> createWindowList();
 
 } // namespace Platform
