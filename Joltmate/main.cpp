@@ -1,11 +1,10 @@
 #include "AppViewModel.h"
 #include "CommandLine.h"
-#include "Logging/LogStore.h"
+#include "JoltmateApp.h"
 #include "Platform/InstanceGuard.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
 #include "Platform/SystemLog.h"
-#include "Views/SettingsWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -95,11 +94,10 @@ int main(int argc, char *argv[])
             << "Data folder" << data << "is missing: the built-in sounds are unavailable";
 
     AppViewModel viewModel;
-    SettingsWindow settings(&viewModel, &LogStore::shared());
-    QObject::connect(instance.get(), &InstanceGuard::openSettingsRequested, &settings, [&] {
+    JoltmateApp joltmate(&viewModel, display);
+    QObject::connect(instance.get(), &InstanceGuard::openSettingsRequested, &joltmate, [&] {
         qCInfo(lcApp) << "Open the settings window";
-        if (display)
-            settings.open();
+        joltmate.openSettings();
     });
     if (commandLine.openSettings)
         QTimer::singleShot(0, instance.get(), &InstanceGuard::requestOpenSettings);
@@ -108,5 +106,6 @@ int main(int argc, char *argv[])
     std::printf("Joltmate %s: %s%s\n", JOLTMATE_VERSION, qPrintable(status),
                 display ? "" : "; no display: desktop actions are unavailable");
     std::fflush(stdout);
+    joltmate.start();
     return QApplication::exec();
 }
