@@ -1,0 +1,107 @@
+// The tray panel under Qt Quick Test, against a real coordinator over fake sensors and
+// desktop, with the real panel host and an updater that counts its checks.
+#include "Actions/FakeWorkspace.h"
+#include "Actions/PanicAction.h"
+#include "AppViewModel.h"
+#include "Platform/Updater.h"
+#include "Triggers/FakeAccelerometer.h"
+#include "Triggers/FakeDeviceRegistry.h"
+#include "Triggers/USBTrigger.h"
+#include "Views/TrayPanel.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(Joltmate_ViewsPlugin)
+
+namespace {
+
+class CountingUpdater : public Updater {
+    Q_OBJECT
+
+public:
+    int checks = 0;
+    bool isConfigured() const override { return true; }
+    void start() override {}
+    void checkForUpdates() override { ++checks; }
+};
+
+} // namespace
+
+class TestContext : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject *viewModel READ viewModel CONSTANT)
+    Q_PROPERTY(QObject *updater READ updater CONSTANT)
+    Q_PROPERTY(QObject *host READ host CONSTANT)
+
+public:
+    TestContext() : m_workspace(std::make_shared<FakeWorkspace>())
+    {
+        PlatformServices services = PlatformServices::system();
+        services.accelerometer = std::make_shared<FakeAccelerometer>();
+        services.deviceRegistry = std::make_shared<FakeDeviceRegistry>();
+        services.workspace = m_workspace;
+        services.outputVolume = std::make_shared<FakeOutputVolume>();
+        m_viewModel = std::make_unique<AppViewModel>(services);
+        m_host = std::make_unique<TrayPanel>(m_viewModel.get(), &m_updater);
+    }
+
+    QObject *viewModel() const { return m_viewModel.get(); }
+    QObject *updater() { return &m_updater; }
+    QObject *host() const { return m_host.get(); }
+
+    Q_INVOKABLE void reset()
+    {
+        m_viewModel->config()->setDetectionEnabled(true);
+        m_viewModel->triggerEngine()->setDetectionEnabled(true);
+        m_viewModel->setTriggerSettings(TriggerSettings::defaults());
+        m_viewModel->panicAction()->restore();
+        m_viewModel->setIsPanicActive(false);
+        m_updater.checks = 0;
+    }
+    Q_INVOKABLE int updateChecks() const { return m_updater.checks; }
+    // A slap that reached the coordinator secondsAgo.
+    Q_INVOKABLE void triggered(int secondsAgo)
+    {
+        m_viewModel->handleTrigger(
+            {TriggerType::slap, QDateTime::currentDateTimeUtc().addSecs(-secondsAgo), {}});
+    }
+    Q_INVOKABLE void setTriggersEnabled(bool slap, bool usb)
+    {
+        TriggerSettings settings = m_viewModel->triggerSettings();
+        settings.slap.isEnabled = slap;
+        settings.usb.isEnabled = usb;
+        m_viewModel->setTriggerSettings(settings);
+    }
+    Q_INVOKABLE void engagePanic()
+    {
+        if (m_workspace->apps.isEmpty())
+            m_workspace->add(QStringLiteral("Editor"), QStringLiteral("org.example.Editor"));
+        m_viewModel->tryAction(ActionType::panic);
+    }
+    Q_INVOKABLE bool isPanicEngaged() const { return m_viewModel->panicAction()->isPanicActive(); }
+    Q_INVOKABLE bool isDetectionRunning() const { return m_viewModel->usbTrigger()->isActive(); }
+
+private:
+    std::shared_ptr<FakeWorkspace> m_workspace;
+    CountingUpdater m_updater;
+    std::unique_ptr<AppViewModel> m_viewModel;
+    std::unique_ptr<TrayPanel> m_host;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        static TestContext *context = new TestContext;
+        qmlRegisterSingletonInstance("Joltmate.Tests", 1, 0, "TestContext", context);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(MenuBarView, Setup)
+
+#include "tst_MenuBarView.moc"
