@@ -5,12 +5,14 @@
 #include "Logging/LogStore.h"
 #include "Platform/ApplicationPresence.h"
 #include "Platform/Paths.h"
+#include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Updater.h"
 #include "Platform/WindowList.h"
 #include "SettingsWindowObserver.h"
 #include "Views/SettingsWindow.h"
 #include "Views/TrayPanel.h"
+#include "Views/WelcomeWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -69,6 +71,10 @@ void JoltmateApp::start()
     m_windows = Platform::createWindowList();
     m_observer = std::make_unique<SettingsWindowObserver>(m_windows.get(), m_presence.get());
     m_settings = std::make_unique<SettingsWindow>(m_viewModel, &LogStore::shared());
+    m_permissions = Platform::createPermissions();
+    // On a later turn, once the tray or the settings window is up.
+    if (!m_permissions->canControlOtherWindows())
+        QTimer::singleShot(0, this, &JoltmateApp::showWelcomeWindow);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         showTrayIcon();
         return;
@@ -98,6 +104,13 @@ void JoltmateApp::showTrayIcon()
     });
     m_trayIcon->show();
     qCInfo(lcJoltmateApp) << "Tray icon shown";
+}
+
+void JoltmateApp::showWelcomeWindow()
+{
+    if (!m_welcome)
+        m_welcome = std::make_unique<WelcomeWindow>(m_permissions.get());
+    m_welcome->show();
 }
 
 void JoltmateApp::openSettings()

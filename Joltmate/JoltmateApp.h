@@ -12,6 +12,7 @@ class QSystemTrayIcon;
 class SettingsWindow;
 class SettingsWindowObserver;
 class TrayPanel;
+class WelcomeWindow;
 class Updater;
 class WindowList;
 struct UpdateCheckResult;
@@ -32,6 +33,8 @@ public:
     void openSettings();
 
     bool hasTray() const;
+    // Explains what this session lacks for panic mode, and follows it while open.
+    void showWelcomeWindow();
 
 private:
     void showTrayIcon();
@@ -45,6 +48,8 @@ private:
     std::unique_ptr<SettingsWindowObserver> m_observer;
     std::unique_ptr<SettingsWindow> m_settings;
     std::unique_ptr<TrayPanel> m_panel;
+    std::unique_ptr<Permissions> m_permissions;
+    std::unique_ptr<WelcomeWindow> m_welcome;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     QUrl m_lastReleasePage;
 };

@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         QVERIFY2(QFile::exists(program()), "JOLTMATE_APP names no program");
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the rig's X server (NEEDS x11)");
-        for (const char *tool : {"trayer", "xdotool", "xwininfo"})
+        for (const char *tool : {"trayer", "xdotool", "xwininfo", "xprop"})
             QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
                      qPrintable(QStringLiteral("%1 is missing: install the Debian packages "
                                                "trayer, xdotool, x11-utils")
@@ -226,6 +226,42 @@ private Q_SLOTS:
             waitMs));
         stop(*app);
         QCOMPARE(seen.count("No system tray is available"), 1);
+    }
+
+    // Shown at start only when the session does not allow window control: on the rig
+    // without a window manager (x11-nowm), not with openbox.
+    void welcomeWindow()
+    {
+        const bool trusted =
+            run(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains("window id");
+        const auto app = launch();
+        QByteArray seen;
+        QVERIFY2(waitForOutput(*app, seen, "Joltmate " JOLTMATE_VERSION), seen.constData());
+        const auto welcome = [] {
+            return run(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--name"), QStringLiteral("^Welcome to Joltmate$")})
+                .trimmed();
+        };
+        if (trusted) {
+            QTest::qWait(1500);
+            QVERIFY2(welcome().isEmpty(), "a welcome window with an EWMH window manager");
+            stop(*app);
+            return;
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return !welcome().isEmpty(); }, waitMs),
+                 "no welcome window without a window manager");
+        const QList<QByteArray> ids = welcome().split('\n');
+        QCOMPARE(ids.size(), 1);
+        const std::optional<Window> window = windowInfo(ids.first());
+        QVERIFY(window);
+        QCOMPARE(window->geometry.size(), QSize(500, 500));
+        // Centred on the rig's 1280 × 800 screen.
+        QVERIFY(qAbs(window->geometry.center().x() - 640) <= 2);
+        QVERIFY(qAbs(window->geometry.center().y() - 400) <= 2);
+        stop(*app);
     }
 
     void noDisplayRunsHeadless()

@@ -1,13 +1,16 @@
-// The tray panel under Qt Quick Test, against a real coordinator over fake sensors and
-// desktop, with the real panel host and an updater that counts its checks.
+// The tray panel and the welcome window under Qt Quick Test: against a real coordinator
+// over fake sensors and desktop, with the real hosts, an updater that counts its checks and
+// permissions the test grants and revokes.
 #include "Actions/FakeWorkspace.h"
 #include "Actions/PanicAction.h"
 #include "AppViewModel.h"
+#include "Platform/Permissions.h"
 #include "Platform/Updater.h"
 #include "Triggers/FakeAccelerometer.h"
 #include "Triggers/FakeDeviceRegistry.h"
 #include "Triggers/USBTrigger.h"
 #include "Views/TrayPanel.h"
+#include "Views/WelcomeWindow.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -27,6 +30,14 @@ public:
     void checkForUpdates() override { ++checks; }
 };
 
+class FakePermissions : public Permissions {
+public:
+    bool trusted = false;
+    AccelerometerDevice::Access accelerometer = AccelerometerDevice::Access::denied;
+    bool canControlOtherWindows() override { return trusted; }
+    AccelerometerDevice::Access accelerometerAccess() override { return accelerometer; }
+};
+
 } // namespace
 
 class TestContext : public QObject {
@@ -34,6 +45,7 @@ class TestContext : public QObject {
     Q_PROPERTY(QObject *viewModel READ viewModel CONSTANT)
     Q_PROPERTY(QObject *updater READ updater CONSTANT)
     Q_PROPERTY(QObject *host READ host CONSTANT)
+    Q_PROPERTY(QObject *welcome READ welcome CONSTANT)
 
 public:
     TestContext() : m_workspace(std::make_shared<FakeWorkspace>())
@@ -45,11 +57,13 @@ public:
         services.outputVolume = std::make_shared<FakeOutputVolume>();
         m_viewModel = std::make_unique<AppViewModel>(services);
         m_host = std::make_unique<TrayPanel>(m_viewModel.get(), &m_updater);
+        m_welcome = std::make_unique<WelcomeWindow>(&m_permissions);
     }
 
     QObject *viewModel() const { return m_viewModel.get(); }
     QObject *updater() { return &m_updater; }
     QObject *host() const { return m_host.get(); }
+    QObject *welcome() const { return m_welcome.get(); }
 
     Q_INVOKABLE void reset()
     {
@@ -59,6 +73,13 @@ public:
         m_viewModel->panicAction()->restore();
         m_viewModel->setIsPanicActive(false);
         m_updater.checks = 0;
+        m_permissions = {};
+    }
+    Q_INVOKABLE void setTrusted(bool trusted) { m_permissions.trusted = trusted; }
+    Q_INVOKABLE void setAccelerometerReadable(bool readable)
+    {
+        m_permissions.accelerometer =
+            readable ? AccelerometerDevice::Access::granted : AccelerometerDevice::Access::denied;
     }
     Q_INVOKABLE int updateChecks() const { return m_updater.checks; }
     // A slap that reached the coordinator secondsAgo.
@@ -88,6 +109,8 @@ private:
     CountingUpdater m_updater;
     std::unique_ptr<AppViewModel> m_viewModel;
     std::unique_ptr<TrayPanel> m_host;
+    FakePermissions m_permissions;
+    std::unique_ptr<WelcomeWindow> m_welcome;
 };
 
 class Setup : public QObject {
@@ -102,6 +125,6 @@ public Q_SLOTS:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(MenuBarView, Setup)
+QUICK_TEST_MAIN_WITH_SETUP(TrayViews, Setup)
 
-#include "tst_MenuBarView.moc"
+#include "tst_TrayViews.moc"
