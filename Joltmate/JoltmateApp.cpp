@@ -97,6 +97,10 @@ void JoltmateApp::showTrayIcon()
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
                     m_panel->toggle(m_trayIcon->geometry());
+                // A quick second click arrives as a double click: it opens a closed panel
+                // rather than being lost.
+                else if (reason == QSystemTrayIcon::DoubleClick && !m_panel->isOpen())
+                    m_panel->open(m_trayIcon->geometry());
             });
     connect(m_trayIcon.get(), &QSystemTrayIcon::messageClicked, this, [this] {
         if (m_lastReleasePage.isValid())

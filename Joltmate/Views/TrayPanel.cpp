@@ -70,6 +70,8 @@ bool TrayPanel::create()
     connect(view.get(), &QQuickWindow::frameSwapped, this, [this] {
         if (m_firstFrameAwaited) {
             m_firstFrameAwaited = false;
+            qCDebug(lcTrayPanel, "Panel shown: first frame %.1f ms after the open request",
+                    double(m_openClock.nsecsElapsed()) / 1e6);
             Q_EMIT shown();
         }
     });
@@ -92,6 +94,7 @@ void TrayPanel::toggle(const QRect &iconGeometry)
 
 void TrayPanel::open(const QRect &iconGeometry)
 {
+    m_openClock.start();
     if (!create())
         return;
     m_openedAt = QDateTime::currentDateTimeUtc();

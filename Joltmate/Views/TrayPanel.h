@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -61,4 +62,6 @@ private:
     QDateTime m_openedAt;
     bool m_wasActive = false;
     bool m_firstFrameAwaited = false;
+    // From the open request to the first frame: the panel's latency, in the debug log.
+    QElapsedTimer m_openClock;
 };
