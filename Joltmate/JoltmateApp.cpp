@@ -56,7 +56,15 @@ JoltmateApp::JoltmateApp(AppViewModel *viewModel, bool hasDisplay, QObject *pare
     connect(m_updater.get(), &Updater::checkFinished, this, &JoltmateApp::showUpdateResult);
 }
 
-JoltmateApp::~JoltmateApp() = default;
+JoltmateApp::~JoltmateApp()
+{
+    // An open settings window is closed the way its close button does it, so it is not
+    // destroyed while its owner still follows it.
+    if (m_settings) {
+        m_settings->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 bool JoltmateApp::hasTray() const
 {

@@ -26,6 +26,7 @@ namespace {
 
 // Space between the icon and the panel.
 constexpr int gap = 4;
+constexpr qint64 focusLossGraceMs = 300;
 
 } // namespace
 
@@ -64,12 +65,18 @@ bool TrayPanel::create()
         // Focus loss closes the panel, once it has had the focus.
         if (m_view->isActive())
             m_wasActive = true;
-        else if (m_wasActive)
+        // The X11 platform reports focus changes late: a loss from just before this open
+        // can arrive after it. Only a loss once the panel has been up a moment counts.
+        else if (m_wasActive && m_shownClock.isValid() &&
+                 m_shownClock.elapsed() >= focusLossGraceMs) {
+            qCDebug(lcTrayPanel) << "Panel lost the focus";
             dismiss();
+        }
     });
     connect(view.get(), &QQuickWindow::frameSwapped, this, [this] {
         if (m_firstFrameAwaited) {
             m_firstFrameAwaited = false;
+            m_shownClock.start();
             qCDebug(lcTrayPanel, "Panel shown: first frame %.1f ms after the open request",
                     double(m_openClock.nsecsElapsed()) / 1e6);
             Q_EMIT shown();
@@ -86,6 +93,7 @@ bool TrayPanel::isOpen() const
 
 void TrayPanel::toggle(const QRect &iconGeometry)
 {
+    qCDebug(lcTrayPanel) << "Tray icon clicked; panel open:" << isOpen();
     if (isOpen())
         dismiss();
     else
@@ -95,6 +103,7 @@ void TrayPanel::toggle(const QRect &iconGeometry)
 void TrayPanel::open(const QRect &iconGeometry)
 {
     m_openClock.start();
+    m_shownClock.invalidate();
     if (!create())
         return;
     m_openedAt = QDateTime::currentDateTimeUtc();

@@ -64,4 +64,5 @@ private:
     bool m_firstFrameAwaited = false;
     // From the open request to the first frame: the panel's latency, in the debug log.
     QElapsedTimer m_openClock;
+    QElapsedTimer m_shownClock;
 };

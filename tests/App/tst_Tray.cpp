@@ -191,8 +191,19 @@ private Q_SLOTS:
         QVERIFY(windows(panelWidth, true).isEmpty() && windows(panelWidth, false).isEmpty());
 
         click(icon->center());
-        QVERIFY2(waitForPanel(true), "a click on the icon opened no panel");
-        const QRect panel = windows(panelWidth, true).first().geometry;
+        QRect panel;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QList<Window> shown = windows(panelWidth, true);
+                         if (!shown.isEmpty())
+                             panel = shown.first().geometry;
+                         return !shown.isEmpty();
+                     },
+                     waitMs),
+                 "a click on the icon opened no panel");
+        // It stays open until asked to close.
+        QTest::qWait(500);
+        QVERIFY2(!windows(panelWidth, true).isEmpty(), "the panel closed by itself");
         // Under the icon of a top tray, inside the screen.
         QVERIFY2(panel.top() > icon->bottom() && panel.top() - icon->bottom() < 16,
                  qPrintable(QStringLiteral("panel at y %1, icon bottom %2")
