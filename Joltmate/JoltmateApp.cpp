@@ -80,13 +80,17 @@ void JoltmateApp::start()
     m_observer = std::make_unique<SettingsWindowObserver>(m_windows.get(), m_presence.get());
     m_settings = std::make_unique<SettingsWindow>(m_viewModel, &LogStore::shared());
     m_permissions = Platform::createPermissions();
-    // On a later turn, once the tray or the settings window is up.
-    if (!m_permissions->canControlOtherWindows())
-        QTimer::singleShot(0, this, &JoltmateApp::showWelcomeWindow);
+    // Asked once the tray icon is up; the window shows on a later turn.
+    const auto welcomeIfUntrusted = [this] {
+        if (!m_permissions->canControlOtherWindows())
+            QTimer::singleShot(0, this, &JoltmateApp::showWelcomeWindow);
+    };
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         showTrayIcon();
+        welcomeIfUntrusted();
         return;
     }
+    welcomeIfUntrusted();
     // GNOME without its AppIndicator extension, a bare window manager: the settings window
     // is the way in, and launching Joltmate again opens it again.
     qCWarning(lcJoltmateApp) << "No system tray is available: the settings window opens "
@@ -97,7 +101,7 @@ void JoltmateApp::start()
 
 void JoltmateApp::showTrayIcon()
 {
-    m_panel = std::make_unique<TrayPanel>(m_viewModel, m_updater.get());
+    m_panel = std::make_unique<TrayPanel>(m_viewModel, m_updater.get(), m_permissions.get());
     connect(m_panel.get(), &TrayPanel::settingsRequested, this, &JoltmateApp::openSettings);
     m_trayIcon = std::make_unique<QSystemTrayIcon>(trayIcon());
     m_trayIcon->setToolTip(QStringLiteral("Joltmate"));

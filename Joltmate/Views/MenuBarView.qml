@@ -131,7 +131,9 @@ Rectangle {
                 objectName: "slapRow"
                 symbol: "hand.raised.fill"
                 title: "Slap"
+                // With detection on but the accelerometer out of reach, the row says why.
                 detail: ViewText.actionTitle(panel.triggers.slap.actionType)
+                        + (panel.host.slapSourceNote ? " \u00b7 " + panel.host.slapSourceNote : "")
                 isEnabled: panel.triggers.slap.isEnabled
             }
             TriggerSummaryRow {

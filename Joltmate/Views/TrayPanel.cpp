@@ -3,7 +3,9 @@
 #include "Actions/PanicAction.h"
 #include "AppViewModel.h"
 #include "Config/EnvironmentFile.h"
+#include "Platform/Permissions.h"
 #include "Platform/Updater.h"
+#include "Triggers/MotionSensorTrigger.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -30,9 +32,28 @@ constexpr qint64 focusLossGraceMs = 300;
 
 } // namespace
 
-TrayPanel::TrayPanel(AppViewModel *viewModel, Updater *updater, QObject *parent)
-    : QObject(parent), m_viewModel(viewModel), m_updater(updater)
+TrayPanel::TrayPanel(AppViewModel *viewModel, Updater *updater, Permissions *permissions,
+                     QObject *parent)
+    : QObject(parent), m_viewModel(viewModel), m_updater(updater), m_permissions(permissions)
 {}
+
+QString TrayPanel::slapSourceNote() const
+{
+    const MotionSensorTrigger *sensor = m_viewModel->motionSensor();
+    if (!m_permissions || !sensor || sensor->isActive() ||
+        !m_viewModel->config()->detectionEnabled())
+        return {};
+    switch (m_permissions->accelerometerAccess()) {
+    case AccelerometerDevice::Access::denied:
+        return QStringLiteral("accelerometer not readable");
+    case AccelerometerDevice::Access::granted:
+        // Readable, or none to read: the source did not start for want of one.
+        return QStringLiteral("no accelerometer");
+    case AccelerometerDevice::Access::unknown:
+        break;
+    }
+    return QStringLiteral("accelerometer unavailable");
+}
 
 TrayPanel::~TrayPanel() = default;
 

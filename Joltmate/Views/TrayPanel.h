@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppViewModel;
+class Permissions;
 class QQmlEngine;
 class QQuickView;
 class Updater;
@@ -23,9 +24,14 @@ class TrayPanel : public QObject {
     QML_UNCREATABLE("The tray creates the panel's host")
     // When the panel last opened: its time-derived texts are computed then.
     Q_PROPERTY(QDateTime openedAt READ openedAt NOTIFY openedAtChanged)
+    // Why the slap source is not running when detection is on, "" otherwise; read at each
+    // open.
+    Q_PROPERTY(QString slapSourceNote READ slapSourceNote NOTIFY openedAtChanged)
 
 public:
-    TrayPanel(AppViewModel *viewModel, Updater *updater, QObject *parent = nullptr);
+    // permissions may be null: the slap row then names no accelerometer state.
+    TrayPanel(AppViewModel *viewModel, Updater *updater, Permissions *permissions = nullptr,
+              QObject *parent = nullptr);
     ~TrayPanel() override;
 
     // Opens next to the icon (its geometry, or the pointer when the tray reports none),
@@ -35,6 +41,7 @@ public:
     bool isOpen() const;
     QQuickView *view() const { return m_view.get(); }
     QDateTime openedAt() const { return m_openedAt; }
+    QString slapSourceNote() const;
 
     Q_INVOKABLE void dismiss();
     Q_INVOKABLE void openSettings();
@@ -58,6 +65,7 @@ private:
 
     AppViewModel *m_viewModel;
     Updater *m_updater;
+    Permissions *m_permissions;
     std::unique_ptr<QQuickView> m_view;
     QDateTime m_openedAt;
     bool m_wasActive = false;

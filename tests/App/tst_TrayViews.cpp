@@ -48,15 +48,17 @@ class TestContext : public QObject {
     Q_PROPERTY(QObject *welcome READ welcome CONSTANT)
 
 public:
-    TestContext() : m_workspace(std::make_shared<FakeWorkspace>())
+    TestContext()
+        : m_workspace(std::make_shared<FakeWorkspace>()),
+          m_accelerometer(std::make_shared<FakeAccelerometer>())
     {
         PlatformServices services = PlatformServices::system();
-        services.accelerometer = std::make_shared<FakeAccelerometer>();
+        services.accelerometer = m_accelerometer;
         services.deviceRegistry = std::make_shared<FakeDeviceRegistry>();
         services.workspace = m_workspace;
         services.outputVolume = std::make_shared<FakeOutputVolume>();
         m_viewModel = std::make_unique<AppViewModel>(services);
-        m_host = std::make_unique<TrayPanel>(m_viewModel.get(), &m_updater);
+        m_host = std::make_unique<TrayPanel>(m_viewModel.get(), &m_updater, &m_permissions);
         m_welcome = std::make_unique<WelcomeWindow>(&m_permissions);
     }
 
@@ -67,6 +69,9 @@ public:
 
     Q_INVOKABLE void reset()
     {
+        m_accelerometer->result = FakeAccelerometer::opened(1);
+        m_accelerometer->access = AccelerometerDevice::Access::granted;
+        m_viewModel->triggerEngine()->setDetectionEnabled(false);
         m_viewModel->config()->setDetectionEnabled(true);
         m_viewModel->triggerEngine()->setDetectionEnabled(true);
         m_viewModel->setTriggerSettings(TriggerSettings::defaults());
@@ -74,6 +79,15 @@ public:
         m_viewModel->setIsPanicActive(false);
         m_updater.checks = 0;
         m_permissions = {};
+    }
+    // The slap source restarts and cannot open the accelerometer: EACCES.
+    Q_INVOKABLE void denyAccelerometer()
+    {
+        m_accelerometer->access = AccelerometerDevice::Access::denied;
+        m_accelerometer->result = FakeAccelerometer::failed(-13);
+        m_permissions.accelerometer = AccelerometerDevice::Access::denied;
+        m_viewModel->triggerEngine()->setDetectionEnabled(false);
+        m_viewModel->triggerEngine()->setDetectionEnabled(true);
     }
     Q_INVOKABLE void setTrusted(bool trusted) { m_permissions.trusted = trusted; }
     Q_INVOKABLE void setAccelerometerReadable(bool readable)
@@ -106,6 +120,7 @@ public:
 
 private:
     std::shared_ptr<FakeWorkspace> m_workspace;
+    std::shared_ptr<FakeAccelerometer> m_accelerometer;
     CountingUpdater m_updater;
     std::unique_ptr<AppViewModel> m_viewModel;
     std::unique_ptr<TrayPanel> m_host;

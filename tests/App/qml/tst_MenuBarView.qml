@@ -82,6 +82,14 @@ TestCase {
         compare(findChild(usb, "badge").text, data.usb ? "On" : "Off")
     }
 
+    function test_slapRowSaysWhyTheSourceIsNotRunning() {
+        compare(findChild(findChild(openPanel(), "slapRow"), "detail").text, "Panic Mode")
+        TestContext.denyAccelerometer()
+        const panel = openPanel()
+        compare(findChild(findChild(panel, "slapRow"), "detail").text,
+                "Panic Mode · accelerometer not readable")
+    }
+
     function test_panicBannerUntilRestore() {
         const panel = openPanel()
         verify(!findChild(panel, "panicBanner").visible)
