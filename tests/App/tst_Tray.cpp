@@ -262,12 +262,17 @@ private Q_SLOTS:
             stop(*app);
             return;
         }
-        QVERIFY2(QTest::qWaitFor([&] { return !welcome().isEmpty(); }, waitMs),
-                 "no welcome window without a window manager");
-        const QList<QByteArray> ids = welcome().split('\n');
-        QCOMPARE(ids.size(), 1);
-        const std::optional<Window> window = windowInfo(ids.first());
-        QVERIFY(window);
+        QByteArray ids;
+        std::optional<Window> window;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         ids = welcome();
+                         window =
+                             ids.isEmpty() || ids.contains('\n') ? std::nullopt : windowInfo(ids);
+                         return window && window->isViewable;
+                     },
+                     waitMs),
+                 "no welcome window, or more than one, without a window manager: " + ids);
         QCOMPARE(window->geometry.size(), QSize(500, 500));
         // Centred on the rig's 1280 × 800 screen.
         QVERIFY(qAbs(window->geometry.center().x() - 640) <= 2);
@@ -300,10 +305,18 @@ private Q_SLOTS:
         QVERIFY2(waitForOutput(watcher, watcherSeen, "watcher ready"),
                  (watcherSeen + watcher.readAllStandardError()).constData());
         const auto app = launch();
-        QVERIFY2(waitForOutput(watcher, watcherSeen, "registered"), watcherSeen.constData());
-        const QRegularExpression pattern(QStringLiteral("registered (\\S+) from (\\S+)"));
-        const auto match = pattern.match(QString::fromUtf8(watcherSeen));
-        QVERIFY(match.hasMatch());
+        // The whole line: it may arrive in pieces.
+        const QRegularExpression pattern(QStringLiteral("registered (\\S+) from (\\S+)\n"));
+        QRegularExpressionMatch match;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         watcher.waitForReadyRead(20);
+                         watcherSeen += watcher.readAllStandardOutput();
+                         match = pattern.match(QString::fromUtf8(watcherSeen));
+                         return match.hasMatch();
+                     },
+                     waitMs),
+                 watcherSeen.constData());
         // The item answers on the bus: activating it opens the panel, as a click would.
         QString service = match.captured(1);
         QString path = QStringLiteral("/StatusNotifierItem");
