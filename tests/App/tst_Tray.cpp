@@ -3,8 +3,9 @@
 // window opens; without a display it runs headless; with a StatusNotifierWatcher on the
 // bus the icon registers there.
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusVariant>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -324,10 +325,19 @@ private Q_SLOTS:
             path = service.mid(slash);
             service = service.left(slash);
         }
-        QDBusInterface item(service, path, QStringLiteral("org.kde.StatusNotifierItem"));
-        QVERIFY2(item.isValid(), qPrintable(item.lastError().message()));
-        QCOMPARE(item.property("Title").toString(), QStringLiteral("Joltmate"));
-        item.call(QStringLiteral("Activate"), 600, 12);
+        // Plain messages: an introspected interface object keeps a cache LSan reports.
+        const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        get << itemInterface << QStringLiteral("Title");
+        const QDBusReply<QDBusVariant> title = QDBusConnection::sessionBus().call(get);
+        QVERIFY2(title.isValid(), qPrintable(title.error().message()));
+        QCOMPARE(title.value().variant().toString(), QStringLiteral("Joltmate"));
+        QDBusMessage activate = QDBusMessage::createMethodCall(service, path, itemInterface,
+                                                               QStringLiteral("Activate"));
+        activate << 600 << 12;
+        QDBusConnection::sessionBus().call(activate, QDBus::NoBlock);
         QVERIFY2(waitForPanel(true), "activating the item opened no panel");
         stop(*app);
         watcher.kill();
