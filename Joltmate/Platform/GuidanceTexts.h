@@ -50,7 +50,7 @@ inline constexpr const char *lockScreenDescription =
 
 // macOS: "AppleScript may need Accessibility or Automation permissions."
 inline constexpr const char *appleScriptWarning =
-    "Scripts run as JavaScript inside Joltmate, with your user's permissions.";
+    "Scripts run as JavaScript, with your user's permissions.";
 
 } // namespace GuidanceTexts
 

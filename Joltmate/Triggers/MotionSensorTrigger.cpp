@@ -179,6 +179,7 @@ void MotionSensorTrigger::handleSample(double x, double y, double z)
 {
     ++m_sampleCount;
     const double magnitude = m_filter.process(x, y, z);
+    m_magnitudes.push(magnitude);
     if (m_sampleCount <= settlingSamples)
         return;
 
@@ -193,6 +194,7 @@ void MotionSensorTrigger::handleSample(double x, double y, double z)
 
     qCInfo(lcMotionSensor, "Slap detected — magnitude: %.3fg (threshold: %fg)", magnitude,
            m_config->sensitivity());
+    m_magnitudes.markFired();
     TriggerEvent event;
     event.type = TriggerType::slap;
     event.timestamp = m_clock();

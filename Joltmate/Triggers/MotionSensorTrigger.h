@@ -3,6 +3,7 @@
 #include "Core/TriggerSource.h"
 #include "Platform/AccelerometerDevice.h"
 #include "Triggers/HighPassFilter.h"
+#include "Triggers/MagnitudeRing.h"
 #include "Triggers/TriggerDebounce.h"
 
 #include <QDateTime>
@@ -70,6 +71,8 @@ public:
     void setClock(Clock clock);
 
     std::int64_t sampleCount() const { return m_sampleCount; }
+    // The recent filtered magnitudes, for the settings window's plot.
+    const MagnitudeRing &magnitudes() const { return m_magnitudes; }
     const ThreeAxisHighPassFilter &filter() const { return m_filter; }
     QThread *readerThread() const { return m_readerThread; }
 
@@ -77,6 +80,7 @@ private:
     void stopReader();
 
     ThreeAxisHighPassFilter m_filter{filterAlpha};
+    MagnitudeRing m_magnitudes;
     TriggerDebounce m_debounce;
     AppConfig *m_config;
     std::shared_ptr<AccelerometerDevice> m_accelerometer;

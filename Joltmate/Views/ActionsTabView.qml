@@ -49,6 +49,11 @@ Item {
         viewModel.setAppleScriptSource(true, path, config.appleScriptInlineText)
     }
 
+    // Shows the last row of cards (the screenshots look at both ends).
+    function scrollToEnd() {
+        scroll.contentItem.contentY = Math.max(0, scroll.contentItem.contentHeight - scroll.height)
+    }
+
     Timer {
         id: previewGate
         interval: 300

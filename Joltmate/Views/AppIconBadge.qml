@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Joltmate.Views
 
 // The application's icon as a soft-cornered tile; the hand symbol on the accent colour
@@ -14,14 +13,20 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    DropShadow {
-        anchors.fill: tile
-        source: tile
-        color: Qt.rgba(0, 0, 0, 0.22)
-        radius: 14
-        samples: 29
-        horizontalOffset: 0
-        verticalOffset: 8
+    // Black at 0.22, blurred 14 and 8 down, as a few widening layers: the window draws
+    // with the software renderer, which has no blur.
+    Repeater {
+        model: 5
+        delegate: Rectangle {
+            required property int index
+            readonly property real spread: (index + 1) * 14 / 5
+            x: -spread / 2
+            y: 8 - spread / 2
+            width: badge.size + spread
+            height: badge.size + spread
+            radius: badge.cornerRadius + spread / 2
+            color: Qt.rgba(0, 0, 0, 0.22 / 5)
+        }
     }
 
     Rectangle {
@@ -29,7 +34,6 @@ Item {
         anchors.fill: parent
         radius: badge.cornerRadius
         color: JoltPalette.accent
-        clip: true
 
         Image {
             id: image
@@ -37,17 +41,7 @@ Item {
             source: ViewText.appIconUrl
             sourceSize.width: badge.size * 2
             sourceSize.height: badge.size * 2
-            visible: false
-        }
-        OpacityMask {
-            anchors.fill: parent
             visible: badge.hasImage
-            source: image
-            maskSource: Rectangle {
-                width: badge.size
-                height: badge.size
-                radius: badge.cornerRadius
-            }
         }
         SymbolIcon {
             anchors.centerIn: parent

@@ -80,5 +80,61 @@ ColumnLayout {
         }
     }
 
+    SettingsCard {
+        objectName: "magnitudeCard"
+        title: "Live Magnitude"
+        subtitle: "Filtered acceleration over the last 10 seconds; the dashed line is the sensitivity."
+
+        SourceStatus {
+            id: slapStatus
+            viewModel: page.viewModel
+            source: SourceStatus.Slap
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 110
+            radius: 8
+            color: JoltPalette.rowFill
+            border.width: 1
+            border.color: JoltPalette.hairline
+
+            MagnitudePlot {
+                objectName: "magnitudePlot"
+                anchors.fill: parent
+                anchors.margins: 1
+                visible: slapStatus.running
+                viewModel: page.viewModel
+                threshold: page.config.sensitivity
+                lineColor: JoltPalette.accentText
+                thresholdColor: JoltPalette.warningText
+                markColor: JoltPalette.dangerText
+                gridColor: JoltPalette.hairline
+            }
+            ColumnLayout {
+                objectName: "noAccelerometer"
+                visible: !slapStatus.running
+                anchors.centerIn: parent
+                width: parent.width - 40
+                spacing: 4
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "No accelerometer"
+                    font: Theme.styled(Theme.body, Font.DemiBold)
+                    color: JoltPalette.textMuted
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: slapStatus.text
+                    font: Theme.callout
+                    color: JoltPalette.textDim
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+
     Item { Layout.fillHeight: true }
 }

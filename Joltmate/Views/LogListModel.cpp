@@ -70,9 +70,8 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> LogListModel::roleNames() const
 {
     return {
-        {SourceRole, "source"},       {FilePathRole, "filePath"},
-        {OutputRole, "output"},       {IsErrorRole, "isError"},
-        {TimestampRole, "timestamp"},
+        {SourceRole, "source"},   {FilePathRole, "filePath"},   {OutputRole, "output"},
+        {IsErrorRole, "isError"}, {TimestampRole, "timestamp"},
     };
 }
 
@@ -80,8 +79,7 @@ bool LogListModel::exportTo(const QUrl &location) const
 {
     if (!m_store || !location.isLocalFile())
         return false;
-    const QString text =
-        LogStore::exportText(m_store->entries(), QDateTime::currentDateTime());
+    const QString text = LogStore::exportText(m_store->entries(), QDateTime::currentDateTime());
     QSaveFile file(location.toLocalFile());
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
         qCDebug(lcLogsTab, "Export to %s failed: %s", qPrintable(location.toLocalFile()),

@@ -35,6 +35,7 @@ Item {
 
     SettingsCard {
         id: card
+        objectName: "logsCard"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -47,7 +48,7 @@ Item {
             objectName: "emptyView"
             visible: entries.count === 0
             Layout.fillWidth: true
-            Layout.minimumHeight: 280
+            Layout.preferredHeight: Math.max(280, implicitHeight)
         }
 
         RowLayout {

@@ -12,8 +12,8 @@ Rectangle {
     signal picked(var value)
 
     implicitWidth: row.implicitWidth + 4
-    implicitHeight: 26
-    radius: 7
+    implicitHeight: 22
+    radius: 6
     color: Qt.rgba(1, 1, 1, 0.08)
     border.width: 1
     border.color: JoltPalette.hairline

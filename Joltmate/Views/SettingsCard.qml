@@ -31,8 +31,9 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.bottom: card.fillsHeight || card.fixedHeight > 0 ? parent.bottom : undefined
         anchors.margins: 16
+        // A height, not a bottom anchor: an anchor taken away leaves its last height behind.
+        height: card.fillsHeight ? card.height - 32 : implicitHeight
         spacing: 14
 
         ColumnLayout {
@@ -57,7 +58,7 @@ Rectangle {
         ColumnLayout {
             id: body
             Layout.fillWidth: true
-            Layout.fillHeight: card.fillsHeight || card.fixedHeight > 0
+            Layout.fillHeight: card.fillsHeight
             spacing: 14
         }
     }

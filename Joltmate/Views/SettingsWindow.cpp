@@ -6,8 +6,8 @@
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QtQuick/QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuick/QQuickWindow>
 
 Q_IMPORT_QML_PLUGIN(Joltmate_ViewsPlugin)
 
@@ -19,7 +19,11 @@ SettingsWindow::SettingsWindow(AppViewModel *viewModel, LogStore *logStore, QObj
 
 SettingsWindow::~SettingsWindow()
 {
-    delete m_window;
+    // A window destroyed while shown hides itself on the way: that is no closing.
+    if (m_window) {
+        disconnect(m_window, nullptr, this, nullptr);
+        delete m_window;
+    }
 }
 
 bool SettingsWindow::open()
@@ -31,11 +35,25 @@ bool SettingsWindow::open()
         return true;
     }
     if (!m_engine) {
+        // Flat rectangles and text need no GPU: the software renderer spares the OpenGL
+        // context (tens of MB, and a second of shader compiling under llvmpipe).
+        static const bool chosen = [] {
+            if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+                QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            return true;
+        }();
+        Q_UNUSED(chosen);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
     QQmlComponent component(m_engine.get(),
                             QUrl(QStringLiteral("qrc:/qt/qml/Joltmate/Views/SettingsView.qml")));
+    // Qt 6.4 crashes when asked to create a component that failed to load.
+    if (!component.isReady()) {
+        qCCritical(lcSettingsWindow, "Cannot load the settings window: %s",
+                   qPrintable(component.errorString()));
+        return false;
+    }
     QObject *object = component.createWithInitialProperties({
         {QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(m_viewModel)},
         {QStringLiteral("logStore"), QVariant::fromValue<QObject *>(m_logStore)},
@@ -53,6 +71,10 @@ bool SettingsWindow::open()
             return;
         m_window = nullptr;
         window->deleteLater();
+        // The engine goes too, after the window (deletions run in posting order): its type
+        // caches are most of what an opened window leaves behind, and building it again
+        // costs little.
+        m_engine.release()->deleteLater();
         Q_EMIT closed();
     });
     window->show();

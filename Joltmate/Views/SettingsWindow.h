@@ -10,10 +10,8 @@ class AppViewModel;
 class LogStore;
 class QQmlEngine;
 
-
 // Opens the settings window: created on open with the General tab selected, destroyed
-// when it closes, so a closed window holds no pages. The QML engine stays for the next
-// opening.
+// with its QML engine when it closes, so a closed window costs next to nothing.
 class SettingsWindow : public QObject {
     Q_OBJECT
 

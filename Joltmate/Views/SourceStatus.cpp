@@ -68,8 +68,7 @@ void SourceStatus::refresh()
         const QString description = m_source == Source::Slap
                                         ? m_viewModel->motionSensor()->statusDescription()
                                         : m_viewModel->usbTrigger()->statusDescription();
-        text = describe(m_viewModel->config()->detectionEnabled(), running, description,
-                        m_source);
+        text = describe(m_viewModel->config()->detectionEnabled(), running, description, m_source);
     }
     if (running == m_running && text == m_text)
         return;
@@ -87,8 +86,9 @@ QString SourceStatus::describe(bool detectionEnabled, bool running, const QStrin
         return QStringLiteral("Not running: detection is off.");
     QString line = QStringLiteral("Not running: %1").arg(description);
     // A device that is there but not readable: say how to get access.
-    if (source == Source::Slap && (description.contains(QLatin1String("denied"), Qt::CaseInsensitive) ||
-                                   description.contains(QLatin1String("not permitted"))))
+    if (source == Source::Slap &&
+        (description.contains(QLatin1String("denied"), Qt::CaseInsensitive) ||
+         description.contains(QLatin1String("not permitted"))))
         line += u' ' + QString::fromUtf8(GuidanceTexts::inputMonitoringReason);
     return line;
 }

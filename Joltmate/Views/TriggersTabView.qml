@@ -48,6 +48,7 @@ Item {
             title: "Slap Trigger"
             subtitle: ViewText.slapTriggerSubtitle
             fixedHeight: page.triggerCardHeight
+            fillsHeight: true
             Layout.preferredWidth: 1
             Layout.minimumWidth: 10
             Layout.alignment: Qt.AlignTop
@@ -87,6 +88,7 @@ Item {
             title: "USB Trigger"
             subtitle: "Detects USB device plug-in and removal events."
             fixedHeight: page.triggerCardHeight
+            fillsHeight: true
             Layout.preferredWidth: 1
             Layout.minimumWidth: 10
             Layout.alignment: Qt.AlignTop

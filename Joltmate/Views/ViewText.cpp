@@ -73,9 +73,9 @@ QString ViewText::filterTitle(USBEventFilter filter)
 
 QList<ActionType> ViewText::actionPickerOrder()
 {
-    QList<ActionType> order{ActionType::panic,        ActionType::playSound,
-                            ActionType::showDesktop,  ActionType::captureScreenshot,
-                            ActionType::lockScreen,   ActionType::openApp,
+    QList<ActionType> order{ActionType::panic,          ActionType::playSound,
+                            ActionType::showDesktop,    ActionType::captureScreenshot,
+                            ActionType::lockScreen,     ActionType::openApp,
                             ActionType::runShellScript, ActionType::runAppleScript};
     for (const auto &[type, raw] : allCases<ActionType>()) {
         if (!order.contains(type))

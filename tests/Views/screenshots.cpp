@@ -3,6 +3,8 @@
 // unconfigured and configured. Run under the rig's X server: make screenshots.
 #include "AppViewModel.h"
 #include "Logging/LogStore.h"
+#include "Triggers/FakeAccelerometer.h"
+#include "Triggers/MotionSensorTrigger.h"
 #include "Views/SettingsWindow.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QQuickWindow>
 #include <QThread>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -36,8 +39,8 @@ LogEntry entry(const QString &source, const QString &path, const QString &output
 void fillLog(LogStore &store)
 {
     store.clear();
-    store.append(entry(QStringLiteral("Panic Mode"), {}, QStringLiteral("Triggered by Slap"),
-                       false, 900));
+    store.append(
+        entry(QStringLiteral("Panic Mode"), {}, QStringLiteral("Triggered by Slap"), false, 900));
     store.append(entry(QStringLiteral("Play Sound"), {},
                        QStringLiteral("Triggered by USB connected"), false, 600));
     store.append(entry(QStringLiteral("Shell Script"), {},
@@ -77,7 +80,13 @@ int main(int argc, char *argv[])
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
 
-    AppViewModel viewModel;
+    // A stand-in accelerometer so the General tab's plot has something to draw.
+    PlatformServices services = PlatformServices::system();
+    auto accelerometer = std::make_shared<FakeAccelerometer>();
+    accelerometer->result.description =
+        QStringLiteral("hidraw device /dev/hidraw2 (SPU accelerometer)");
+    services.accelerometer = accelerometer;
+    AppViewModel viewModel(services);
     LogStore &log = LogStore::shared();
     // A trigger three minutes ago for the header, then the log the pictures show.
     viewModel.handleTrigger(
@@ -87,7 +96,20 @@ int main(int argc, char *argv[])
     if (!settings.open())
         return 1;
     settings.window()->resize(1060, 780);
-    settle(500);
+    // Three seconds of a resting laptop with two knocks, fed at 100 Hz as the reader would.
+    // The slap stays unmapped meanwhile, so the knocks run nothing.
+    viewModel.setTriggerSettings(
+        TriggerSettings::defaults().withSlap(TriggerSettings::defaults().slap.withEnabled(false)));
+    MotionSensorTrigger *sensor = viewModel.motionSensor();
+    for (int i = 0; i < 300; ++i) {
+        const double knock = (i == 120 || i == 230) ? 0.9 : 0.0;
+        sensor->handleSample(0.01 * std::sin(i * 0.7), 0.01 * std::cos(i * 1.3), -1 + knock);
+        settle(10);
+    }
+    viewModel.setTriggerSettings(TriggerSettings::defaults());
+    viewModel.handleTrigger(
+        TriggerEvent{TriggerType::slap, QDateTime::currentDateTimeUtc().addSecs(-180), {}});
+    fillLog(log);
 
     bool ok = shoot(settings, 0, out + QStringLiteral("/General.png"));
     ok = shoot(settings, 1, out + QStringLiteral("/Triggers.png")) && ok;
@@ -99,8 +121,8 @@ int main(int argc, char *argv[])
     script.write("#!/bin/sh\necho done\n");
     script.close();
     viewModel.setShellScriptPath(script.fileName());
-    viewModel.setOpenApp(QStringLiteral("/usr/share/applications/xterm.desktop"),
-                         QStringLiteral("xterm"));
+    viewModel.setOpenApp(QStringLiteral("/usr/share/applications/debian-xterm.desktop"),
+                         QStringLiteral("debian-xterm"));
     viewModel.setAppleScriptSource(false, QString(),
                                    QStringLiteral("const greeting = \"Hello\";\ngreeting;"));
     viewModel.setSoundFile(home + QStringLiteral("/Music/very/long/folder/structure/for/"
@@ -108,6 +130,12 @@ int main(int argc, char *argv[])
     settings.window()->setProperty("selectedTab", 0);
     settle(100);
     ok = shoot(settings, 2, out + QStringLiteral("/Actions-configured.png")) && ok;
+    if (auto *page = settings.window()->findChild<QObject *>(QStringLiteral("page"))) {
+        QMetaObject::invokeMethod(page->property("item").value<QObject *>(), "scrollToEnd");
+        settle(200);
+        const QImage image = settings.window()->grabWindow();
+        ok = image.save(out + QStringLiteral("/Actions-configured-end.png")) && ok;
+    }
     ok = shoot(settings, 3, out + QStringLiteral("/Logs.png")) && ok;
     log.clear();
     ok = shoot(settings, 3, out + QStringLiteral("/Logs-empty.png")) && ok;

@@ -35,7 +35,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(1800000000000, QTimeZone::utc());
         // -1 stands for no trigger; the future case is 90 s ahead.
-        const QDateTime last = msAgo == -1     ? QDateTime()
+        const QDateTime last = msAgo == -1       ? QDateTime()
                                : msAgo == -90000 ? now.addSecs(90)
                                                  : now.addMSecs(-msAgo);
         QCOMPARE(ViewText::heroSubtitle(enabled, last, now), text);
@@ -62,10 +62,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("cooldown");
         QTest::addColumn<QString>("sensitivityText");
         QTest::addColumn<QString>("cooldownText");
-        QTest::newRow("defaults") << 0.2 << 0.5 << "Sensitivity 0.20g" << "Cooldown 0.5s";
-        QTest::newRow("two decimals, one decimal")
-            << 0.35 << 2.0 << "Sensitivity 0.35g" << "Cooldown 2.0s";
-        QTest::newRow("outside the slider") << 0.7 << 0.05 << "Sensitivity 0.70g" << "Cooldown 0.1s";
+        QTest::newRow("defaults") << 0.2 << 0.5 << "Sensitivity 0.20g"
+                                  << "Cooldown 0.5s";
+        QTest::newRow("two decimals, one decimal") << 0.35 << 2.0 << "Sensitivity 0.35g"
+                                                   << "Cooldown 2.0s";
+        QTest::newRow("outside the slider") << 0.7 << 0.05 << "Sensitivity 0.70g"
+                                            << "Cooldown 0.1s";
     }
     void badgesUseCFormats()
     {
@@ -93,11 +95,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("name");
-        QTest::newRow("country match") << "de_AT.UTF-8" << "Rechner (AT)";
-        QTest::newRow("language fallback") << "de_DE.UTF-8" << "Rechner";
-        QTest::newRow("modifier") << "sr_RS@latin" << "Kalkulator";
-        QTest::newRow("unknown") << "fr_FR.UTF-8" << "Calculator";
-        QTest::newRow("C") << "C" << "Calculator";
+        QTest::newRow("country match") << "de_AT.UTF-8"
+                                       << "Rechner (AT)";
+        QTest::newRow("language fallback") << "de_DE.UTF-8"
+                                           << "Rechner";
+        QTest::newRow("modifier") << "sr_RS@latin"
+                                  << "Kalkulator";
+        QTest::newRow("unknown") << "fr_FR.UTF-8"
+                                 << "Calculator";
+        QTest::newRow("C") << "C"
+                           << "Calculator";
     }
     void localizedName()
     {
@@ -116,10 +123,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("running");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("line");
-        QTest::newRow("running")
-            << true << true << "hidraw device /dev/hidraw3" << "Running: hidraw device /dev/hidraw3";
-        QTest::newRow("detection off")
-            << false << false << "whatever" << "Not running: detection is off.";
+        QTest::newRow("running") << true << true << "hidraw device /dev/hidraw3"
+                                 << "Running: hidraw device /dev/hidraw3";
+        QTest::newRow("detection off") << false << false << "whatever"
+                                       << "Not running: detection is off.";
         QTest::newRow("no device") << true << false << "No accelerometer found."
                                    << "Not running: No accelerometer found.";
         QTest::newRow("access denied")

@@ -44,8 +44,15 @@ TestCase {
         waitForRendering(list)
         compare(findChild(list.itemAtIndex(0), "sourceText").text, "Shell Script")
         mouseClick(findChild(page, "clearButton"))
-        verify(findChild(page, "emptyView").visible)
+        const empty = findChild(page, "emptyView")
+        verify(empty.visible)
         verify(!findChild(page, "headerRow").visible)
+        // The card shrinks back around the explanation instead of keeping the list's height.
+        const card = findChild(page, "logsCard")
+        waitForRendering(page)
+        const bottom = empty.mapToItem(card, 0, empty.height).y
+        verify(bottom <= card.height - 16, "empty view ends at " + bottom + " in a card of " + card.height)
+        verify(card.height < 400)
     }
 
     function test_rowLines() {

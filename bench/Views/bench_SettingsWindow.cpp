@@ -1,0 +1,162 @@
+// The settings window on the rig's X server: time from open() to its first frame (first
+// and second opening), tab switches to their next frame, and the process's memory (RSS
+// and private) before opening, on each tab and after closing.
+#include "AppViewModel.h"
+#include "Logging/LogStore.h"
+#include "Views/SettingsWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Memory {
+    double rssMb = 0, privateMb = 0, anonymousMb = 0;
+};
+
+Memory memory()
+{
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    Memory m;
+    if (!file.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        const double mb = parts[1].toDouble() / 1024.0;
+        if (parts[0] == "Rss:")
+            m.rssMb = mb;
+        else if (parts[0] == "Private_Clean:" || parts[0] == "Private_Dirty:")
+            m.privateMb += mb;
+        else if (parts[0] == "Anonymous:")
+            m.anonymousMb = mb;
+    }
+    return m;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs the loop until the window has shown a new frame; the time that took, in ms.
+double untilNextFrame(QQuickWindow *window, const QElapsedTimer &since)
+{
+    bool swapped = false;
+    const auto connection =
+        QObject::connect(window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    while (!swapped && since.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    QObject::disconnect(connection);
+    return swapped ? double(since.nsecsElapsed()) / 1e6 : -1;
+}
+
+double openToFirstFrame(SettingsWindow &settings)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!settings.open())
+        return -1;
+    return untilNextFrame(settings.window(), timer);
+}
+
+void closeAndRelease(SettingsWindow &settings)
+{
+    settings.close();
+    settle(200);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (settings.engine())
+        settings.engine()->collectGarbage();
+    settle(200);
+    malloc_trim(0);
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void printMemory(const char *label, const Memory &m)
+{
+    std::printf("%-34s RSS %7.1f MB  private %7.1f MB  heap (anonymous) %7.1f MB\n", label, m.rssMb,
+                m.privateMb, m.anonymousMb);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    AppViewModel viewModel;
+    LogStore &log = LogStore::shared();
+    for (int i = 0; i < 50; ++i)
+        log.append(LogEntry::make(QStringLiteral("Shell Script"), QStringLiteral("/home/u/s.sh"),
+                                  QStringLiteral("line one\nline two"), i % 5 == 0));
+    SettingsWindow settings(&viewModel, &log);
+    settle(300);
+    malloc_trim(0);
+    const Memory before = memory();
+    printMemory("before opening", before);
+
+    bool ok = true;
+    const double first = openToFirstFrame(settings);
+    std::printf("open() to first frame, first opening  %7.1f ms   (goal <= 300 ms)\n", first);
+    ok = ok && first >= 0 && first <= 300;
+
+    const char *tabs[] = {"window open, General", "window open, Triggers", "window open, Actions",
+                          "window open, Logs"};
+    double peakRss = 0;
+    for (int tab = 0; tab < 4; ++tab) {
+        settings.window()->setProperty("selectedTab", tab);
+        settle(400);
+        const Memory m = memory();
+        peakRss = std::max(peakRss, m.rssMb);
+        printMemory(tabs[tab], m);
+    }
+    std::vector<double> switches;
+    for (int i = 0; i < 40; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        settings.window()->setProperty("selectedTab", (i + 1) % 4);
+        switches.push_back(untilNextFrame(settings.window(), timer));
+        settle(20);
+    }
+    const double switchP50 = percentile(switches, 0.5), switchP99 = percentile(switches, 0.99);
+    std::printf(
+        "tab switch to next frame              p50 %6.1f ms  p99 %6.1f ms   (goal <= 50 ms)\n",
+        switchP50, switchP99);
+    ok = ok && switchP99 <= 50;
+    std::printf("peak RSS with the window open         %7.1f MB   (goal <= 140 MB)\n", peakRss);
+    ok = ok && peakRss <= 140;
+
+    closeAndRelease(settings);
+    const double second = openToFirstFrame(settings);
+    std::printf("open() to first frame, second opening %7.1f ms   (goal <= 100 ms)\n", second);
+    ok = ok && second >= 0 && second <= 100;
+    closeAndRelease(settings);
+
+    const Memory after = memory();
+    printMemory("after closing", after);
+    // RSS also counts the pages of Qt Quick's libraries and plugins that the window paged
+    // in; they are file-backed and the kernel may drop them. The heap is what stays ours.
+    std::printf("after closing minus before: RSS %+.1f MB (goal within 15 MB), heap %+.1f MB\n",
+                after.rssMb - before.rssMb, after.anonymousMb - before.anonymousMb);
+    ok = ok && after.rssMb - before.rssMb <= 15;
+    std::printf("%s\n", ok ? "all goals met" : "some goals missed (see above)");
+    // Missed goals are figures to report; only a measurement that could not be taken fails.
+    return first >= 0 && second >= 0 && switchP50 >= 0 ? 0 : 1;
+}

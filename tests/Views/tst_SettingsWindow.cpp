@@ -1,0 +1,54 @@
+// The window's lifecycle: created on open with General selected, destroyed with its QML
+// engine on close, and opened afresh after that.
+#include "AppViewModel.h"
+#include "Logging/LogStore.h"
+#include "Triggers/FakeAccelerometer.h"
+#include "Views/SettingsWindow.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openCloseOpen()
+    {
+        PlatformServices services = PlatformServices::system();
+        services.accelerometer = std::make_shared<FakeAccelerometer>();
+        AppViewModel viewModel(services);
+        LogStore log(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+        SettingsWindow settings(&viewModel, &log);
+
+        QVERIFY(settings.open());
+        QPointer<QQuickWindow> first = settings.window();
+        QPointer<QQmlEngine> engine = settings.engine();
+        QVERIFY(first);
+        QCOMPARE(first->property("selectedTab").toInt(), 0);
+        QCOMPARE(first->size(), QSize(1060, 780));
+        QCOMPARE(first->minimumSize(), QSize(1024, 768));
+        // A second open() raises the same window.
+        QVERIFY(settings.open());
+        QCOMPARE(settings.window(), first.data());
+        first->setProperty("selectedTab", 3);
+
+        QSignalSpy closed(&settings, &SettingsWindow::closed);
+        settings.close();
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!settings.isOpen());
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY(!engine);
+
+        QVERIFY(settings.open());
+        QVERIFY(settings.window());
+        QCOMPARE(settings.window()->property("selectedTab").toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "tst_SettingsWindow.moc"
