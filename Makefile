@@ -30,12 +30,15 @@ package:
 	$(MAKE) build
 	cmake --build $(BUILD) --target package
 
-# The settings window on each tab, as PNG files under $(BUILD)/screenshots.
+# The settings window on each tab, the tray panel and the welcome window, as PNG files
+# under $(BUILD)/screenshots.
 screenshots:
 	scripts/install-deps test
 	$(MAKE) build
 	JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate tests/rig/run-test --needs x11 -- \
 		$(BUILD)/bin/joltmate-screenshots $(CURDIR)/$(BUILD)/screenshots
+	JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate tests/rig/run-test --needs x11 -- \
+		$(BUILD)/bin/joltmate-tray-screenshots $(CURDIR)/$(BUILD)/screenshots
 
 check-sanitizers:
 	scripts/install-deps test

@@ -1,12 +1,11 @@
 #include "AppViewModel.h"
 #include "CommandLine.h"
-#include "Logging/LogStore.h"
+#include "JoltmateApp.h"
 #include "Platform/DisplaySession.h"
 #include "Platform/InstanceGuard.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
 #include "Platform/SystemLog.h"
-#include "Views/SettingsWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -85,17 +84,13 @@ int main(int argc, char *argv[])
             << "Data folder" << data << "is missing: the built-in sounds are unavailable";
 
     AppViewModel viewModel;
-    // --settings, a second launch and (later) the tray all end here.
-    SettingsWindow settings(&viewModel, &LogStore::shared());
     const bool headless = !displayNote.isEmpty();
-    QObject::connect(instance.get(), &InstanceGuard::openSettingsRequested, &app,
-                     [&settings, headless] {
-                         qCInfo(lcApp) << "Open the settings window";
-                         if (headless)
-                             qCInfo(lcApp) << "No display: the settings window cannot be shown";
-                         else
-                             settings.open();
-                     });
+    JoltmateApp joltmate(&viewModel, !headless);
+    // --settings, a second launch, the tray and the menu entry all end here.
+    QObject::connect(instance.get(), &InstanceGuard::openSettingsRequested, &joltmate, [&] {
+        qCInfo(lcApp) << "Open the settings window";
+        joltmate.openSettings();
+    });
     if (commandLine.openSettings)
         QTimer::singleShot(0, instance.get(), &InstanceGuard::requestOpenSettings);
     const QString status =
@@ -106,6 +101,7 @@ int main(int argc, char *argv[])
                                 : QStringLiteral("; ") + displayNote;
     qCInfo(lcApp, "Joltmate %s: %s%s", JOLTMATE_VERSION, qUtf8Printable(status),
            qUtf8Printable(windows));
+    joltmate.start();
     DisplaySession::restartHeadlessWhenLost(argv);
     return QApplication::exec();
 }

@@ -78,3 +78,25 @@ inline constexpr const char *showDesktopFailedLog =
     "ShowDesktopAction: cannot toggle the desktop: %s";
 
 } // namespace GuidanceTexts
+
+// Welcome window texts. Window control on Linux is a property of the session, not a
+// permission: the sentences say where to get it.
+namespace GuidanceTexts {
+
+// macOS: "Detect slaps and USB events on your Mac,\nthen trigger actions like Panic Mode,
+// sound playback, or script execution."
+inline constexpr const char *welcomeIntro =
+    "Detect slaps and USB events on your laptop,\nthen trigger actions like Panic Mode, sound "
+    "playback, or script execution.";
+
+// macOS: "Required to hide windows in Panic Mode.\nClick the button below to open System
+// Settings."
+inline constexpr const char *accessibilityMissing =
+    "Required to hide windows in Panic Mode.\nClick the button below to see which sessions "
+    "allow it.";
+
+// macOS: "Grant Accessibility permission above to continue."
+inline constexpr const char *accessibilityFootnote =
+    "Log in to a session that allows window control (see above) to continue.";
+
+} // namespace GuidanceTexts

@@ -13,12 +13,15 @@ class DeviceRegistry;
 class InstanceGuard;
 class LoginItem;
 class OutputVolume;
+class Permissions;
 class ProcessLauncher;
 class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
 class SleepMonitor;
+class Updater;
 class Workspace;
+class WindowList;
 
 namespace Platform {
 
@@ -38,5 +41,10 @@ std::shared_ptr<SleepMonitor> createSleepMonitor();
 // Which window and desktop facility createWorkspace() and createDesktop() pick, for the
 // start line.
 QString windowControlDescription();
+// feedUrl empty: the updater says that no feed address is configured.
+std::unique_ptr<Updater> createUpdater(const QString &feedUrl);
+std::unique_ptr<Permissions> createPermissions();
+// The running QGuiApplication's windows.
+std::unique_ptr<WindowList> createWindowList();
 
 } // namespace Platform

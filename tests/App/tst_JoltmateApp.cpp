@@ -134,9 +134,21 @@ private Q_SLOTS:
         QVERIFY2(!before.contains("display"),
                  qPrintable(before + "\n" + server.readAllStandardError()));
 
+        // Without a tray the settings window opens at start: the X server goes away once it
+        // is up, while the program runs, not while its first window is being made.
+        const QString display = environment.value("DISPLAY");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QProcess tree;
+                tree.start("xwininfo", {"-display", display, "-root", "-tree"});
+                return tree.waitForFinished(5000) &&
+                       tree.readAllStandardOutput().contains("\"Joltmate Settings\"");
+            }(),
+            10000);
         server.kill();
         server.waitForFinished(5000);
-        QTRY_COMPARE_WITH_TIMEOUT(app.statusLines().size(), 2, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(app.statusLines().size() == 2, qPrintable(app.diagnostics()),
+                                  10000);
         QVERIFY2(app.diagnostics().contains("The display went away: Joltmate starts again "
                                             "without a display and keeps its triggers running."),
                  qPrintable(app.diagnostics()));

@@ -51,6 +51,17 @@ bool kwinOnWayland()
 
 } // namespace
 
+bool WaylandSession::hasWindowControl()
+{
+    // The compositor does not change within a session, and the welcome window asks every
+    // 2 s: decided once.
+    static const bool controlled = [] {
+        QString error;
+        return swayIpc(&error) != nullptr || kwinOnWayland();
+    }();
+    return controlled;
+}
+
 std::shared_ptr<Workspace> Platform::createWorkspace()
 {
     QString error;

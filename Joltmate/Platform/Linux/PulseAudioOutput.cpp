@@ -94,7 +94,7 @@ private:
     bool openStream(pa_context *context)
     {
         const pa_sample_spec format{PA_SAMPLE_S16NE, uint32_t(m_sound->rate),
-                                  uint8_t(m_sound->channels)};
+                                    uint8_t(m_sound->channels)};
         m_stream = pa_stream_new(context, "Joltmate sound", &format, nullptr);
         if (!m_stream) {
             qCCritical(lcAudio, "playback did not start: %s",

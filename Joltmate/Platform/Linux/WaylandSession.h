@@ -14,4 +14,8 @@ namespace WaylandSession {
 // or the login manager's XDG_SESSION_TYPE says "wayland".
 std::optional<QString> describe();
 
+// Whether a workspace of ours controls windows in this Wayland session: sway's IPC or
+// KWin's scripting answers. Decided where the workspace is chosen (DisplayFactory.cpp).
+bool hasWindowControl();
+
 } // namespace WaylandSession

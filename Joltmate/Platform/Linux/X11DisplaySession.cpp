@@ -21,6 +21,9 @@ constexpr char lostMarker[] = "JOLTMATE_DISPLAY_LOST";
 bool offscreenSetHere = false;
 xcb_connection_t *guiConnection = nullptr;
 char **restartArguments = nullptr;
+// The executable's own path, read while it exists: exec'ing /proc/self/exe would rename the
+// process "exe" in every process list.
+char executable[4096] = "/proc/self/exe";
 bool quitting = false;
 
 QString runHeadless(const QString &why)
@@ -30,7 +33,7 @@ QString runHeadless(const QString &why)
     return why + QStringLiteral(": desktop actions are unavailable");
 }
 
-// Runs inside the exit(1) that Qt calls when its X connection breaks.
+// Runs when Qt reports its X connection broken, or inside the exit(1) that follows.
 void restartIfDisplayLost()
 {
     if (quitting || !guiConnection || !xcb_connection_has_error(guiConnection))
@@ -41,8 +44,23 @@ void restartIfDisplayLost()
     std::fflush(nullptr);
     qunsetenv("DISPLAY");
     qputenv(lostMarker, "1");
+    ::execv(executable, restartArguments);
+    // Replaced on disk meanwhile (an upgrade): the image we run still is there.
     ::execv("/proc/self/exe", restartArguments);
     qCCritical(lcDisplaySession, "Cannot start again: %s", std::strerror(errno));
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt says so just before it calls exit(1): starting again here skips the exit path, whose
+// destructors can block on threads that hold locks (the QML loader, the render thread).
+void watchForBrokenConnection(QtMsgType type, const QMessageLogContext &context,
+                              const QString &message)
+{
+    if (previousHandler)
+        previousHandler(type, context, message);
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")))
+        restartIfDisplayLost();
 }
 
 } // namespace
@@ -81,7 +99,11 @@ void DisplaySession::restartHeadlessWhenLost(char **argv)
         return;
     guiConnection = x11->connection();
     restartArguments = argv;
+    if (const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+        length > 0)
+        executable[length] = '\0';
     QObject::connect(qGuiApp, &QCoreApplication::aboutToQuit, [] { quitting = true; });
-    // Registered last, so it runs first when Qt exits: before any static is destroyed.
+    previousHandler = qInstallMessageHandler(watchForBrokenConnection);
+    // Should the warning not come, the exit itself: registered last, so it runs first.
     std::atexit(restartIfDisplayLost);
 }

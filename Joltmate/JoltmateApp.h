@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+class AppViewModel;
+class ApplicationPresence;
+class Permissions;
+class QSystemTrayIcon;
+class SettingsWindow;
+class SettingsWindowObserver;
+class TrayPanel;
+class WelcomeWindow;
+class Updater;
+class WindowList;
+struct UpdateCheckResult;
+
+// The program as the user meets it: the tray icon and its panel, the settings window and
+// the updater, around the coordinator. Without a display only the updater runs.
+class JoltmateApp : public QObject {
+    Q_OBJECT
+
+public:
+    JoltmateApp(AppViewModel *viewModel, bool hasDisplay, QObject *parent = nullptr);
+    ~JoltmateApp() override;
+
+    // After the coordinator has started: the updater, then the tray icon (or, without a
+    // tray, the settings window).
+    void start();
+    // Shows the settings window (raised when open) with a taskbar entry.
+    void openSettings();
+
+    bool hasTray() const;
+    // Explains what this session lacks for panic mode, and follows it while open.
+    void showWelcomeWindow();
+
+private:
+    void showTrayIcon();
+    void showUpdateResult(const UpdateCheckResult &result);
+
+    AppViewModel *m_viewModel;
+    bool m_hasDisplay;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<ApplicationPresence> m_presence;
+    std::unique_ptr<WindowList> m_windows;
+    std::unique_ptr<SettingsWindowObserver> m_observer;
+    std::unique_ptr<SettingsWindow> m_settings;
+    std::unique_ptr<TrayPanel> m_panel;
+    std::unique_ptr<Permissions> m_permissions;
+    std::unique_ptr<WelcomeWindow> m_welcome;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    QUrl m_lastReleasePage;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// The texts the tray panel computes from settings and time: pure functions, so the panel
+// only binds to them and the tests read them in tables.
+class MenuBarText : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // Minutes only, with an em dash; an invalid lastTrigger means none yet.
+    static QString statusLine(bool detectionEnabled, const QDateTime &lastTrigger,
+                              const QDateTime &now);
+    Q_INVOKABLE QString statusLine(bool detectionEnabled, const QDateTime &lastTrigger) const
+    {
+        return statusLine(detectionEnabled, lastTrigger, QDateTime::currentDateTimeUtc());
+    }
+    // "N/2 enabled".
+    Q_INVOKABLE static QString triggerCount(bool slapEnabled, bool usbEnabled);
+};

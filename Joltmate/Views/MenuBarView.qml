@@ -1,0 +1,225 @@
+import QtQuick
+import QtQuick.Layouts
+import Joltmate.Views
+
+// The tray panel: status, the detection switch, the two triggers, the panic banner and the
+// commands. It keeps no state: everything is read from the coordinator as it changes.
+Rectangle {
+    id: panel
+
+    required property QtObject viewModel
+    required property QtObject updaterController
+    // The window system's actions: open settings, dismiss, quit.
+    required property TrayPanel host
+
+    readonly property QtObject config: viewModel.config
+    readonly property var triggers: viewModel.triggerSettings
+
+    // The panel's fixed width; its height follows the content.
+    width: 340
+    implicitHeight: sections.implicitHeight + 28
+    height: implicitHeight
+    color: JoltPalette.panelBackground
+
+    component Card: Rectangle {
+        default property alias content: inner.data
+        property alias spacing: inner.spacing
+        property color fill: JoltPalette.cardFill
+        property color stroke: JoltPalette.hairline
+        Layout.fillWidth: true
+        implicitHeight: inner.implicitHeight + 24
+        radius: 10
+        color: fill
+        border.width: 1
+        border.color: stroke
+        ColumnLayout {
+            id: inner
+            anchors.fill: parent
+            anchors.margins: 12
+        }
+    }
+
+    ColumnLayout {
+        id: sections
+        anchors.fill: parent
+        anchors.margins: 14
+        spacing: 12
+
+        RowLayout {
+            spacing: 12
+            AppIconBadge { size: 42 }
+            ColumnLayout {
+                spacing: 5
+                Layout.fillWidth: true
+                Text {
+                    text: "Joltmate"
+                    font: Theme.headline
+                    color: "white"
+                }
+                Text {
+                    objectName: "statusLine"
+                    Layout.fillWidth: true
+                    // Read again whenever the panel opens.
+                    text: panel.host.openedAt, MenuBarText.statusLine(panel.config.detectionEnabled,
+                                                                      panel.viewModel.lastTriggerDate)
+                    font: Theme.caption
+                    color: JoltPalette.textMuted
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        Card {
+            objectName: "detectionCard"
+            RowLayout {
+                spacing: 10
+                Layout.fillWidth: true
+                StatusIcon {
+                    objectName: "detectionIcon"
+                    symbol: panel.config.detectionEnabled ? "waveform.path.ecg" : "pause.fill"
+                    tone: panel.config.detectionEnabled ? StatusIcon.Tone.Success
+                                                        : StatusIcon.Tone.Neutral
+                }
+                ColumnLayout {
+                    spacing: 3
+                    Layout.fillWidth: true
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Detection"
+                        font: Theme.styled(Theme.callout, Font.DemiBold)
+                        color: "white"
+                    }
+                    Text {
+                        objectName: "detectionDetail"
+                        Layout.fillWidth: true
+                        text: panel.config.detectionEnabled ? "Watching enabled triggers"
+                                                            : "Triggers are paused"
+                        font: Theme.caption
+                        color: JoltPalette.textMuted
+                    }
+                }
+                AccentSwitch {
+                    objectName: "detectionSwitch"
+                    Accessible.name: "Enable Detection"
+                    checked: panel.config.detectionEnabled
+                    onToggled: panel.host.setDetectionEnabled(checked)
+                }
+            }
+        }
+
+        Card {
+            objectName: "triggersCard"
+            spacing: 9
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    text: "Triggers"
+                    font: Theme.styled(Theme.caption, Font.DemiBold)
+                    color: JoltPalette.textMuted
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "triggerCount"
+                    text: MenuBarText.triggerCount(panel.triggers.slap.isEnabled,
+                                                   panel.triggers.usb.isEnabled)
+                    font: Theme.caption
+                    color: JoltPalette.textDim
+                }
+            }
+            TriggerSummaryRow {
+                objectName: "slapRow"
+                symbol: "hand.raised.fill"
+                title: "Slap"
+                // With detection on but the accelerometer out of reach, the row says why.
+                detail: ViewText.actionTitle(panel.triggers.slap.actionType)
+                        + (panel.host.slapSourceNote ? " \u00b7 " + panel.host.slapSourceNote : "")
+                isEnabled: panel.triggers.slap.isEnabled
+            }
+            TriggerSummaryRow {
+                objectName: "usbRow"
+                symbol: "cable.connector"
+                title: "USB"
+                detail: ViewText.actionTitle(panel.triggers.usb.actionType)
+                isEnabled: panel.triggers.usb.isEnabled
+            }
+        }
+
+        Card {
+            objectName: "panicBanner"
+            visible: panel.viewModel.isPanicActive
+            fill: JoltPalette.warningFill
+            stroke: JoltPalette.warningStroke
+            spacing: 8
+            RowLayout {
+                spacing: 10
+                Layout.fillWidth: true
+                StatusIcon {
+                    symbol: "eye.slash.fill"
+                    tone: StatusIcon.Tone.Warning
+                }
+                Text {
+                    text: "Panic mode is active"
+                    font: Theme.styled(Theme.callout, Font.DemiBold)
+                    color: JoltPalette.warningText
+                    Layout.fillWidth: true
+                }
+            }
+            MenuPanelButtonStyle {
+                objectName: "restoreButton"
+                text: "Restore Windows"
+                symbol: "rectangle.stack.fill"
+                kind: MenuPanelButtonStyle.Kind.Secondary
+                onClicked: panel.host.restoreWindows()
+            }
+        }
+
+        ColumnLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            MenuPanelButtonStyle {
+                objectName: "settingsButton"
+                text: "Settings"
+                symbol: "gearshape.fill"
+                kind: MenuPanelButtonStyle.Kind.Primary
+                onClicked: panel.host.openSettings()
+            }
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                MenuPanelButtonStyle {
+                    objectName: "updatesButton"
+                    text: "Updates"
+                    symbol: "arrow.triangle.2.circlepath"
+                    kind: MenuPanelButtonStyle.Kind.Secondary
+                    Layout.preferredWidth: 1
+                    onClicked: {
+                        panel.updaterController.checkForUpdates()
+                        panel.host.dismiss()
+                    }
+                }
+                MenuPanelButtonStyle {
+                    objectName: "contactButton"
+                    text: "Contact"
+                    symbol: "envelope.fill"
+                    kind: MenuPanelButtonStyle.Kind.Secondary
+                    Layout.preferredWidth: 1
+                    onClicked: {
+                        panel.host.openContact()
+                        panel.host.dismiss()
+                    }
+                }
+            }
+        }
+
+        Divider {}
+
+        MenuPanelButtonStyle {
+            objectName: "quitButton"
+            text: "Quit Joltmate"
+            symbol: "power"
+            kind: MenuPanelButtonStyle.Kind.Quiet
+            onClicked: panel.host.quit()
+        }
+    }
+}

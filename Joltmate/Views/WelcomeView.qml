@@ -1,0 +1,191 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Joltmate.Views
+
+// The welcome window's content: what Joltmate does, whether this session lets it control
+// other applications' windows (asked again every 2 s while shown), and whether the
+// accelerometer can be read.
+Rectangle {
+    id: view
+
+    required property WelcomeWindow host
+    required property bool hasAccessibility
+    // Beyond window control, the other thing a Linux user may have to grant.
+    property int accelerometerState: host.accelerometerState()
+
+    implicitWidth: 500
+    implicitHeight: 500
+    color: JoltPalette.windowBackground
+
+    Timer {
+        objectName: "checkTimer"
+        interval: 2000
+        repeat: true
+        // From coming on screen until the window closes.
+        running: view.Window.window !== null && view.Window.window.visible
+        onTriggered: {
+            view.hasAccessibility = view.host.canControlOtherWindows()
+            view.accelerometerState = view.host.accelerometerState()
+        }
+    }
+
+    component StateIcon: Rectangle {
+        property bool good
+        implicitWidth: 22
+        implicitHeight: 22
+        radius: good ? 11 : 3
+        color: good ? "#34c759" : "#ff9f0a"
+        Text {
+            anchors.centerIn: parent
+            text: parent.good ? "\u2713" : "!"
+            font.pixelSize: 14
+            font.bold: true
+            color: "white"
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 32
+        // Tighter than the macOS window's 24: it holds the accelerometer row as well.
+        spacing: 16
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 12
+            SymbolIcon {
+                Layout.alignment: Qt.AlignHCenter
+                symbol: "hand.raised.fill"
+                size: 48
+                color: JoltPalette.accent
+            }
+            Text {
+                objectName: "title"
+                Layout.alignment: Qt.AlignHCenter
+                text: "Welcome to " + view.host.applicationName
+                font: Theme.styled(Theme.title, Font.DemiBold)
+                color: JoltPalette.textPrimary
+            }
+            Text {
+                objectName: "version"
+                Layout.alignment: Qt.AlignHCenter
+                text: "Version " + view.host.versionText
+                font: Theme.callout
+                color: JoltPalette.textMuted
+            }
+        }
+
+        Text {
+            Layout.fillWidth: true
+            text: view.host.introText
+            font: Theme.body
+            color: JoltPalette.textMuted
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+
+        Divider {}
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            spacing: 12
+
+            Text {
+                text: "Required Permission"
+                font: Theme.headline
+                color: JoltPalette.textPrimary
+            }
+            RowLayout {
+                spacing: 12
+                StateIcon {
+                    objectName: "accessibilityIcon"
+                    good: view.hasAccessibility
+                }
+                ColumnLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Text {
+                        text: "Accessibility"
+                        font: Theme.styled(Theme.body, Font.Medium)
+                        color: JoltPalette.textPrimary
+                    }
+                    Text {
+                        objectName: "accessibilityStatus"
+                        Layout.fillWidth: true
+                        text: view.hasAccessibility ? "Permission granted" : view.host.missingText
+                        font: Theme.callout
+                        color: JoltPalette.textMuted
+                        wrapMode: Text.WordWrap
+                    }
+                }
+            }
+            // One line, so the added row keeps the window at its size.
+            RowLayout {
+                spacing: 12
+                StateIcon {
+                    objectName: "accelerometerIcon"
+                    good: view.accelerometerState === WelcomeWindow.Readable
+                }
+                Text {
+                    text: "Accelerometer"
+                    font: Theme.styled(Theme.body, Font.Medium)
+                    color: JoltPalette.textPrimary
+                }
+                Text {
+                    objectName: "accelerometerStatus"
+                    Layout.fillWidth: true
+                    text: view.accelerometerState === WelcomeWindow.Readable
+                          ? "Readable, or none in this computer"
+                          : view.accelerometerState === WelcomeWindow.NotReadable
+                            ? "Not readable: install the udev rule (see help)"
+                            : "Cannot tell whether it can be read"
+                    font: Theme.callout
+                    color: JoltPalette.textMuted
+                    elide: Text.ElideRight
+                }
+            }
+            ProminentButton {
+                objectName: "openSettingsButton"
+                visible: !view.hasAccessibility
+                text: "Open Accessibility Settings"
+                onClicked: view.host.openAccessibilitySettings()
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            ProminentButton {
+                objectName: "getStartedButton"
+                Layout.fillWidth: true
+                text: "Get Started"
+                font: Theme.body
+                padding: 8
+                enabled: view.hasAccessibility
+                opacity: enabled ? 1 : 0.45
+                contentItem: Text {
+                    text: "Get Started"
+                    font: Theme.body
+                    color: "white"
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                onClicked: view.host.close()
+            }
+            Text {
+                objectName: "footnote"
+                Layout.fillWidth: true
+                visible: !view.hasAccessibility
+                text: view.host.footnoteText
+                font: Theme.caption
+                color: JoltPalette.textDim
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+}

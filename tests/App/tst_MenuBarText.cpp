@@ -1,0 +1,49 @@
+#include "Views/MenuBarText.h"
+
+#include <QTest>
+
+class MenuBarTextTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void statusLine_data()
+    {
+        QTest::addColumn<bool>("detection");
+        QTest::addColumn<qint64>("secondsAgo"); // -1: no trigger yet
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("detection off, with a trigger")
+            << false << qint64(600) << "Detection disabled";
+        QTest::newRow("detection off, none") << false << qint64(-1) << "Detection disabled";
+        QTest::newRow("no trigger yet") << true << qint64(-1) << "Active — no trigger yet";
+        QTest::newRow("0 s") << true << qint64(0) << "Active — last trigger: just now";
+        QTest::newRow("59 s") << true << qint64(59) << "Active — last trigger: just now";
+        QTest::newRow("60 s") << true << qint64(60) << "Active — last trigger: 1 min ago";
+        QTest::newRow("119 s") << true << qint64(119) << "Active — last trigger: 1 min ago";
+        QTest::newRow("3 h") << true << qint64(3 * 3600) << "Active — last trigger: 180 min ago";
+        QTest::newRow("future") << true << qint64(-3600 * 5) << "Active — last trigger: just now";
+    }
+
+    void statusLine()
+    {
+        QFETCH(bool, detection);
+        QFETCH(qint64, secondsAgo);
+        QFETCH(QString, expected);
+        const QDateTime now = QDateTime(QDate(2026, 12, 18), QTime(16, 0), Qt::UTC);
+        const QDateTime last = secondsAgo == -1 ? QDateTime() : now.addSecs(-secondsAgo);
+        QCOMPARE(MenuBarText::statusLine(detection, last, now), expected);
+        // The em dash, with a space each side.
+        if (expected.startsWith("Active"))
+            QVERIFY(expected.contains(QStringLiteral(" \u2014 ")));
+    }
+
+    void triggerCount()
+    {
+        QCOMPARE(MenuBarText::triggerCount(false, false), "0/2 enabled");
+        QCOMPARE(MenuBarText::triggerCount(true, false), "1/2 enabled");
+        QCOMPARE(MenuBarText::triggerCount(false, true), "1/2 enabled");
+        QCOMPARE(MenuBarText::triggerCount(true, true), "2/2 enabled");
+    }
+};
+
+QTEST_GUILESS_MAIN(MenuBarTextTest)
+#include "tst_MenuBarText.moc"

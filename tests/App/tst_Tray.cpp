@@ -1,0 +1,349 @@
+// The real program on the rig's X server: its icon in an XEmbed tray (trayer) opens the
+// panel at the icon, Escape and a click outside close it; without a tray the settings
+// window opens; without a display it runs headless; with a StatusNotifierWatcher on the
+// bus the icon registers there.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int waitMs = 15000;
+
+QString program()
+{
+    return qEnvironmentVariable("JOLTMATE_APP");
+}
+
+QProcessEnvironment environment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("JOURNAL_STREAM"));
+    return env;
+}
+
+// Runs a tool to its end; its standard output.
+QByteArray run(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput();
+}
+
+struct Window {
+    QRect geometry;
+    bool isViewable = false;
+};
+
+std::optional<Window> windowInfo(const QByteArray &id)
+{
+    const QString info = QString::fromUtf8(
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromUtf8(id)}));
+    const auto number = [&info](const char *label) {
+        const QRegularExpression pattern(QStringLiteral("%1:\\s+(-?\\d+)").arg(label));
+        return pattern.match(info).captured(1).toInt();
+    };
+    if (!info.contains(QLatin1String("Map State")))
+        return std::nullopt;
+    return Window{QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
+                        number("Width"), number("Height")),
+                  info.contains(QLatin1String("IsViewable"))};
+}
+
+// The program's windows of the given width (any when 0) and map state.
+QList<Window> windows(int width, bool viewable)
+{
+    QList<Window> found;
+    const QList<QByteArray> ids =
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^joltmate$")})
+            .split('\n');
+    for (const QByteArray &id : ids) {
+        if (id.isEmpty())
+            continue;
+        const std::optional<Window> window = windowInfo(id);
+        if (window && (width == 0 || window->geometry.width() == width) &&
+            window->isViewable == viewable)
+            found.append(*window);
+    }
+    return found;
+}
+
+bool waitForOutput(QProcess &process, QByteArray &seen, const QByteArray &text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!seen.contains(text) && clock.elapsed() < waitMs) {
+        if (process.state() != QProcess::Running)
+            break;
+        process.waitForReadyRead(100);
+        seen += process.readAllStandardOutput() + process.readAllStandardError();
+    }
+    return seen.contains(text);
+}
+
+std::unique_ptr<QProcess> launch(const QProcessEnvironment &env = environment())
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    process->start(program());
+    process->waitForStarted();
+    return process;
+}
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(waitMs))
+        process.kill();
+}
+
+void click(const QPoint &at)
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+}
+
+constexpr int panelWidth = 340;
+
+} // namespace
+
+class TrayTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QProcess> m_tray;
+
+    // The tray's embedded icon, once it is there.
+    static std::optional<QRect> trayIcon()
+    {
+        for (int i = 0; i < waitMs / 100; ++i) {
+            for (const Window &window : windows(0, true)) {
+                if (window.geometry.width() <= 48 && window.geometry.height() <= 48 &&
+                    window.geometry.width() > 4)
+                    return window.geometry;
+            }
+            QTest::qWait(100);
+        }
+        return std::nullopt;
+    }
+
+    static bool waitForPanel(bool viewable)
+    {
+        return QTest::qWaitFor([&] { return !windows(panelWidth, viewable).isEmpty(); }, waitMs);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(program()), "JOLTMATE_APP names no program");
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the rig's X server (NEEDS x11)");
+        for (const char *tool : {"trayer", "xdotool", "xwininfo", "xprop"})
+            QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
+                     qPrintable(QStringLiteral("%1 is missing: install the Debian packages "
+                                               "trayer, xdotool, x11-utils")
+                                    .arg(QString::fromLatin1(tool))));
+    }
+
+    void cleanup()
+    {
+        if (m_tray) {
+            stop(*m_tray);
+            m_tray.reset();
+        }
+    }
+
+    void iconOpensThePanelAtIt()
+    {
+        m_tray = std::make_unique<QProcess>();
+        m_tray->start(QStringLiteral("trayer"),
+                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                       QStringLiteral("right"), QStringLiteral("--widthtype"),
+                       QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("100"),
+                       QStringLiteral("--heighttype"), QStringLiteral("pixel"),
+                       QStringLiteral("--height"), QStringLiteral("24")});
+        QVERIFY(m_tray->waitForStarted());
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return run(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--classname"),
+                            QStringLiteral("^panel$")})
+                    .size();
+            },
+            waitMs));
+        const auto app = launch();
+        QByteArray seen;
+        QVERIFY2(waitForOutput(*app, seen, "Tray icon shown"), seen.constData());
+        const std::optional<QRect> icon = trayIcon();
+        QVERIFY2(icon, "the icon never appeared in the tray");
+        // No panel window exists before the first click.
+        QVERIFY(windows(panelWidth, true).isEmpty() && windows(panelWidth, false).isEmpty());
+
+        click(icon->center());
+        QRect panel;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QList<Window> shown = windows(panelWidth, true);
+                         if (!shown.isEmpty())
+                             panel = shown.first().geometry;
+                         return !shown.isEmpty();
+                     },
+                     waitMs),
+                 "a click on the icon opened no panel");
+        // It stays open until asked to close.
+        QTest::qWait(500);
+        QVERIFY2(!windows(panelWidth, true).isEmpty(), "the panel closed by itself");
+        // Under the icon of a top tray, inside the screen.
+        QVERIFY2(panel.top() > icon->bottom() && panel.top() - icon->bottom() < 16,
+                 qPrintable(QStringLiteral("panel at y %1, icon bottom %2")
+                                .arg(panel.top())
+                                .arg(icon->bottom())));
+        QVERIFY(panel.left() <= icon->right() && panel.right() >= icon->left() - 1);
+        QVERIFY(panel.right() < 1280);
+
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY2(waitForPanel(false), "Escape left the panel open");
+
+        click(icon->center());
+        QVERIFY(waitForPanel(true));
+        click(QPoint(200, 500));
+        QVERIFY2(waitForPanel(false), "a click outside left the panel open");
+        stop(*app);
+    }
+
+    void noTrayOpensTheSettingsWindow()
+    {
+        const auto app = launch();
+        QByteArray seen;
+        QVERIFY2(waitForOutput(*app, seen, "No system tray is available"), seen.constData());
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return !run(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--name"), QStringLiteral("^Joltmate Settings$")})
+                            .isEmpty();
+            },
+            waitMs));
+        stop(*app);
+        QCOMPARE(seen.count("No system tray is available"), 1);
+    }
+
+    // Shown at start only when the session does not allow window control: on the rig
+    // without a window manager (x11-nowm), not with openbox.
+    void welcomeWindow()
+    {
+        const bool trusted =
+            run(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains("window id");
+        const auto app = launch();
+        QByteArray seen;
+        QVERIFY2(waitForOutput(*app, seen, "Joltmate " JOLTMATE_VERSION), seen.constData());
+        const auto welcome = [] {
+            return run(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--name"), QStringLiteral("^Welcome to Joltmate$")})
+                .trimmed();
+        };
+        if (trusted) {
+            QTest::qWait(1500);
+            QVERIFY2(welcome().isEmpty(), "a welcome window with an EWMH window manager");
+            stop(*app);
+            return;
+        }
+        QByteArray ids;
+        std::optional<Window> window;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         ids = welcome();
+                         window =
+                             ids.isEmpty() || ids.contains('\n') ? std::nullopt : windowInfo(ids);
+                         return window && window->isViewable;
+                     },
+                     waitMs),
+                 "no welcome window, or more than one, without a window manager: " + ids);
+        QCOMPARE(window->geometry.size(), QSize(500, 500));
+        // Centred on the rig's 1280 × 800 screen.
+        QVERIFY(qAbs(window->geometry.center().x() - 640) <= 2);
+        QVERIFY(qAbs(window->geometry.center().y() - 400) <= 2);
+        stop(*app);
+    }
+
+    void noDisplayRunsHeadless()
+    {
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        const auto app = launch(env);
+        QByteArray seen;
+        QVERIFY2(waitForOutput(*app, seen, "no display: desktop actions are unavailable"),
+                 seen.constData());
+        QVERIFY(!seen.contains("Tray icon shown"));
+        stop(*app);
+        QCOMPARE(app->exitCode(), 0);
+    }
+
+    void iconRegistersWithAStatusNotifierWatcher()
+    {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the rig's bus (NEEDS dbus)");
+        QProcess watcher;
+        watcher.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-u"), QFINDTESTDATA("sni-watcher.py")});
+        QVERIFY(watcher.waitForStarted());
+        QByteArray watcherSeen;
+        QVERIFY2(waitForOutput(watcher, watcherSeen, "watcher ready"),
+                 (watcherSeen + watcher.readAllStandardError()).constData());
+        const auto app = launch();
+        // The whole line: it may arrive in pieces.
+        const QRegularExpression pattern(QStringLiteral("registered (\\S+) from (\\S+)\n"));
+        QRegularExpressionMatch match;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         watcher.waitForReadyRead(20);
+                         watcherSeen += watcher.readAllStandardOutput();
+                         match = pattern.match(QString::fromUtf8(watcherSeen));
+                         return match.hasMatch();
+                     },
+                     waitMs),
+                 watcherSeen.constData());
+        // The item answers on the bus: activating it opens the panel, as a click would.
+        QString service = match.captured(1);
+        QString path = QStringLiteral("/StatusNotifierItem");
+        if (const qsizetype slash = service.indexOf(QLatin1Char('/')); slash > 0) {
+            path = service.mid(slash);
+            service = service.left(slash);
+        }
+        // Plain messages: an introspected interface object keeps a cache LSan reports.
+        const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        get << itemInterface << QStringLiteral("Title");
+        const QDBusReply<QDBusVariant> title = QDBusConnection::sessionBus().call(get);
+        QVERIFY2(title.isValid(), qPrintable(title.error().message()));
+        QCOMPARE(title.value().variant().toString(), QStringLiteral("Joltmate"));
+        QDBusMessage activate = QDBusMessage::createMethodCall(service, path, itemInterface,
+                                                               QStringLiteral("Activate"));
+        activate << 600 << 12;
+        QDBusConnection::sessionBus().call(activate, QDBus::NoBlock);
+        QVERIFY2(waitForPanel(true), "activating the item opened no panel");
+        stop(*app);
+        watcher.kill();
+        watcher.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(TrayTest)
+#include "tst_Tray.moc"

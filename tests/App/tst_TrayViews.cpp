@@ -1,0 +1,145 @@
+// The tray panel and the welcome window under Qt Quick Test: against a real coordinator
+// over fake sensors and desktop, with the real hosts, an updater that counts its checks and
+// permissions the test grants and revokes.
+#include "Actions/FakeWorkspace.h"
+#include "Actions/PanicAction.h"
+#include "AppViewModel.h"
+#include "Platform/Permissions.h"
+#include "Platform/Updater.h"
+#include "Triggers/FakeAccelerometer.h"
+#include "Triggers/FakeDeviceRegistry.h"
+#include "Triggers/USBTrigger.h"
+#include "Views/TrayPanel.h"
+#include "Views/WelcomeWindow.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(Joltmate_ViewsPlugin)
+
+namespace {
+
+class CountingUpdater : public Updater {
+    Q_OBJECT
+
+public:
+    int checks = 0;
+    bool isConfigured() const override { return true; }
+    void start() override {}
+    void checkForUpdates() override { ++checks; }
+};
+
+class FakePermissions : public Permissions {
+public:
+    bool trusted = false;
+    AccelerometerDevice::Access accelerometer = AccelerometerDevice::Access::denied;
+    bool canControlOtherWindows() override { return trusted; }
+    AccelerometerDevice::Access accelerometerAccess() override { return accelerometer; }
+};
+
+} // namespace
+
+class TestContext : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject *viewModel READ viewModel CONSTANT)
+    Q_PROPERTY(QObject *updater READ updater CONSTANT)
+    Q_PROPERTY(QObject *host READ host CONSTANT)
+    Q_PROPERTY(QObject *welcome READ welcome CONSTANT)
+
+public:
+    TestContext()
+        : m_workspace(std::make_shared<FakeWorkspace>()),
+          m_accelerometer(std::make_shared<FakeAccelerometer>())
+    {
+        PlatformServices services = PlatformServices::system();
+        services.accelerometer = m_accelerometer;
+        services.deviceRegistry = std::make_shared<FakeDeviceRegistry>();
+        services.workspace = m_workspace;
+        services.outputVolume = std::make_shared<FakeOutputVolume>();
+        m_viewModel = std::make_unique<AppViewModel>(services);
+        m_host = std::make_unique<TrayPanel>(m_viewModel.get(), &m_updater, &m_permissions);
+        m_welcome = std::make_unique<WelcomeWindow>(&m_permissions);
+    }
+
+    QObject *viewModel() const { return m_viewModel.get(); }
+    QObject *updater() { return &m_updater; }
+    QObject *host() const { return m_host.get(); }
+    QObject *welcome() const { return m_welcome.get(); }
+
+    Q_INVOKABLE void reset()
+    {
+        m_accelerometer->result = FakeAccelerometer::opened(1);
+        m_accelerometer->access = AccelerometerDevice::Access::granted;
+        m_viewModel->triggerEngine()->setDetectionEnabled(false);
+        m_viewModel->config()->setDetectionEnabled(true);
+        m_viewModel->triggerEngine()->setDetectionEnabled(true);
+        m_viewModel->setTriggerSettings(TriggerSettings::defaults());
+        m_viewModel->panicAction()->restore();
+        m_viewModel->setIsPanicActive(false);
+        m_updater.checks = 0;
+        m_permissions = {};
+    }
+    // The slap source restarts and cannot open the accelerometer: EACCES.
+    Q_INVOKABLE void denyAccelerometer()
+    {
+        m_accelerometer->access = AccelerometerDevice::Access::denied;
+        m_accelerometer->result = FakeAccelerometer::failed(-13);
+        m_permissions.accelerometer = AccelerometerDevice::Access::denied;
+        m_viewModel->triggerEngine()->setDetectionEnabled(false);
+        m_viewModel->triggerEngine()->setDetectionEnabled(true);
+    }
+    Q_INVOKABLE void setTrusted(bool trusted) { m_permissions.trusted = trusted; }
+    Q_INVOKABLE void setAccelerometerReadable(bool readable)
+    {
+        m_permissions.accelerometer =
+            readable ? AccelerometerDevice::Access::granted : AccelerometerDevice::Access::denied;
+    }
+    Q_INVOKABLE int updateChecks() const { return m_updater.checks; }
+    // A slap that reached the coordinator secondsAgo.
+    Q_INVOKABLE void triggered(int secondsAgo)
+    {
+        m_viewModel->handleTrigger(
+            {TriggerType::slap, QDateTime::currentDateTimeUtc().addSecs(-secondsAgo), {}});
+    }
+    Q_INVOKABLE void setTriggersEnabled(bool slap, bool usb)
+    {
+        TriggerSettings settings = m_viewModel->triggerSettings();
+        settings.slap.isEnabled = slap;
+        settings.usb.isEnabled = usb;
+        m_viewModel->setTriggerSettings(settings);
+    }
+    Q_INVOKABLE void engagePanic()
+    {
+        if (m_workspace->apps.isEmpty())
+            m_workspace->add(QStringLiteral("Editor"), QStringLiteral("org.example.Editor"));
+        m_viewModel->tryAction(ActionType::panic);
+    }
+    Q_INVOKABLE bool isPanicEngaged() const { return m_viewModel->panicAction()->isPanicActive(); }
+    Q_INVOKABLE bool isDetectionRunning() const { return m_viewModel->usbTrigger()->isActive(); }
+
+private:
+    std::shared_ptr<FakeWorkspace> m_workspace;
+    std::shared_ptr<FakeAccelerometer> m_accelerometer;
+    CountingUpdater m_updater;
+    std::unique_ptr<AppViewModel> m_viewModel;
+    std::unique_ptr<TrayPanel> m_host;
+    FakePermissions m_permissions;
+    std::unique_ptr<WelcomeWindow> m_welcome;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        static TestContext *context = new TestContext;
+        qmlRegisterSingletonInstance("Joltmate.Tests", 1, 0, "TestContext", context);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(TrayViews, Setup)
+
+#include "tst_TrayViews.moc"
