@@ -2,6 +2,7 @@
 // null sink: median and p99 time per run, and X round trips per run.
 #include "Actions/PanicAction.h"
 #include "Actions/X11Clients.h"
+#include "Goal.h"
 #include "Platform/Linux/PulseOutputVolume.h"
 #include "Platform/Linux/X11Workspace.h"
 
@@ -78,5 +79,6 @@ int main(int argc, char **argv)
                 windowCount, percentile(engageMs, 0.5), percentile(engageMs, 0.99), engageTrips);
     std::printf("panic restore (%d windows): p50 %.2f ms, p99 %.2f ms, %d X round trips\n",
                 windowCount, percentile(restoreMs, 0.5), percentile(restoreMs, 0.99), restoreTrips);
+    printGoal("panic restore with 20 windows, p50", percentile(restoreMs, 0.5), "ms", 10);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <umockdev.h>
 
 #include "AppViewModel.h"
+#include "Goal.h"
 
 #include "Actions/PanicAction.h"
 #include "Platform/Platform.h"
@@ -95,16 +96,16 @@ Figures print(const char *label, const std::vector<double> &us, int expected, bo
 }
 
 // Runs work on its own thread while the main loop sleeps in its poll, as it would while
-// waiting for a real device.
+// waiting for a real device. (processEvents with a time limit would not sleep: it returns
+// at once when nothing is pending, and the loop around it would spin the main thread.)
 void whileLoopRuns(const std::function<void()> &work)
 {
-    std::atomic<bool> done{false};
+    QEventLoop loop;
     std::thread thread([&] {
         work();
-        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    loop.exec();
     thread.join();
     QCoreApplication::processEvents();
 }
@@ -219,7 +220,8 @@ void usbToExecute(AppViewModel &vm)
             (plug ? plugUs : removalUs).push_back(double(startedNs - sent) / 1000.0);
         }
     });
-    print("uevent add -> execute start (playSound probe)", plugUs, usbPlugs);
+    const Figures plugged =
+        print("uevent add -> execute start (playSound probe)", plugUs, usbPlugs);
     // The resolver's share: it records the trigger and writes the log entry (and so
     // logs.json) before the run can start.
     std::vector<double> resolverUs;
@@ -230,7 +232,10 @@ void usbToExecute(AppViewModel &vm)
         resolverUs.push_back(double(nowNs() - start) / 1000.0);
     }
     print("  of which the resolver (handleTrigger)", resolverUs, usbPlugs);
-    print("uevent remove -> execute start (playSound probe)", removalUs, usbPlugs);
+    const Figures removed =
+        print("uevent remove -> execute start (playSound probe)", removalUs, usbPlugs);
+    printGoal("uevent -> mapped action's execute start, p99 (add and remove)",
+              std::max(plugged.p99, removed.p99) / 1000.0, "ms", 1.0);
     vm.actionEngine()->registerHandler(sound);
 }
 
@@ -533,6 +538,13 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
         const Figures d = print(("alone:  " + diyLabel).constData(), diy.us, scriptRuns);
         std::printf("alone:  Joltmate / udevadm pipeline with %s: p50 x%.2f, p99 x%.2f\n",
                     qPrintable(shell), j.p50 / d.p50, j.p99 / d.p99);
+        // The pipeline that runs the script with the same shell as Joltmate is the measure.
+        if (shell == QLatin1String("/bin/zsh")) {
+            printGoal("uevent -> script start, Joltmate / udevadm pipeline with zsh, p50",
+                      j.p50 / d.p50, "x", 1.0);
+            printGoal("uevent -> script start, Joltmate / udevadm pipeline with zsh, p99",
+                      j.p99 / d.p99, "x", 1.0);
+        }
         joltmate.us.clear();
         diy.us.clear();
         if (sendTo({&joltmate, &diy}, scriptRuns, true)) {

@@ -1,8 +1,10 @@
-// The headless program (no display: the tray costs come on top), started as a user would on
-// the rig with a sound server, a session bus and a umockdev accelerometer: its resident
-// memory once started, with the default sound prepared, and what each library costs of it.
+// The program started as a user would on the rig with a sound server, a session bus and a
+// umockdev accelerometer, once with the X server (as it sits there with no window open) and
+// once headless: its resident memory once started, with the default sound prepared, and what
+// each library costs of it.
 #include <umockdev.h>
 
+#include "Goal.h"
 #include "Triggers/MockHidAccelerometer.h"
 
 #include <QByteArray>
@@ -62,16 +64,105 @@ std::vector<Mapping> mappings(pid_t pid)
     return result;
 }
 
-bool waitForLine(int fd, int timeoutMs)
+// Waits for the program's status line among its diagnostics on fd.
+bool waitForStatusLine(int fd, int timeoutMs)
 {
+    QByteArray line;
     char c;
     while (true) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, timeoutMs) <= 0 || ::read(fd, &c, 1) != 1)
             return false;
-        if (c == '\n')
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line.contains("Joltmate ") && line.contains("USB Monitor"))
             return true;
+        line.clear();
     }
+}
+
+struct Measured {
+    std::vector<Mapping> mappings;
+    QByteArray failure;
+};
+
+// Starts the program (headless: without DISPLAY), lets it settle and reads its smaps.
+Measured measure(bool headless)
+{
+    int err[2];
+    if (::pipe2(err, O_CLOEXEC) != 0)
+        return {{}, "cannot create a pipe"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // The status line is a diagnostic: it comes on standard error.
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    // Another build of the program (say, of an older commit) can be measured beside it.
+    const QByteArray binary = qEnvironmentVariableIsEmpty("JOLTMATE_BENCH_BINARY")
+                                  ? QByteArray(JOLTMATE_BINARY)
+                                  : qgetenv("JOLTMATE_BENCH_BINARY");
+    char *argv[] = {const_cast<char *>(binary.constData()), nullptr};
+    std::vector<QByteArray> variables;
+    for (char **e = environ; *e; ++e)
+        if (!(headless && QByteArray(*e).startsWith("DISPLAY=")))
+            variables.emplace_back(*e);
+    std::vector<char *> envp;
+    for (QByteArray &v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    pid_t pid;
+    const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(err[1]);
+    if (spawnError != 0) {
+        ::close(err[0]);
+        return {{}, "cannot start " + binary};
+    }
+    Measured result;
+    if (!waitForStatusLine(err[0], 20000)) {
+        result.failure = "no status line from " + binary;
+    } else {
+        // As it sits there, once the first turns of the event loop are over.
+        QThread::msleep(1500);
+        result.mappings = mappings(pid);
+        if (result.mappings.empty())
+            result.failure = "cannot read the program's smaps";
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+        QThread::msleep(50);
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+        std::printf("the program did not end on SIGTERM within 5 s\n");
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(err[0]);
+    return result;
+}
+
+// Prints the totals and the largest mappings; returns the RSS in MiB.
+double report(const char *label, const std::vector<Mapping> &all)
+{
+    long rss = 0, pss = 0;
+    bool mediaBackend = false, quick = false;
+    for (const Mapping &m : all) {
+        rss += m.rssKiB;
+        pss += m.pssKiB;
+        mediaBackend = mediaBackend || m.name.startsWith("libavcodec");
+        quick = quick || m.name.startsWith("libQt6Quick");
+    }
+    std::printf("%s 1.5 s after start (default sound prepared): RSS %.1f MiB, PSS %.1f MiB\n",
+                label, double(rss) / 1024.0, double(pss) / 1024.0);
+    std::printf("  media backend (libavcodec) loaded: %s; Qt Quick loaded: %s\n",
+                mediaBackend ? "yes" : "no", quick ? "yes" : "no");
+    std::printf("  largest mappings by RSS (KiB):\n  %8s %8s  %s\n", "RSS", "PSS", "file");
+    for (int i = 0; i < topLibraries && i < int(all.size()); ++i)
+        std::printf("  %8ld %8ld  %s\n", all[size_t(i)].rssKiB, all[size_t(i)].pssKiB,
+                    all[size_t(i)].name.constData());
+    return double(rss) / 1024.0;
 }
 
 } // namespace
@@ -89,70 +180,27 @@ int main()
         std::fprintf(stderr, "umockdev: %s\n", qPrintable(error));
         return 1;
     }
-    qputenv("QT_LOGGING_RULES", "com.joltmate.*=false");
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "run without a display: this is the headless figure\n");
+    // Only the status line, which says the program is up.
+    qputenv("QT_LOGGING_RULES", "com.joltmate.*=false;com.joltmate.App.info=true");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "run with an X server (rig: --needs x11)\n");
         return 1;
     }
 
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return 1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // Another build of the program (say, of an older commit) can be measured beside it.
-    const QByteArray binary = qEnvironmentVariableIsEmpty("JOLTMATE_BENCH_BINARY")
-                                  ? QByteArray(JOLTMATE_BINARY)
-                                  : qgetenv("JOLTMATE_BENCH_BINARY");
-    char *argv[] = {const_cast<char *>(binary.constData()), nullptr};
-    pid_t pid;
-    const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawnError != 0) {
-        std::fprintf(stderr, "cannot start %s\n", argv[0]);
-        return 1;
+    bool ok = true;
+    for (const bool headless : {false, true}) {
+        const Measured m = measure(headless);
+        if (!m.failure.isEmpty()) {
+            std::printf("%s\n", m.failure.constData());
+            ok = false;
+            continue;
+        }
+        const double rss = report(
+            headless ? "headless joltmate" : "joltmate with a display, no window open", m.mappings);
+        if (!headless)
+            printGoal("resident memory, with a display and no window open (RSS)", rss * 1.048576,
+                      "MB", 40);
     }
-    if (!waitForLine(out[0], 20000)) {
-        std::fprintf(stderr, "no status line from %s\n", argv[0]);
-        ::kill(pid, SIGTERM);
-        return 1;
-    }
-    // As it sits in the tray, once the first turns of the event loop are over.
-    QThread::msleep(1500);
-    const std::vector<Mapping> all = mappings(pid);
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        QThread::msleep(50);
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-        std::printf("the program did not end on SIGTERM within 5 s\n");
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    ::close(out[0]);
     g_object_unref(testbed);
-    if (all.empty()) {
-        std::fprintf(stderr, "cannot read the program's smaps\n");
-        return 1;
-    }
-
-    long rss = 0, pss = 0;
-    bool mediaBackend = false;
-    for (const Mapping &m : all) {
-        rss += m.rssKiB;
-        pss += m.pssKiB;
-        mediaBackend = mediaBackend || m.name.startsWith("libavcodec");
-    }
-    std::printf("headless joltmate 1.5 s after start (default sound prepared): RSS %.1f MiB, "
-                "PSS %.1f MiB (goal for the tray program: RSS <= 40 MB)\n",
-                double(rss) / 1024.0, double(pss) / 1024.0);
-    std::printf("media backend (libavcodec) loaded: %s\n", mediaBackend ? "yes" : "no");
-    std::printf("largest mappings by RSS (KiB):\n%8s %8s  %s\n", "RSS", "PSS", "file");
-    for (int i = 0; i < topLibraries && i < int(all.size()); ++i)
-        std::printf("%8ld %8ld  %s\n", all[size_t(i)].rssKiB, all[size_t(i)].pssKiB,
-                    all[size_t(i)].name.constData());
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -84,8 +84,9 @@ Launch launch()
         return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // The status line is a diagnostic: it comes on standard error.
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     char *argv[] = {const_cast<char *>(JOLTMATE_BINARY), nullptr};
     pid_t pid;
     const qint64 spawned = nowNs();
@@ -97,7 +98,10 @@ Launch launch()
         std::printf("cannot start %s: %s\n", JOLTMATE_BINARY, std::strerror(spawnError));
         return result;
     }
-    result.line = readLine(out[0], spawned + 20'000'000'000LL);
+    // Qt's own warnings may come first.
+    do
+        result.line = readLine(out[0], spawned + 20'000'000'000LL);
+    while (!result.line.isEmpty() && !result.line.contains("USB Monitor"));
     const qint64 printed = nowNs();
     if (!result.line.isEmpty())
         result.startupMs = double(printed - spawned) / 1e6;
@@ -129,8 +133,8 @@ int main()
         std::fprintf(stderr, "umockdev: %s\n", qPrintable(error));
         return 1;
     }
-    // No diagnostics: the status line is what we wait for.
-    qputenv("QT_LOGGING_RULES", "com.joltmate.*=false");
+    // No diagnostics but the status line, which is what we wait for.
+    qputenv("QT_LOGGING_RULES", "com.joltmate.*=false;com.joltmate.App.info=true");
 
     std::vector<double> startup, rss, pss;
     QByteArray firstLine;

@@ -5,6 +5,7 @@
 // reports a second the reader reads in rounds (DeviceWait::batchIntervalMs), which the
 // latencies at 1000 and 10000 reports/s include.
 #include "Config/AppConfig.h"
+#include "Goal.h"
 #include "Platform/Linux/LinuxAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
 
@@ -180,6 +181,8 @@ void cpuAtRest(QCoreApplication &app, int rate, int seconds)
                 "writer excluded; %lld samples handled)\n",
                 rate, 100.0 * double(cpu) / double(wall),
                 static_cast<long long>(run.trigger->sampleCount()));
+    printGoal("CPU at 1000 reports/s at rest", 100.0 * double(cpu) / double(wall), "% of a core",
+              1.0);
 }
 
 } // namespace

@@ -122,6 +122,28 @@ private Q_SLOTS:
                  QDir(dir.path()).canonicalPath() + QStringLiteral("\na b|$(x)|\nfrom stdin\n"));
     }
 
+    // A program that is no shell sees PWD as a shell's cd would leave it; a shell handed a
+    // stale one would walk up the tree to find where it is.
+    void pwdNamesTheWorkingDirectory()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString printenv = QStringLiteral("/usr/bin/printenv");
+        const auto pwdIn = [&](const QString &directory) {
+            return runToEnd({printenv, {QStringLiteral("PWD")}, directory, std::nullopt}).output;
+        };
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QByteArray relative = pwdIn(QStringLiteral("sub/../sub"));
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(pwdIn(dir.path() + QStringLiteral("/sub/")),
+                 QFile::encodeName(dir.path() + QStringLiteral("/sub\n")));
+        QCOMPARE(relative, QFile::encodeName(dir.path() + QStringLiteral("/sub\n")));
+        // Without a directory of its own the child keeps ours, PWD and all.
+        qputenv("PWD", "/somewhere/else");
+        QCOMPARE(pwdIn(QString()), QByteArray("/somewhere/else\n"));
+    }
+
     void startFailuresNameTheirCause_data()
     {
         QTest::addColumn<QString>("program");

@@ -3,6 +3,7 @@
 #include "Platform/Linux/SpawnedProcess.h"
 #include "Platform/Platform.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <array>
@@ -84,6 +85,31 @@ QString failure(const char *what, int error)
                                         QString::fromLocal8Bit(strerror(error)));
 }
 
+// Our environment, with PWD naming the child's working directory when it has one of its
+// own, as a shell's cd would leave it. A shell given a PWD that does not match its working
+// directory works the path out again at start, walking up the tree: zsh takes a few
+// tenths of a millisecond for that.
+class ChildEnvironment {
+public:
+    explicit ChildEnvironment(const QByteArray &directory)
+    {
+        if (!directory.isEmpty())
+            m_pwd = "PWD=" + QFile::encodeName(QDir::cleanPath(
+                                 QDir::current().absoluteFilePath(QFile::decodeName(directory))));
+        for (char **variable = environ; *variable; ++variable)
+            if (m_pwd.isEmpty() || std::strncmp(*variable, "PWD=", 4) != 0)
+                m_pointers.push_back(*variable);
+        if (!m_pwd.isEmpty())
+            m_pointers.push_back(m_pwd.data());
+        m_pointers.push_back(nullptr);
+    }
+    char **get() { return m_pointers.data(); }
+
+private:
+    QByteArray m_pwd;
+    std::vector<char *> m_pointers;
+};
+
 // Frees the spawn descriptions however start() leaves.
 struct SpawnSetup {
     posix_spawn_file_actions_t actions;
@@ -148,9 +174,10 @@ std::unique_ptr<ChildProcess> PosixSpawnLauncher::start(const ChildProcessReques
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    ChildEnvironment environment(directory);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes,
-                                    argv.data(), environ);
+                                    argv.data(), environment.get());
     if (spawned != 0) {
         // glibc reports a failed chdir the same way as a failed exec: name both.
         if (!directory.isEmpty() && ::access(directory.constData(), X_OK) != 0)
