@@ -195,11 +195,12 @@ int main()
             ok = false;
             continue;
         }
-        const double rss = report(
-            headless ? "headless joltmate" : "joltmate with a display, no window open", m.mappings);
-        if (!headless)
-            printGoal("resident memory, with a display and no window open (RSS)", rss * 1.048576,
-                      "MB", 40);
+        // Without a tray on this display the settings window opens at start: the tray
+        // figure, and its goal, are bench_Tray's.
+        report(headless ? "headless joltmate"
+                        : "joltmate with a display and no tray (the settings "
+                          "window opens)",
+               m.mappings);
     }
     g_object_unref(testbed);
     return ok ? 0 : 1;

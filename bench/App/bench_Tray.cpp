@@ -2,6 +2,8 @@
 // icon shown, its memory sitting in the tray before any click (RSS and private), and a
 // click on the icon to the panel's first frame, first open and later ones (measured inside
 // the program, from the click's activation to the frame).
+#include "Goal.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -145,6 +147,11 @@ int main()
                 "p50 %.1f ms, p99 %.1f ms\n",
                 percentile(first, 0.5), percentile(first, 1.0), percentile(later, 0.5),
                 percentile(later, 0.99));
+    printGoal("resident memory sitting in the tray before any click (RSS), p50",
+              percentile(rss, 0.5) * 1.048576, "MB", 40);
+    printGoal("process start -> tray icon shown, p50", percentile(startup, 0.5), "ms", 100);
+    printGoal("click -> panel's first frame, first open, p50", percentile(first, 0.5), "ms", 150);
+    printGoal("click -> panel's first frame, later opens, p50", percentile(later, 0.5), "ms", 30);
     tray.kill();
     tray.waitForFinished();
     return 0;
