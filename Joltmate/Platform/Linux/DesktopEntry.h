@@ -19,8 +19,8 @@ struct DesktopEntry {
     bool terminal = false;      // runs inside a terminal emulator
     bool startupNotify = false; // the application ends its own startup sequence
 
-    // Name= in the given POSIX locale (lang_COUNTRY@MODIFIER) by the Desktop Entry
-    // Specification's matching order, else the plain Name=.
+    // Name= for the given POSIX locale (lang_COUNTRY@MODIFIER), tried as lang_COUNTRY@MODIFIER,
+    // lang_COUNTRY, lang@MODIFIER, lang; else the plain Name=.
     QString localizedName(const QString &locale) const;
 
     // Nullopt with *error set when the file cannot be read or is not an application.
