@@ -56,6 +56,18 @@ public:
             answers << runningApplications(id);
         return answers;
     }
+    // For a workspace that lists every application in one go: the applications of `all`
+    // that carry each identifier, in the order asked.
+    static QList<RunningApplications> byIdentifier(const RunningApplications &all,
+                                                   const QStringList &bundleIdentifiers)
+    {
+        QList<RunningApplications> answers(bundleIdentifiers.size());
+        for (qsizetype i = 0; i < bundleIdentifiers.size(); ++i)
+            for (const auto &app : all)
+                if (app->bundleIdentifier() == bundleIdentifiers[i])
+                    answers[i] << app;
+        return answers;
+    }
     // This program's own identifier; its own windows report it as theirs.
     virtual std::optional<QString> ownBundleIdentifier() const = 0;
     // Launches the application at path, or brings it to the front when it already runs;

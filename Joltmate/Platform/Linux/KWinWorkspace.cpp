@@ -1,5 +1,7 @@
 #include "Platform/Linux/KWinWorkspace.h"
 
+#include "Platform/Linux/OwnIdentity.h"
+
 #include "Platform/Linux/ApplicationLaunch.h"
 #include "Platform/Linux/KWinScripts.h"
 
@@ -278,23 +280,15 @@ RunningApplications KWinWorkspace::runningApplications(const QString &bundleIden
 QList<RunningApplications>
 KWinWorkspace::lookUpRunningApplications(const QStringList &bundleIdentifiers)
 {
-    QList<RunningApplications> answers(bundleIdentifiers.size());
+    // One listing for all identifiers: each listing is a round trip to the compositor.
     if (bundleIdentifiers.isEmpty())
-        return answers;
-    const RunningApplications all = runningApplications();
-    for (qsizetype i = 0; i < bundleIdentifiers.size(); ++i)
-        for (const auto &app : all)
-            if (app->bundleIdentifier() == bundleIdentifiers[i])
-                answers[i] << app;
-    return answers;
+        return {};
+    return byIdentifier(runningApplications(), bundleIdentifiers);
 }
 
 std::optional<QString> KWinWorkspace::ownBundleIdentifier() const
 {
-    const QString desktopFile = QGuiApplication::desktopFileName();
-    if (!desktopFile.isEmpty())
-        return desktopFile;
-    return QStringLiteral("joltmate");
+    return OwnIdentity::desktopFileId();
 }
 
 QCoro::Task<OpenApplicationResult> KWinWorkspace::openApplication(QString path)

@@ -1,5 +1,7 @@
 #include "Platform/Linux/WaylandWorkspace.h"
 
+#include "Platform/Linux/OwnIdentity.h"
+
 #include "Platform/Linux/ApplicationLaunch.h"
 
 #include <QGuiApplication>
@@ -34,10 +36,7 @@ RunningApplications WaylandWorkspace::runningApplications(const QString &)
 
 std::optional<QString> WaylandWorkspace::ownBundleIdentifier() const
 {
-    const QString desktopFile = QGuiApplication::desktopFileName();
-    if (!desktopFile.isEmpty())
-        return desktopFile;
-    return QStringLiteral("joltmate");
+    return OwnIdentity::desktopFileId();
 }
 
 QCoro::Task<OpenApplicationResult> WaylandWorkspace::openApplication(QString path)

@@ -1,5 +1,7 @@
 #include "Platform/Linux/X11Workspace.h"
 
+#include "Platform/Linux/OwnIdentity.h"
+
 #include "Platform/Linux/ApplicationLaunch.h"
 #include "Platform/Linux/X11Connection.h"
 #include "Platform/Linux/X11StartupNotification.h"
@@ -184,10 +186,7 @@ bool X11Workspace::ensureConnection()
 
 std::optional<QString> X11Workspace::ownBundleIdentifier() const
 {
-    const QString desktopFile = QGuiApplication::desktopFileName();
-    if (!desktopFile.isEmpty())
-        return desktopFile;
-    return QStringLiteral("joltmate");
+    return OwnIdentity::desktopFileId();
 }
 
 enum { Pid, Class, Gtk, Kde, Type, State, WmState, Leader, Machine, PropertyCount };
