@@ -2,6 +2,7 @@
 
 #include "AppViewModel.h"
 #include "Logging/LogStore.h"
+#include "Views/QuickRenderer.h"
 
 #include <QBitArray>
 #include <QFile>
@@ -155,14 +156,7 @@ bool SettingsWindow::open()
     if (m_residentBeforeOpen.isEmpty())
         m_residentBeforeOpen = residentFilePages();
     if (!m_engine) {
-        // Flat rectangles and text need no GPU: the software renderer spares the OpenGL
-        // context (tens of MB, and a second of shader compiling under llvmpipe).
-        static const bool chosen = [] {
-            if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-                QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-            return true;
-        }();
-        Q_UNUSED(chosen);
+        QuickRenderer::chooseBeforeFirstWindow();
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }

@@ -6,6 +6,7 @@
 #include "Platform/Permissions.h"
 #include "Platform/Updater.h"
 #include "Triggers/MotionSensorTrigger.h"
+#include "Views/QuickRenderer.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -61,6 +62,7 @@ bool TrayPanel::create()
 {
     if (m_view)
         return true;
+    QuickRenderer::chooseBeforeFirstWindow();
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // A popup: no frame, no taskbar entry, placed exactly where the icon is.

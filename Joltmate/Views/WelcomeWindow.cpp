@@ -3,6 +3,7 @@
 #include "Platform/GuidanceTexts.h"
 #include "Platform/Paths.h"
 #include "Platform/Permissions.h"
+#include "Views/QuickRenderer.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -57,6 +58,7 @@ QString WelcomeWindow::footnoteText()
 bool WelcomeWindow::show()
 {
     if (!m_view) {
+        QuickRenderer::chooseBeforeFirstWindow();
         auto view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         // Titled and closable, no resize; above ordinary windows; a Tool window has no
