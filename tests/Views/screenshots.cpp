@@ -1,7 +1,7 @@
 // Renders the settings window at its ideal size on each tab into PNG files named after
-// the tab: a realistic log (one error with ten lines of output), and the Actions tab
-// unconfigured and configured, and without a tray while panic mode is on. Run under the rig's X
-// server: make screenshots.
+// the tab: a realistic log (one error with ten lines of output), the Actions tab
+// unconfigured and configured, and General without a tray while panic mode is on. Run
+// under the rig's X server: make screenshots.
 #include "AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Triggers/FakeAccelerometer.h"
