@@ -31,9 +31,9 @@ QByteArray run(const QString &tool, const QStringList &arguments)
 // The settings window's X id, while it is mapped.
 QByteArray settingsWindow()
 {
-    return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                           QStringLiteral("--name"),
-                                           QStringLiteral("^Joltmate Settings$")})
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Joltmate Settings$")})
         .trimmed();
 }
 
@@ -49,8 +49,8 @@ std::optional<QRect> geometryOf(const QByteArray &id)
             .captured(1)
             .toInt();
     };
-    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
-                 number("Width"), number("Height"));
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                 number("Height"));
 }
 
 } // namespace
@@ -84,9 +84,10 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(data));
         QFile triggers(QDir(data).filePath(QStringLiteral("triggers.json")));
         QVERIFY(triggers.open(QIODevice::WriteOnly));
-        triggers.write(R"({"slap":{"isEnabled":false,"actionType":"panic","usbEventFilter":"both"},)"
-                       R"("usb":{"isEnabled":true,"actionType":"panic",)"
-                       R"("usbEventFilter":"connectOnly"}})");
+        triggers.write(
+            R"({"slap":{"isEnabled":false,"actionType":"panic","usbEventFilter":"both"},)"
+            R"("usb":{"isEnabled":true,"actionType":"panic",)"
+            R"("usbEventFilter":"connectOnly"}})");
         triggers.close();
 
         QProcess app;
@@ -99,8 +100,7 @@ private Q_SLOTS:
         connect(&app, &QProcess::readyRead, this, [&] { seen += app.readAll(); });
         app.start(qEnvironmentVariable("JOLTMATE_APP"));
         QVERIFY(app.waitForStarted());
-        QTRY_VERIFY2_WITH_TIMEOUT(seen.contains("USB Monitor: running"), seen.constData(),
-                                  waitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(seen.contains("USB Monitor: running"), seen.constData(), waitMs);
         QVERIFY2(seen.contains("No system tray is available"), seen.constData());
         QByteArray settings;
         QTRY_VERIFY_WITH_TIMEOUT(!(settings = settingsWindow()).isEmpty(), waitMs);
@@ -118,9 +118,9 @@ private Q_SLOTS:
 
         // The banner stands at the foot of the sidebar, its button last in it.
         const QPoint button(window->left() + 110, window->bottom() - 45);
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(button.x()),
-                                        QString::number(button.y()), QStringLiteral("click"),
-                                        QStringLiteral("1")});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
         QTRY_VERIFY2_WITH_TIMEOUT(!x.isIconic(editorWindow), seen.constData(), waitMs);
         QVERIFY(geometryOf(settings));
 
