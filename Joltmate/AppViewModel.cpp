@@ -108,6 +108,12 @@ void AppViewModel::setIsPanicActive(bool active)
     Q_EMIT isPanicActiveChanged();
 }
 
+void AppViewModel::restoreWindows()
+{
+    m_panicAction->restore();
+    setIsPanicActive(false);
+}
+
 void AppViewModel::setLastTriggerDate(const QDateTime &date)
 {
     if (m_lastTriggerDate == date)

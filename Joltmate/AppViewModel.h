@@ -87,6 +87,9 @@ public:
 
     bool isPanicActive() const { return m_isPanicActive; }
     void setIsPanicActive(bool active);
+    // "Restore Windows", wherever it is offered: brings back what panic mode hid and the
+    // volume, and ends panic mode.
+    Q_INVOKABLE void restoreWindows();
     // Invalid until the first trigger event reaches the coordinator.
     QDateTime lastTriggerDate() const { return m_lastTriggerDate; }
     TriggerSettings triggerSettings() const { return m_triggerSettings; }

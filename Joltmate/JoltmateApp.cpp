@@ -96,6 +96,7 @@ void JoltmateApp::start()
     qCWarning(lcJoltmateApp) << "No system tray is available: the settings window opens "
                                 "instead; closing it leaves Joltmate running, launching it "
                                 "again opens it again";
+    m_settings->setHasTray(false);
     openSettings();
 }
 

@@ -24,14 +24,12 @@ Rectangle {
     component Card: Rectangle {
         default property alias content: inner.data
         property alias spacing: inner.spacing
-        property color fill: JoltPalette.cardFill
-        property color stroke: JoltPalette.hairline
         Layout.fillWidth: true
         implicitHeight: inner.implicitHeight + 24
         radius: 10
-        color: fill
+        color: JoltPalette.cardFill
         border.width: 1
-        border.color: stroke
+        border.color: JoltPalette.hairline
         ColumnLayout {
             id: inner
             anchors.fill: parent
@@ -145,33 +143,10 @@ Rectangle {
             }
         }
 
-        Card {
+        PanicBanner {
             objectName: "panicBanner"
             visible: panel.viewModel.isPanicActive
-            fill: JoltPalette.warningFill
-            stroke: JoltPalette.warningStroke
-            spacing: 8
-            RowLayout {
-                spacing: 10
-                Layout.fillWidth: true
-                StatusIcon {
-                    symbol: "eye.slash.fill"
-                    tone: StatusIcon.Tone.Warning
-                }
-                Text {
-                    text: "Panic mode is active"
-                    font: Theme.styled(Theme.callout, Font.DemiBold)
-                    color: JoltPalette.warningText
-                    Layout.fillWidth: true
-                }
-            }
-            MenuPanelButtonStyle {
-                objectName: "restoreButton"
-                text: "Restore Windows"
-                symbol: "rectangle.stack.fill"
-                kind: MenuPanelButtonStyle.Kind.Secondary
-                onClicked: panel.host.restoreWindows()
-            }
+            onRestoreRequested: panel.host.restoreWindows()
         }
 
         ColumnLayout {

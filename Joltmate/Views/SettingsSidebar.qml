@@ -8,6 +8,8 @@ Rectangle {
 
     required property QtObject viewModel
     property int selectedTab: SettingsTab.Case.General
+    // Without a tray the panel cannot be reached: its "Restore Windows" is offered here.
+    property bool offersRestore: false
     signal tabSelected(int tab)
 
     implicitWidth: Theme.sidebarWidth
@@ -99,5 +101,11 @@ Rectangle {
         }
 
         Item { Layout.fillHeight: true }
+
+        PanicBanner {
+            objectName: "panicBanner"
+            visible: sidebar.offersRestore && sidebar.viewModel.isPanicActive
+            onRestoreRequested: sidebar.viewModel.restoreWindows()
+        }
     }
 }

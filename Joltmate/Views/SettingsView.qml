@@ -11,6 +11,8 @@ Window {
     required property QtObject viewModel
     required property QtObject logStore
     property int selectedTab: SettingsTab.Case.General
+    // Set by the program entry: false when no tray shows Joltmate's icon.
+    property bool hasTray: true
 
     // The Triggers tab's two-way integer binding: anything outside 0-3 selects General.
     function selectTabRaw(value) {
@@ -31,6 +33,7 @@ Window {
         SettingsSidebar {
             viewModel: window.viewModel
             selectedTab: window.selectedTab
+            offersRestore: !window.hasTray
             onTabSelected: tab => window.selectedTab = tab
         }
 

@@ -171,6 +171,7 @@ bool SettingsWindow::open()
     QObject *object = component.createWithInitialProperties({
         {QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(m_viewModel)},
         {QStringLiteral("logStore"), QVariant::fromValue<QObject *>(m_logStore)},
+        {QStringLiteral("hasTray"), m_hasTray},
     });
     auto *window = qobject_cast<QQuickWindow *>(object);
     if (!window) {
@@ -200,6 +201,13 @@ bool SettingsWindow::open()
     window->raise();
     window->requestActivate();
     return true;
+}
+
+void SettingsWindow::setHasTray(bool hasTray)
+{
+    m_hasTray = hasTray;
+    if (m_window)
+        m_window->setProperty("hasTray", hasTray);
 }
 
 void SettingsWindow::close()

@@ -26,6 +26,10 @@ public:
     bool open();
     void close();
     bool isOpen() const { return m_window; }
+    // Without a tray the window offers what only the tray's panel would: "Restore Windows"
+    // while panic mode is on. True unless told otherwise.
+    void setHasTray(bool hasTray);
+    bool hasTray() const { return m_hasTray; }
     QQuickWindow *window() const { return m_window; }
     QQmlEngine *engine() const { return m_engine.get(); }
 
@@ -35,6 +39,7 @@ Q_SIGNALS:
 private:
     AppViewModel *m_viewModel;
     LogStore *m_logStore;
+    bool m_hasTray = true;
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     // The file pages each read-only mapping had mapped before the window first opened.

@@ -1,6 +1,5 @@
 #include "Views/TrayPanel.h"
 
-#include "Actions/PanicAction.h"
 #include "AppViewModel.h"
 #include "Config/EnvironmentFile.h"
 #include "Platform/Permissions.h"
@@ -206,8 +205,7 @@ void TrayPanel::openContact()
 
 void TrayPanel::restoreWindows()
 {
-    m_viewModel->panicAction()->restore();
-    m_viewModel->setIsPanicActive(false);
+    m_viewModel->restoreWindows();
 }
 
 void TrayPanel::setDetectionEnabled(bool enabled)

@@ -1,6 +1,7 @@
 // Renders the settings window at its ideal size on each tab into PNG files named after
-// the tab: a realistic log (one error with ten lines of output), and the Actions tab
-// unconfigured and configured. Run under the rig's X server: make screenshots.
+// the tab: a realistic log (one error with ten lines of output), the Actions tab
+// unconfigured and configured, and General without a tray while panic mode is on. Run
+// under the rig's X server: make screenshots.
 #include "AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Triggers/FakeAccelerometer.h"
@@ -139,5 +140,11 @@ int main(int argc, char *argv[])
     ok = shoot(settings, 3, out + QStringLiteral("/Logs.png")) && ok;
     log.clear();
     ok = shoot(settings, 3, out + QStringLiteral("/Logs-empty.png")) && ok;
+    // Without a tray, while panic mode is on: the panel's banner in the sidebar. Only the
+    // flag the window shows is set; nothing on the rig's display is hidden.
+    fillLog(log);
+    settings.setHasTray(false);
+    viewModel.setIsPanicActive(true);
+    ok = shoot(settings, 0, out + QStringLiteral("/General-no-tray-panic.png")) && ok;
     return ok ? 0 : 1;
 }

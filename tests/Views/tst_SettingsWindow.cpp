@@ -76,6 +76,14 @@ private Q_SLOTS:
         QCOMPARE(settings.window()->property("selectedTab").toInt(), 0);
         settings.window()->setProperty("selectedTab", 3);
         QVERIFY(!settings.window()->grabWindow().isNull());
+
+        // Told there is no tray, the open window and every later one know it.
+        QCOMPARE(settings.window()->property("hasTray").toBool(), true);
+        settings.setHasTray(false);
+        QCOMPARE(settings.window()->property("hasTray").toBool(), false);
+        settings.close();
+        QVERIFY(settings.open());
+        QCOMPARE(settings.window()->property("hasTray").toBool(), false);
     }
 };
 

@@ -1,6 +1,7 @@
 // The settings window's pages under Qt Quick Test, against a real coordinator over fake
 // sensors, desktop and sound output, and a log store in the test's own folder.
 #include "Actions/FakeWorkspace.h"
+#include "Actions/PanicAction.h"
 #include "AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Platform/AudioPlayer.h"
@@ -63,14 +64,14 @@ class TestContext : public QObject {
 
 public:
     TestContext()
-        : m_sounds(std::make_shared<SoundLog>()),
+        : m_sounds(std::make_shared<SoundLog>()), m_workspace(std::make_shared<FakeWorkspace>()),
           m_logStore(QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
                      QStringLiteral("/log"))
     {
         PlatformServices services = PlatformServices::system();
         services.accelerometer = std::make_shared<FakeAccelerometer>();
         services.deviceRegistry = std::make_shared<FakeDeviceRegistry>();
-        services.workspace = std::make_shared<FakeWorkspace>();
+        services.workspace = m_workspace;
         services.outputVolume = std::make_shared<FakeOutputVolume>();
         services.audioOutput = std::make_shared<FakeAudioOutput>(m_sounds);
         m_viewModel = std::make_unique<AppViewModel>(services);
@@ -96,7 +97,20 @@ public:
         m_logStore.clear();
         m_sounds->opened.clear();
         m_sounds->plays = 0;
+        m_viewModel->restoreWindows();
+        m_workspace->journal.clear();
     }
+    // Runs panic mode as a trigger would: a first run hides the one application, the next
+    // brings it back.
+    Q_INVOKABLE void runPanic()
+    {
+        if (m_workspace->apps.isEmpty())
+            m_workspace->add(QStringLiteral("Editor"), QStringLiteral("org.example.Editor"));
+        m_viewModel->tryAction(ActionType::panic);
+    }
+    Q_INVOKABLE bool isPanicEngaged() const { return m_viewModel->panicAction()->isPanicActive(); }
+    // What the applications were asked to do, as "<verb> <label>".
+    Q_INVOKABLE QStringList workspaceJournal() const { return m_workspace->journal; }
     Q_INVOKABLE int soundPlays() const { return m_sounds->plays; }
     Q_INVOKABLE QStringList soundsOpened() const { return m_sounds->opened; }
     Q_INVOKABLE void addEntry(const QString &source, const QString &path, const QString &output,
@@ -142,6 +156,7 @@ public:
 
 private:
     std::shared_ptr<SoundLog> m_sounds;
+    std::shared_ptr<FakeWorkspace> m_workspace;
     LogStore m_logStore;
     std::unique_ptr<AppViewModel> m_viewModel;
 };

@@ -18,9 +18,10 @@ TestCase {
         TestContext.reset()
     }
 
-    function openWindow() {
+    function openWindow(hasTray = true) {
         const window = createTemporaryObject(windowComponent, testCase,
-                                             { viewModel: TestContext.viewModel, logStore: TestContext.logStore })
+                                             { viewModel: TestContext.viewModel, logStore: TestContext.logStore,
+                                               hasTray: hasTray })
         window.show()
         waitForRendering(window.contentItem)
         return window
@@ -102,5 +103,62 @@ TestCase {
         config.slapCooldown = 2.0
         compare(findChild(window.contentItem, "sensitivityBadge").text, "Sensitivity 0.35g")
         compare(findChild(window.contentItem, "cooldownBadge").text, "Cooldown 2.0s")
+    }
+
+    function engagePanic() {
+        TestContext.runPanic()
+        tryCompare(TestContext.viewModel, "isPanicActive", true)
+    }
+
+    // The panel's banner stands in the sidebar only when no tray offers the panel.
+    function test_panicBanner_data() {
+        return [
+            { tag: "tray, panic off", hasTray: true, panic: false, shown: false },
+            { tag: "tray, panic on", hasTray: true, panic: true, shown: false },
+            { tag: "no tray, panic off", hasTray: false, panic: false, shown: false },
+            { tag: "no tray, panic on", hasTray: false, panic: true, shown: true },
+        ]
+    }
+    function test_panicBanner(data) {
+        const window = openWindow(data.hasTray)
+        if (data.panic)
+            engagePanic()
+        const banner = findChild(window.contentItem, "panicBanner")
+        compare(banner.visible, data.shown)
+        if (!data.shown)
+            return
+        compare(findChild(banner, "panicTitle").text, "Panic mode is active")
+        compare(findChild(banner, "restoreButton").text, "Restore Windows")
+        // Below the tab list, inside the sidebar, whole on screen at the smallest size.
+        window.height = window.minimumHeight
+        waitForRendering(window.contentItem)
+        const tabs = findChild(window.contentItem, "tabButton3")
+        const top = banner.mapToItem(window.contentItem, 0, 0).y
+        verify(top > tabs.mapToItem(window.contentItem, 0, tabs.height).y)
+        verify(top + banner.height <= window.height)
+        verify(banner.mapToItem(window.contentItem, banner.width, 0).x <= Theme.sidebarWidth)
+    }
+
+    function test_restoreButtonRestoresAndTheBannerGoes() {
+        const window = openWindow(false)
+        engagePanic()
+        compare(TestContext.workspaceJournal(), ["hide Editor"])
+        const banner = findChild(window.contentItem, "panicBanner")
+        mouseClick(findChild(banner, "restoreButton"))
+        compare(TestContext.viewModel.isPanicActive, false)
+        verify(!TestContext.isPanicEngaged())
+        compare(TestContext.workspaceJournal(), ["hide Editor", "unhide Editor", "activate Editor"])
+        verify(!banner.visible)
+    }
+
+    function test_bannerGoesWhenATriggerEndsPanic() {
+        const window = openWindow(false)
+        engagePanic()
+        const banner = findChild(window.contentItem, "panicBanner")
+        verify(banner.visible)
+        TestContext.runPanic()
+        tryCompare(TestContext.viewModel, "isPanicActive", false)
+        verify(!banner.visible)
+        compare(TestContext.workspaceJournal(), ["hide Editor", "unhide Editor", "activate Editor"])
     }
 }
