@@ -80,97 +80,112 @@ ColumnLayout {
         }
     }
 
-    SettingsCard {
-        objectName: "startupCard"
-        title: "Startup"
-        subtitle: "Start Joltmate with your desktop session."
+    // Side by side under the detection card, filling the rest of the page: stacked, they
+    // would run past the bottom of a window at its usual size, and the page does not scroll.
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        spacing: 16
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 12
+        SettingsCard {
+            objectName: "startupCard"
+            title: "Startup"
+            subtitle: "Start Joltmate with your desktop session."
+            Layout.preferredWidth: 1
+            Layout.fillHeight: true
 
-            ColumnLayout {
-                spacing: 4
-                Text {
-                    text: "Start at login"
-                    font: Theme.styled(Theme.body, Font.DemiBold)
-                    color: JoltPalette.textPrimary
-                }
-                Text {
-                    text: "Adds Joltmate to the session's autostart programs."
-                    font: Theme.callout
-                    color: JoltPalette.textMuted
-                }
-            }
-            Item { Layout.fillWidth: true }
-            AccentSwitch {
-                objectName: "startAtLoginSwitch"
-                Accessible.name: "Start at login"
-                checked: page.config.startAtLogin
-                // A write that fails leaves the setting as it was; the binding shows that.
-                onToggled: {
-                    page.config.startAtLogin = checked
-                    checked = Qt.binding(() => page.config.startAtLogin)
-                }
-            }
-        }
-    }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
 
-    SettingsCard {
-        objectName: "magnitudeCard"
-        title: "Live Magnitude"
-        subtitle: "Filtered acceleration over the last 10 seconds; the dashed line is the sensitivity."
-
-        SourceStatus {
-            id: slapStatus
-            viewModel: page.viewModel
-            source: SourceStatus.Slap
-        }
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: 110
-            radius: 8
-            color: JoltPalette.rowFill
-            border.width: 1
-            border.color: JoltPalette.hairline
-
-            MagnitudePlot {
-                objectName: "magnitudePlot"
-                anchors.fill: parent
-                anchors.margins: 1
-                visible: slapStatus.running
-                viewModel: page.viewModel
-                threshold: page.config.sensitivity
-                lineColor: JoltPalette.accentText
-                thresholdColor: JoltPalette.warningText
-                markColor: JoltPalette.dangerText
-                gridColor: JoltPalette.hairline
-            }
-            ColumnLayout {
-                objectName: "noAccelerometer"
-                visible: !slapStatus.running
-                anchors.centerIn: parent
-                width: parent.width - 40
-                spacing: 4
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "No accelerometer"
-                    font: Theme.styled(Theme.body, Font.DemiBold)
-                    color: JoltPalette.textMuted
-                }
-                Text {
+                ColumnLayout {
+                    spacing: 4
                     Layout.fillWidth: true
-                    text: slapStatus.text
-                    font: Theme.callout
-                    color: JoltPalette.textDim
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
+                    Text {
+                        text: "Start at login"
+                        font: Theme.styled(Theme.body, Font.DemiBold)
+                        color: JoltPalette.textPrimary
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Adds Joltmate to the session's autostart programs."
+                        font: Theme.callout
+                        color: JoltPalette.textMuted
+                        wrapMode: Text.WordWrap
+                    }
+                }
+                AccentSwitch {
+                    objectName: "startAtLoginSwitch"
+                    Accessible.name: "Start at login"
+                    checked: page.config.startAtLogin
+                    // A write that fails leaves the setting as it was; the binding shows that.
+                    onToggled: {
+                        page.config.startAtLogin = checked
+                        checked = Qt.binding(() => page.config.startAtLogin)
+                    }
+                }
+            }
+        }
+
+        SettingsCard {
+            objectName: "magnitudeCard"
+            title: "Live Magnitude"
+            subtitle: "Filtered acceleration over the last 10 seconds; the dashed line is the sensitivity."
+            Layout.preferredWidth: 1
+            Layout.fillHeight: true
+            fillsHeight: true
+
+            SourceStatus {
+                id: slapStatus
+                viewModel: page.viewModel
+                source: SourceStatus.Slap
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 60
+                implicitHeight: 110
+                radius: 8
+                color: JoltPalette.rowFill
+                border.width: 1
+                border.color: JoltPalette.hairline
+
+                MagnitudePlot {
+                    objectName: "magnitudePlot"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    visible: slapStatus.running
+                    viewModel: page.viewModel
+                    threshold: page.config.sensitivity
+                    lineColor: JoltPalette.accentText
+                    thresholdColor: JoltPalette.warningText
+                    markColor: JoltPalette.dangerText
+                    gridColor: JoltPalette.hairline
+                }
+                ColumnLayout {
+                    objectName: "noAccelerometer"
+                    visible: !slapStatus.running
+                    anchors.centerIn: parent
+                    width: parent.width - 40
+                    spacing: 4
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "No accelerometer"
+                        font: Theme.styled(Theme.body, Font.DemiBold)
+                        color: JoltPalette.textMuted
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: slapStatus.text
+                        font: Theme.callout
+                        color: JoltPalette.textDim
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
                 }
             }
         }
     }
-
-    Item { Layout.fillHeight: true }
 }

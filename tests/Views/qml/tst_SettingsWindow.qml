@@ -105,6 +105,27 @@ TestCase {
         compare(findChild(window.contentItem, "cooldownBadge").text, "Cooldown 2.0s")
     }
 
+    // The pages that do not scroll show every card whole, down to the smallest window.
+    function test_cardsFitAtTheSmallestSize_data() {
+        return [
+            { tag: "general", tab: 0, cards: ["magnitudeCard", "startupCard"] },
+            { tag: "triggers", tab: 1, cards: ["slapCard", "usbCard"] },
+        ]
+    }
+    function test_cardsFitAtTheSmallestSize(data) {
+        const window = openWindow()
+        window.width = window.minimumWidth
+        window.height = window.minimumHeight
+        mouseClick(findChild(window.contentItem, "tabButton" + data.tab))
+        waitForRendering(window.contentItem)
+        for (const name of data.cards) {
+            const card = findChild(window.contentItem, name)
+            verify(card.height > 0, name)
+            const bottom = card.mapToItem(window.contentItem, 0, card.height).y
+            verify(bottom <= window.height - 22, name + " ends at " + bottom)
+        }
+    }
+
     function engagePanic() {
         TestContext.runPanic()
         tryCompare(TestContext.viewModel, "isPanicActive", true)
