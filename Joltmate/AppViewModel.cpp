@@ -231,3 +231,11 @@ QString AppViewModel::sourcesStatus() const
     return line(m_motionSensor, m_motionSensor->statusDescription()) + QLatin1Char('\n') +
            line(m_usbTrigger, m_usbTrigger->statusDescription());
 }
+
+void AppViewModel::retrySlapSource()
+{
+    if (!m_config->detectionEnabled() || m_motionSensor->isActive())
+        return;
+    // It logs its start, or why it still cannot.
+    m_motionSensor->start();
+}

@@ -109,6 +109,9 @@ public:
 
     // One line per source: whether it started, with which backend, or why not.
     QString sourcesStatus() const;
+    // After access to the accelerometer was granted: the slap source does not try again by
+    // itself once it could not open the device, so start it now if detection is on.
+    void retrySlapSource();
 
 Q_SIGNALS:
     void isPanicActiveChanged();

@@ -3,6 +3,7 @@
 #include "AppViewModel.h"
 #include "Config/EnvironmentFile.h"
 #include "Logging/LogStore.h"
+#include "Platform/AccessGrant.h"
 #include "Platform/ApplicationPresence.h"
 #include "Platform/Paths.h"
 #include "Platform/Permissions.h"
@@ -126,7 +127,8 @@ void JoltmateApp::showTrayIcon()
 void JoltmateApp::showWelcomeWindow()
 {
     if (!m_welcome)
-        m_welcome = std::make_unique<WelcomeWindow>(m_permissions.get());
+        m_welcome = std::make_unique<WelcomeWindow>(m_permissions.get(),
+                                                    Platform::createAccessGrant(), m_viewModel);
     m_welcome->show();
 }
 

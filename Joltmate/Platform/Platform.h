@@ -7,6 +7,7 @@
 // The one place that picks the implementation of each platform facility. Product code
 // receives these objects through its constructors; tests pass fakes instead.
 class AccelerometerDevice;
+class AccessGrant;
 class AudioOutput;
 class Desktop;
 class DeviceRegistry;
@@ -44,6 +45,8 @@ QString windowControlDescription();
 // feedUrl empty: the updater says that no feed address is configured.
 std::unique_ptr<Updater> createUpdater(const QString &feedUrl);
 std::unique_ptr<Permissions> createPermissions();
+// Access to the accelerometer, granted through pkexec and a helper of ours.
+std::shared_ptr<AccessGrant> createAccessGrant();
 // The running QGuiApplication's windows.
 std::unique_ptr<WindowList> createWindowList();
 

@@ -13,6 +13,21 @@ Rectangle {
     required property bool hasAccessibility
     // Beyond window control, the other thing a Linux user may have to grant.
     property int accelerometerState: host.accelerometerState()
+    // The last grant's outcome, shown until the state changes on its own.
+    property string grantNote: ""
+
+    onAccelerometerStateChanged: grantNote = ""
+
+    Connections {
+        target: view.host
+        // The state is read again right after a grant, before its outcome is shown.
+        function onGrantChanged() {
+            if (view.host.grantRunning)
+                return
+            view.accelerometerState = view.host.accelerometerState()
+            view.grantNote = view.host.grantOutcome
+        }
+    }
 
     implicitWidth: 500
     implicitHeight: 500
@@ -49,7 +64,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 32
         // Tighter than the macOS window's 24: it holds the accelerometer row as well.
-        spacing: 16
+        spacing: 12
 
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
@@ -122,36 +137,60 @@ Rectangle {
                     }
                 }
             }
-            // One line, so the added row keeps the window at its size.
+            // Right under its row: the accelerometer row has a button of its own.
+            ProminentButton {
+                objectName: "openSettingsButton"
+                visible: !view.hasAccessibility
+                text: "Open Accessibility Settings"
+                onClicked: view.host.openAccessibilitySettings()
+            }
             RowLayout {
                 spacing: 12
                 StateIcon {
                     objectName: "accelerometerIcon"
                     good: view.accelerometerState === WelcomeWindow.Readable
                 }
-                Text {
-                    text: "Accelerometer"
-                    font: Theme.styled(Theme.body, Font.Medium)
-                    color: JoltPalette.textPrimary
-                }
-                Text {
-                    objectName: "accelerometerStatus"
+                ColumnLayout {
+                    spacing: 4
                     Layout.fillWidth: true
-                    text: view.accelerometerState === WelcomeWindow.Readable
-                          ? "Readable, or none in this computer"
-                          : view.accelerometerState === WelcomeWindow.NotReadable
-                            ? "Not readable: install the udev rule (see help)"
-                            : "Cannot tell whether it can be read"
-                    font: Theme.callout
-                    color: JoltPalette.textMuted
-                    elide: Text.ElideRight
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Text {
+                            Layout.fillWidth: true
+                            text: "Accelerometer"
+                            font: Theme.styled(Theme.body, Font.Medium)
+                            color: JoltPalette.textPrimary
+                        }
+                        // Installs the udev rule; polkit asks for the administrator's
+                        // password.
+                        ProminentButton {
+                            objectName: "grantAccessButton"
+                            visible: view.host.canGrantAccess
+                                     && (view.accelerometerState === WelcomeWindow.NotReadable
+                                         || view.host.grantRunning)
+                            enabled: !view.host.grantRunning
+                            opacity: enabled ? 1 : 0.45
+                            text: "Allow Access"
+                            onClicked: view.host.grantAccelerometerAccess()
+                        }
+                    }
+                    Text {
+                        objectName: "accelerometerStatus"
+                        Layout.fillWidth: true
+                        text: view.host.grantRunning
+                              ? "Waiting for the administrator's password\u2026"
+                              : view.grantNote !== ""
+                                ? view.grantNote
+                                : view.accelerometerState === WelcomeWindow.Readable
+                                  ? "Readable, or none in this computer"
+                                  : view.accelerometerState === WelcomeWindow.NotReadable
+                                    ? "Not readable: install the udev rule (see help)"
+                                    : "Cannot tell whether it can be read"
+                        font: Theme.callout
+                        color: JoltPalette.textMuted
+                        elide: Text.ElideRight
+                    }
                 }
-            }
-            ProminentButton {
-                objectName: "openSettingsButton"
-                visible: !view.hasAccessibility
-                text: "Open Accessibility Settings"
-                onClicked: view.host.openAccessibilitySettings()
             }
         }
 

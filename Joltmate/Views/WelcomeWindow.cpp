@@ -1,5 +1,7 @@
 #include "Views/WelcomeWindow.h"
 
+#include "AppViewModel.h"
+#include "Platform/AccessGrant.h"
 #include "Platform/GuidanceTexts.h"
 #include "Platform/Paths.h"
 #include "Platform/Permissions.h"
@@ -11,15 +13,29 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcWelcome, "com.joltmate.WelcomeWindow")
 
-WelcomeWindow::WelcomeWindow(Permissions *permissions, QObject *parent)
-    : QObject(parent), m_permissions(permissions)
+namespace {
+
+QCoro::Task<> runGrant(std::shared_ptr<AccessGrant> grant, QPointer<WelcomeWindow> window)
+{
+    const AccessGrantResult result = co_await grant->grantAccelerometerAccess();
+    if (window)
+        window->finishGrant(result);
+}
+
+} // namespace
+
+WelcomeWindow::WelcomeWindow(Permissions *permissions, std::shared_ptr<AccessGrant> grant,
+                             AppViewModel *viewModel, QObject *parent)
+    : QObject(parent), m_permissions(permissions), m_grant(std::move(grant)), m_viewModel(viewModel)
 {}
 
 WelcomeWindow::~WelcomeWindow() = default;
@@ -125,4 +141,34 @@ void WelcomeWindow::close()
 {
     if (m_view)
         m_view->close();
+}
+
+void WelcomeWindow::grantAccelerometerAccess()
+{
+    if (!m_grant || m_grantRunning)
+        return;
+    m_grantRunning = true;
+    m_grantOutcome.clear();
+    Q_EMIT grantChanged();
+    // A task of its own on a later turn: the click returns at once.
+    QTimer::singleShot(0, this,
+                       [grant = m_grant, self = QPointer(this)] { runGrant(grant, self); });
+}
+
+void WelcomeWindow::finishGrant(const AccessGrantResult &result)
+{
+    m_grantRunning = false;
+    if (result.outcome != AccessGrantResult::Outcome::granted) {
+        m_grantOutcome = result.message;
+    } else if (accelerometerState() == NotReadable) {
+        // uaccess gives access to the user of the seat's active session: one who is not
+        // (logged in remotely, or the session predates the rule) gets it at the next login.
+        m_grantOutcome = QStringLiteral("Rule installed: log out and in again to apply it");
+    } else {
+        m_grantOutcome = QStringLiteral("Access granted");
+    }
+    qCInfo(lcWelcome).noquote() << "Accelerometer access:" << m_grantOutcome;
+    if (result.outcome == AccessGrantResult::Outcome::granted && m_viewModel)
+        m_viewModel->retrySlapSource();
+    Q_EMIT grantChanged();
 }

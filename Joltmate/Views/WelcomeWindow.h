@@ -6,8 +6,11 @@
 
 #include <memory>
 
+class AccessGrant;
+class AppViewModel;
 class Permissions;
 class QQuickView;
+struct AccessGrantResult;
 
 // The welcome window shown at start when this session does not let Joltmate control other
 // applications' windows. It is created when shown and kept after it closes.
@@ -20,13 +23,21 @@ class WelcomeWindow : public QObject {
     Q_PROPERTY(QString introText READ introText CONSTANT)
     Q_PROPERTY(QString missingText READ missingText CONSTANT)
     Q_PROPERTY(QString footnoteText READ footnoteText CONSTANT)
+    // The accelerometer row's button: shown while the accelerometer is not readable and a
+    // grant is possible, busy while one runs, its outcome as the row's status.
+    Q_PROPERTY(bool canGrantAccess READ canGrantAccess CONSTANT)
+    Q_PROPERTY(bool grantRunning READ grantRunning NOTIFY grantChanged)
+    Q_PROPERTY(QString grantOutcome READ grantOutcome NOTIFY grantChanged)
 
 public:
     // The accelerometer row's states.
     enum AccelerometerState { Readable, NotReadable, Unknown };
     Q_ENUM(AccelerometerState)
 
-    explicit WelcomeWindow(Permissions *permissions, QObject *parent = nullptr);
+    // grant null: no button. viewModel given: its slap source is started again after a
+    // grant.
+    explicit WelcomeWindow(Permissions *permissions, std::shared_ptr<AccessGrant> grant = {},
+                           AppViewModel *viewModel = nullptr, QObject *parent = nullptr);
     ~WelcomeWindow() override;
 
     // Centred, 500 × 500, above ordinary windows, brought to the front.
@@ -46,7 +57,23 @@ public:
     Q_INVOKABLE void openAccessibilitySettings() const;
     Q_INVOKABLE void close();
 
+    bool canGrantAccess() const { return bool(m_grant); }
+    bool grantRunning() const { return m_grantRunning; }
+    QString grantOutcome() const { return m_grantOutcome; }
+    // Installs the udev rule through the platform's grant (the administrator's password),
+    // then starts the slap source. One grant at a time.
+    Q_INVOKABLE void grantAccelerometerAccess();
+    // The end of a grant: its outcome for the row, and the slap source on success.
+    void finishGrant(const AccessGrantResult &result);
+
+Q_SIGNALS:
+    void grantChanged();
+
 private:
     Permissions *m_permissions;
+    std::shared_ptr<AccessGrant> m_grant;
+    AppViewModel *m_viewModel;
+    bool m_grantRunning = false;
+    QString m_grantOutcome;
     std::unique_ptr<QQuickView> m_view;
 };

@@ -2,6 +2,7 @@
 // and the welcome window (window control missing and granted) into PNG files. Run under the
 // rig's X server: make screenshots.
 #include "AppViewModel.h"
+#include "Platform/AccessGrant.h"
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Updater.h"
@@ -83,7 +84,7 @@ int main(int argc, char *argv[])
     for (const bool trusted : {false, true}) {
         ShownPermissions permissions;
         permissions.trusted = trusted;
-        WelcomeWindow welcome(&permissions);
+        WelcomeWindow welcome(&permissions, Platform::createAccessGrant());
         if (!welcome.show())
             return 1;
         settle(500);

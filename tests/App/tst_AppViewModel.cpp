@@ -187,6 +187,33 @@ private Q_SLOTS:
         QCOMPARE(LogStore::shared().entries().size(), 1);
     }
 
+    // The accelerometer cannot be opened at start (EACCES), access is granted later: the
+    // slap source runs after one retry, only while detection is on, and a running source
+    // is left alone.
+    void slapSourceStartsAfterAccessIsGranted()
+    {
+        Rig rig;
+        rig.accelerometer->access = AccelerometerDevice::Access::denied;
+        rig.accelerometer->result = FakeAccelerometer::failed(-13);
+        AppViewModel vm(rig.services());
+        QVERIFY(!vm.motionSensor()->isActive());
+        rig.accelerometer->access = AccelerometerDevice::Access::granted;
+        rig.accelerometer->result = FakeAccelerometer::opened(1);
+
+        vm.config()->setDetectionEnabled(false);
+        vm.retrySlapSource();
+        QVERIFY(!vm.motionSensor()->isActive());
+
+        vm.config()->setDetectionEnabled(true);
+        vm.retrySlapSource();
+        QVERIFY(vm.motionSensor()->isActive());
+        const int opens = rig.accelerometer->opens;
+        vm.retrySlapSource();
+        QCOMPARE(rig.accelerometer->opens, opens);
+        slap(vm);
+        QVERIFY(vm.lastTriggerDate().isValid());
+    }
+
     void tryActionTogglesPanicWithoutTouchingTheLog()
     {
         Rig rig;

@@ -4,14 +4,17 @@
 #include "Actions/FakeWorkspace.h"
 #include "Actions/PanicAction.h"
 #include "AppViewModel.h"
+#include "Platform/AccessGrant.h"
 #include "Platform/Permissions.h"
 #include "Platform/Updater.h"
 #include "Triggers/FakeAccelerometer.h"
 #include "Triggers/FakeDeviceRegistry.h"
+#include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/USBTrigger.h"
 #include "Views/TrayPanel.h"
 #include "Views/WelcomeWindow.h"
 
+#include <QCoroSignal>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -38,6 +41,32 @@ public:
     AccelerometerDevice::Access accelerometerAccess() override { return accelerometer; }
 };
 
+// A grant that waits until the test releases it, then answers what the test chose; a
+// granted answer first runs what the helper would have changed.
+class FakeAccessGrant : public QObject, public AccessGrant {
+    Q_OBJECT
+
+public:
+    AccessGrantResult answer;
+    std::function<void()> applied;
+    int calls = 0;
+    bool pending = false;
+
+    QCoro::Task<AccessGrantResult> grantAccelerometerAccess() override
+    {
+        ++calls;
+        pending = true;
+        co_await qCoro(this, &FakeAccessGrant::released);
+        pending = false;
+        if (answer.outcome == AccessGrantResult::Outcome::granted && applied)
+            applied();
+        co_return answer;
+    }
+
+Q_SIGNALS:
+    void released();
+};
+
 } // namespace
 
 class TestContext : public QObject {
@@ -50,7 +79,8 @@ class TestContext : public QObject {
 public:
     TestContext()
         : m_workspace(std::make_shared<FakeWorkspace>()),
-          m_accelerometer(std::make_shared<FakeAccelerometer>())
+          m_accelerometer(std::make_shared<FakeAccelerometer>()),
+          m_grant(std::make_shared<FakeAccessGrant>())
     {
         PlatformServices services = PlatformServices::system();
         services.accelerometer = m_accelerometer;
@@ -59,7 +89,7 @@ public:
         services.outputVolume = std::make_shared<FakeOutputVolume>();
         m_viewModel = std::make_unique<AppViewModel>(services);
         m_host = std::make_unique<TrayPanel>(m_viewModel.get(), &m_updater, &m_permissions);
-        m_welcome = std::make_unique<WelcomeWindow>(&m_permissions);
+        m_welcome = std::make_unique<WelcomeWindow>(&m_permissions, m_grant, m_viewModel.get());
     }
 
     QObject *viewModel() const { return m_viewModel.get(); }
@@ -79,6 +109,9 @@ public:
         m_viewModel->setIsPanicActive(false);
         m_updater.checks = 0;
         m_permissions = {};
+        if (m_grant->pending)
+            Q_EMIT m_grant->released();
+        m_grant->calls = 0;
     }
     // The slap source restarts and cannot open the accelerometer: EACCES.
     Q_INVOKABLE void denyAccelerometer()
@@ -95,6 +128,22 @@ public:
         m_permissions.accelerometer =
             readable ? AccelerometerDevice::Access::granted : AccelerometerDevice::Access::denied;
     }
+    // What the next grant answers; readable: whether the accelerometer can be read after
+    // a granted one (the user's session may not get the rule's access before a new login).
+    Q_INVOKABLE void setGrantAnswer(int outcome, const QString &message, bool readable)
+    {
+        m_grant->answer = {AccessGrantResult::Outcome(outcome), message};
+        m_grant->applied = [this, readable] {
+            if (!readable)
+                return;
+            setAccelerometerReadable(true);
+            m_accelerometer->access = AccelerometerDevice::Access::granted;
+            m_accelerometer->result = FakeAccelerometer::opened(1);
+        };
+    }
+    Q_INVOKABLE void releaseGrant() { Q_EMIT m_grant->released(); }
+    Q_INVOKABLE int grantCalls() const { return m_grant->calls; }
+    Q_INVOKABLE bool isSlapSourceRunning() const { return m_viewModel->motionSensor()->isActive(); }
     Q_INVOKABLE int updateChecks() const { return m_updater.checks; }
     // A slap that reached the coordinator secondsAgo.
     Q_INVOKABLE void triggered(int secondsAgo)
@@ -121,6 +170,7 @@ public:
 private:
     std::shared_ptr<FakeWorkspace> m_workspace;
     std::shared_ptr<FakeAccelerometer> m_accelerometer;
+    std::shared_ptr<FakeAccessGrant> m_grant;
     CountingUpdater m_updater;
     std::unique_ptr<AppViewModel> m_viewModel;
     std::unique_ptr<TrayPanel> m_host;

@@ -71,8 +71,56 @@ TestCase {
         compare(findChild(view, "accelerometerIcon").good, false)
         verify(findChild(view, "accelerometerStatus").text.startsWith("Not readable"))
         compare(findChild(view, "getStartedButton").enabled, true)
+        compare(findChild(view, "grantAccessButton").visible, true)
         TestContext.setAccelerometerReadable(true)
         tryCompare(findChild(view, "accelerometerIcon"), "good", true, 2600)
+        compare(findChild(view, "grantAccessButton").visible, false)
+    }
+
+    // Outcomes as AccessGrantResult numbers them: 0 granted, 1 cancelled, 3 pkexec missing.
+    function test_grantButton_data() {
+        return [
+            { tag: "granted", outcome: 0, message: "", readable: true,
+              text: "Access granted", button: false },
+            { tag: "granted, not before the next login", outcome: 0, message: "",
+              readable: false, text: "Rule installed: log out and in again to apply it",
+              button: true },
+            { tag: "cancelled", outcome: 1, message: "Cancelled: nothing was changed",
+              readable: false, text: "Cancelled: nothing was changed", button: true },
+            { tag: "pkexec missing", outcome: 3,
+              message: "pkexec is missing: install the pkexec package", readable: false,
+              text: "pkexec is missing: install the pkexec package", button: true },
+        ]
+    }
+
+    function test_grantButton(data) {
+        TestContext.denyAccelerometer()
+        TestContext.setGrantAnswer(data.outcome, data.message, data.readable)
+        const window = openWindow()
+        const view = window.view
+        const button = findChild(view, "grantAccessButton")
+        const status = findChild(view, "accelerometerStatus")
+        verify(button.visible)
+        verify(!TestContext.isSlapSourceRunning())
+
+        mouseClick(button)
+        tryCompare(TestContext.welcome, "grantRunning", true)
+        compare(button.enabled, false)
+        compare(status.text, "Waiting for the administrator's password\u2026")
+        // A task of its own, started on a later turn; one grant at a time.
+        tryVerify(() => TestContext.grantCalls() === 1)
+        mouseClick(button)
+        wait(20)
+        compare(TestContext.grantCalls(), 1)
+
+        TestContext.releaseGrant()
+        tryCompare(TestContext.welcome, "grantRunning", false)
+        compare(status.text, data.text)
+        compare(findChild(view, "accelerometerIcon").good, data.readable)
+        compare(button.visible, data.button)
+        compare(button.enabled, true)
+        // The slap source starts at once once the accelerometer can be read.
+        compare(TestContext.isSlapSourceRunning(), data.readable)
     }
 
     function test_timerRunsOnlyWhileShown() {
