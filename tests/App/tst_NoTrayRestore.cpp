@@ -90,18 +90,21 @@ private Q_SLOTS:
             R"("usbEventFilter":"connectOnly"}})");
         triggers.close();
 
+        // Declared before the process: its destructor still delivers output into it.
+        QByteArray seen;
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("JOURNAL_STREAM"));
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
-        QByteArray seen;
         connect(&app, &QProcess::readyRead, this, [&] { seen += app.readAll(); });
         app.start(qEnvironmentVariable("JOLTMATE_APP"));
         QVERIFY(app.waitForStarted());
         QTRY_VERIFY2_WITH_TIMEOUT(seen.contains("USB Monitor: running"), seen.constData(), waitMs);
-        QVERIFY2(seen.contains("No system tray is available"), seen.constData());
+        // Said once the tray has been looked for, after the status line.
+        QTRY_VERIFY2_WITH_TIMEOUT(seen.contains("No system tray is available"), seen.constData(),
+                                  waitMs);
         QByteArray settings;
         QTRY_VERIFY_WITH_TIMEOUT(!(settings = settingsWindow()).isEmpty(), waitMs);
         QVERIFY2(!settings.contains('\n'), "more than one settings window: " + settings);
