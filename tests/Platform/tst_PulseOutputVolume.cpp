@@ -1,5 +1,6 @@
 #include "Platform/Linux/PulseOutputVolume.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -30,6 +31,29 @@ pid_t rigPulsePid()
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return pid_t(file.readAll().trimmed().toInt());
+}
+
+// kill() returns before the signal has stopped every thread: a request sent in between can
+// still be answered. Waits until each thread of pid shows the stopped state.
+bool waitUntilStopped(pid_t pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    return QTest::qWaitFor(
+        [&tasks] {
+            const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString &thread : threads) {
+                QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/stat"));
+                if (!stat.open(QIODevice::ReadOnly))
+                    return false;
+                // The state follows the parenthesised command name.
+                const QByteArray line = stat.readAll();
+                const qsizetype close = line.lastIndexOf(')');
+                if (close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'T')
+                    return false;
+            }
+            return !threads.isEmpty();
+        },
+        2000);
 }
 
 } // namespace
@@ -74,6 +98,7 @@ private Q_SLOTS:
         PulseOutputVolume volume;
         QVERIFY(volume.setMainVolume(0.5f));
         QCOMPARE(::kill(server, SIGSTOP), 0);
+        QVERIFY2(waitUntilStopped(server), "the sound server did not stop");
         bool resumed = false;
         QTimer::singleShot(3000, Qt::PreciseTimer,
                            [server, &resumed] { resumed = ::kill(server, SIGCONT) == 0; });
