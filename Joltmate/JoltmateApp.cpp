@@ -5,7 +5,6 @@
 #include "Logging/LogStore.h"
 #include "Platform/AccessGrant.h"
 #include "Platform/ApplicationPresence.h"
-#include "Platform/Paths.h"
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Updater.h"
@@ -17,7 +16,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -36,14 +34,8 @@ constexpr auto observeDelay = 500ms;
 
 QIcon trayIcon()
 {
-    // The tray's monochrome form, from the icon folder installed beside the data folder.
-    const QString icons = QDir(Paths::resourcesDirectory()).filePath(QStringLiteral("../icons"));
-    const QString symbolic = QDir(icons).filePath(
-        QStringLiteral("hicolor/symbolic/apps/com.joltmate.Joltmate-symbolic.svg"));
-    QIcon icon(symbolic);
-    if (icon.isNull())
-        icon = QIcon::fromTheme(QStringLiteral("com.joltmate.Joltmate-symbolic"));
-    return icon;
+    // Drawn for any panel, dark or light; the SVG icon engine renders it at the tray's size.
+    return QIcon(QStringLiteral(":/icons/MenuBarIcon.svg"));
 }
 
 } // namespace

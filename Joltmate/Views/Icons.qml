@@ -2,7 +2,8 @@ pragma Singleton
 import QtQuick
 
 // The one table from the symbol names the interface uses to glyphs of the Material Design
-// Icons font (Debian's fonts-materialdesignicons-webfont).
+// Icons font (Debian's fonts-materialdesignicons-webfont). The font has no raised hand:
+// SymbolIcon draws "hand.raised.fill" itself.
 QtObject {
     readonly property string family: "Material Design Icons"
     readonly property var glyphs: ({
@@ -10,7 +11,6 @@ QtObject {
         "waveform.path.ecg": "\uF430",
         "bolt.fill": "\uF241",
         "text.page.fill": "\uF219",
-        "hand.raised.fill": "\uF2C7",
         "cable.connector": "\uF553",
         "play.fill": "\uF40A",
         "arrow.right": "\uF054",

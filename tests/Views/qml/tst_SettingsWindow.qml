@@ -105,6 +105,33 @@ TestCase {
         compare(findChild(window.contentItem, "cooldownBadge").text, "Cooldown 2.0s")
     }
 
+    Component {
+        id: handOnBlack
+        Rectangle {
+            width: 48
+            height: 48
+            color: "black"
+            SymbolIcon {
+                anchors.centerIn: parent
+                symbol: "hand.raised.fill"
+                size: 40
+                color: "#ff0000"
+            }
+        }
+    }
+
+    // The raised hand is drawn, not taken from the icon font (which lacks it), in the
+    // colour asked for.
+    function test_raisedHandIsDrawnInItsColour() {
+        const tile = createTemporaryObject(handOnBlack, testCase)
+        waitForRendering(tile)
+        const image = grabImage(tile)
+        // The palm's middle, and a corner the hand leaves free.
+        const palm = image.pixel(26, 34)
+        verify(palm.r > 0.9 && palm.g < 0.1 && palm.b < 0.1, "palm: " + palm)
+        compare(image.pixel(2, 2), Qt.rgba(0, 0, 0, 1))
+    }
+
     // The pages that do not scroll show every card whole, down to the smallest window.
     function test_cardsFitAtTheSmallestSize_data() {
         return [
