@@ -240,6 +240,42 @@ private Q_SLOTS:
         QCOMPARE(seen.count("No system tray is available"), 1);
     }
 
+    // Without a tray, closing the settings window leaves Joltmate running, and launching it
+    // again opens the window again. Closed by the window manager's close key (openbox).
+    void closedSettingsWindowOpensAgainOnTheNextLaunch()
+    {
+        const auto settingsWindow = [] {
+            return run(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--name"), QStringLiteral("^Joltmate Settings$")})
+                .trimmed();
+        };
+        const auto app = launch();
+        QByteArray seen;
+        QVERIFY2(waitForOutput(*app, seen, "No system tray is available"), seen.constData());
+        QByteArray window;
+        QVERIFY(QTest::qWaitFor([&] { return !(window = settingsWindow()).isEmpty(); }, waitMs));
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromUtf8(window),
+             QStringLiteral("key"), QStringLiteral("alt+F4")});
+        QVERIFY2(QTest::qWaitFor([&] { return settingsWindow().isEmpty(); }, waitMs),
+                 "the settings window did not close");
+        QTest::qWait(500);
+        QCOMPARE(app->state(), QProcess::Running);
+
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        second.start(program());
+        QVERIFY(second.waitForFinished(waitMs));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(second.readAllStandardOutput().contains("already running"),
+                 "the second launch did not reach the first");
+        QVERIFY2(QTest::qWaitFor([&] { return !settingsWindow().isEmpty(); }, waitMs),
+                 "the settings window did not open again");
+        QCOMPARE(app->state(), QProcess::Running);
+        stop(*app);
+    }
+
     // Shown at start only when the session does not allow window control: on the rig
     // without a window manager (x11-nowm), not with openbox.
     void welcomeWindow()
