@@ -73,6 +73,10 @@ int main(int argc, char *argv[])
         std::fprintf(claim.exitCode == 0 ? stdout : stderr, "%s\n", qPrintable(claim.message));
         return claim.exitCode;
     }
+    if (const std::optional<QString> reason = Platform::keepQtOffUnansweredSessionBus())
+        qCWarning(lcApp).noquote() << "The session bus does not answer (" + *reason +
+                                          "): the tray icon and the accessibility bridge "
+                                          "keep off it";
     quitOnSignals(app);
 
     // Found from the executable's own place, in the build tree and in an installed tree.

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The one place that picks the implementation of each platform facility. Product code
 // receives these objects through its constructors; tests pass fakes instead.
@@ -49,5 +50,9 @@ std::unique_ptr<Permissions> createPermissions();
 std::shared_ptr<AccessGrant> createAccessGrant();
 // The running QGuiApplication's windows.
 std::unique_ptr<WindowList> createWindowList();
+// When the session bus did not answer the instance claim, keeps Qt's own users of it (the
+// tray icon, the accessibility bridge) from waiting on it; the reason when it did so. Call
+// right after the claim.
+std::optional<QString> keepQtOffUnansweredSessionBus();
 
 } // namespace Platform

@@ -2,6 +2,8 @@
 // panel at the icon, Escape and a click outside close it; without a tray the settings
 // window opens; without a display it runs headless; with a StatusNotifierWatcher on the
 // bus the icon registers there.
+#include "support/StuckBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -274,6 +276,36 @@ private Q_SLOTS:
                  "the settings window did not open again");
         QCOMPARE(app->state(), QProcess::Running);
         stop(*app);
+    }
+
+    // A session bus that takes connections and never answers holds up neither the tray's
+    // decision nor the settings window: the claim's deadline is the only wait.
+    void unresponsiveSessionBusHoldsUpNoWindow_data()
+    {
+        QTest::addColumn<StuckBus::Kind>("kind");
+        QTest::newRow("socket that never answers") << StuckBus::Kind::silentSocket;
+        QTest::newRow("stopped dbus-daemon") << StuckBus::Kind::stoppedDaemon;
+    }
+    void unresponsiveSessionBusHoldsUpNoWindow()
+    {
+        QFETCH(StuckBus::Kind, kind);
+        StuckBus stuck(kind, qEnvironmentVariable("TMPDIR") + QStringLiteral("/stuck-bus"));
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), stuck.address());
+        const auto app = launch(env);
+        QByteArray seen;
+        QVERIFY2(waitForOutput(*app, seen, "No system tray is available"), seen.constData());
+        QVERIFY2(seen.contains("The session bus does not answer"), seen.constData());
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return !run(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--name"), QStringLiteral("^Joltmate Settings$")})
+                            .isEmpty();
+            },
+            waitMs));
+        stop(*app);
+        QCOMPARE(app->exitStatus(), QProcess::NormalExit);
     }
 
     // Shown at start only when the session does not allow window control: on the rig

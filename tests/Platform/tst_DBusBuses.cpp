@@ -120,6 +120,35 @@ private Q_SLOTS:
         QVERIFY(took.elapsed() < 1000);
     }
 
+    // Last: it leaves Qt's default session connection failed for the rest of this process,
+    // as the program does after an unanswered claim. Qt's connect then fails at once, the
+    // environment keeps the address for child processes, and our own connection still
+    // reaches a bus that answers.
+    void qtIsKeptOffAnUnansweredSessionBus()
+    {
+        const QString path = qEnvironmentVariable("TMPDIR") + "/stopped-bus";
+        StuckBus stopped(StuckBus::Kind::stoppedDaemon, path);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", stopped.address().toLocal8Bit());
+        DBusBuses buses(testTimeout);
+        QVERIFY(!buses.keepQtOffUnansweredSessionBus()); // nothing tried yet
+        QVERIFY(!QCoro::waitFor(buses.connect(DBusBuses::Bus::session)).bus);
+        QVERIFY(buses.lastFailure(DBusBuses::Bus::session));
+
+        QElapsedTimer took;
+        took.start();
+        const std::optional<QString> reason = buses.keepQtOffUnansweredSessionBus();
+        QVERIFY(reason && reason->contains("no answer from " + stopped.address()));
+        QVERIFY(!QDBusConnection::sessionBus().isConnected());
+        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), stopped.address().toLocal8Bit());
+
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_rigSessionBus);
+        const DBusBuses::Connection session =
+            QCoro::waitFor(buses.connect(DBusBuses::Bus::session));
+        QVERIFY2(session.bus && session.bus->isConnected(), qPrintable(session.error));
+        QVERIFY(!buses.lastFailure(DBusBuses::Bus::session));
+    }
+
 private:
     QByteArray m_rigSessionBus;
 };

@@ -13,6 +13,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+constexpr const char *sessionName = "com.joltmate.session";
+
 QString errnoText(int negativeErrno)
 {
     return QString::fromLocal8Bit(std::strerror(-negativeErrno));
@@ -62,10 +64,21 @@ DBusBuses::Connection attempt(DBusBuses::Bus which, std::chrono::milliseconds ti
         return {std::nullopt, error};
     if (const auto failure = probe(address, timeout))
         return {std::nullopt, *failure};
-    QDBusConnection bus = which == DBusBuses::Bus::system ? QDBusConnection::systemBus()
-                                                          : QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return {std::nullopt, bus.lastError().message()};
+    if (which == DBusBuses::Bus::system) {
+        QDBusConnection bus = QDBusConnection::systemBus();
+        if (!bus.isConnected())
+            return {std::nullopt, bus.lastError().message()};
+        return {bus, QString()};
+    }
+    // A session connection of our own, to the address just probed: Qt's default one may
+    // have been kept off a bus that did not answer at start (keepQtOffUnansweredSessionBus),
+    // and it would stay failed even once the bus answers again.
+    QDBusConnection bus = QDBusConnection::connectToBus(address, QString::fromLatin1(sessionName));
+    if (!bus.isConnected()) {
+        const QString message = bus.lastError().message();
+        QDBusConnection::disconnectFromBus(QString::fromLatin1(sessionName));
+        return {std::nullopt, message};
+    }
     return {bus, QString()};
 }
 
@@ -114,4 +127,33 @@ QCoro::Task<DBusBuses::Connection> DBusBuses::connect(Bus bus)
     // A copy: the slot may be replaced by a later attempt while this one waits.
     QFuture<Connection> pending = *current;
     co_return co_await pending;
+}
+
+std::optional<QString> DBusBuses::lastFailure(Bus bus) const
+{
+    const std::optional<QFuture<Connection>> &last = m_attempts[bus == Bus::system ? 0 : 1];
+    if (!last || !last->isFinished() || last->result().bus)
+        return std::nullopt;
+    return last->result().error;
+}
+
+std::optional<QString> DBusBuses::keepQtOffUnansweredSessionBus()
+{
+    std::optional<QString> failure = lastFailure(Bus::session);
+    if (!failure)
+        return std::nullopt;
+    // libdbus reads the address once per process, when Qt first connects: an address it
+    // rejects at once makes that connect fail without waiting, and Qt keeps the failed
+    // connection. Child processes get the address back.
+    const bool wasSet = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    const bool connected = QDBusConnection::sessionBus().isConnected();
+    if (wasSet)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+    else
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (connected)
+        return std::nullopt;
+    return failure;
 }

@@ -36,6 +36,18 @@ public:
     // timeout, and never start a second one.
     QCoro::Task<Connection> connect(Bus bus);
 
+    // Why the last attempt on bus failed; nothing while none has ended or the last answered.
+    std::optional<QString> lastFailure(Bus bus) const;
+
+    // Qt connects its own users of the session bus (the tray icon's StatusNotifier check,
+    // the accessibility bridge) synchronously, on the main thread: a session bus that takes
+    // connections and never answers would hold the program up for a minute. When our last
+    // attempt found it so, this makes Qt's default session connection fail at once instead,
+    // and says why; ours can still connect when the bus answers again. Call before anything
+    // of Qt touches a bus (libdbus reads both addresses then), while no other thread reads
+    // the environment.
+    std::optional<QString> keepQtOffUnansweredSessionBus();
+
     // Where the bus is, as libdbus would look for it; empty with *error set when nowhere.
     static QString address(Bus bus, QString *error);
 
