@@ -146,7 +146,7 @@ Rectangle {
         PanicBanner {
             objectName: "panicBanner"
             visible: panel.viewModel.isPanicActive
-            onRestoreRequested: panel.host.restoreWindows()
+            onRestoreRequested: panel.viewModel.restoreWindows()
         }
 
         ColumnLayout {

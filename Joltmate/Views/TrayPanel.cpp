@@ -203,11 +203,6 @@ void TrayPanel::openContact()
         qCInfo(lcTrayPanel) << "No contact address is configured (CONTACT_URL)";
 }
 
-void TrayPanel::restoreWindows()
-{
-    m_viewModel->restoreWindows();
-}
-
 void TrayPanel::setDetectionEnabled(bool enabled)
 {
     m_viewModel->config()->setDetectionEnabled(enabled);

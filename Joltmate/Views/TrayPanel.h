@@ -46,7 +46,6 @@ public:
     Q_INVOKABLE void dismiss();
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void openContact();
-    Q_INVOKABLE void restoreWindows();
     Q_INVOKABLE void setDetectionEnabled(bool enabled);
     Q_INVOKABLE void quit();
 

@@ -1,5 +1,7 @@
 #include "Platform/Linux/DBusBuses.h"
 
+#include "Platform/Platform.h"
+
 #include <QCoroFuture>
 #include <QDBusError>
 #include <QFile>
@@ -156,4 +158,9 @@ std::optional<QString> DBusBuses::keepQtOffUnansweredSessionBus()
     if (connected)
         return std::nullopt;
     return failure;
+}
+
+std::optional<QString> Platform::keepQtOffUnansweredSessionBus()
+{
+    return DBusBuses::shared()->keepQtOffUnansweredSessionBus();
 }

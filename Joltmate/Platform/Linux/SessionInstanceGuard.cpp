@@ -136,8 +136,3 @@ std::unique_ptr<InstanceGuard> Platform::createInstanceGuard()
 {
     return std::make_unique<SessionInstanceGuard>(Paths::instanceLockFile());
 }
-
-std::optional<QString> Platform::keepQtOffUnansweredSessionBus()
-{
-    return DBusBuses::shared()->keepQtOffUnansweredSessionBus();
-}
