@@ -6,11 +6,16 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcJsonFile, "com.joltmate.JsonFile")
 
@@ -94,25 +99,43 @@ ReadOutcome readRegularFile(const QString &path)
     return {Kind::content, std::move(content), {}};
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+// Writes the pieces in order with as few system calls as writev allows, so a caller that
+// keeps its content in parts never joins them into one copy first.
+bool writeAll(int fd, const QList<QByteArray> &parts)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
+    std::vector<iovec> pieces;
+    pieces.reserve(size_t(parts.size()));
+    for (const QByteArray &part : parts) {
+        if (!part.isEmpty())
+            pieces.push_back({const_cast<char *>(part.constData()), size_t(part.size())});
+    }
+    size_t next = 0;
+    while (next < pieces.size()) {
+        const int count = int(std::min<size_t>(pieces.size() - next, IOV_MAX));
+        const ssize_t n = ::writev(fd, pieces.data() + next, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
-        data += n;
-        left -= n;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        // A short write: skip what went out, go on from the middle of a piece.
+        auto left = size_t(n);
+        while (next < pieces.size() && left >= pieces[next].iov_len)
+            left -= pieces[next++].iov_len;
+        if (left > 0) {
+            pieces[next].iov_base = static_cast<char *>(pieces[next].iov_base) + left;
+            pieces[next].iov_len -= left;
+        }
     }
     return true;
 }
 
 // Writes a private temporary beside the file, syncs it and renames it over the file, so a
 // reader or a crash sees the old file or the whole new one. Returns the cause of a failure.
-std::optional<QString> replaceAtomically(const QString &path, const QByteArray &bytes)
+std::optional<QString> replaceAtomically(const QString &path, const QList<QByteArray> &parts)
 {
     const QByteArray target = QFile::encodeName(path);
     if (::access(target.constData(), W_OK) != 0 && errno != ENOENT)
@@ -127,7 +150,7 @@ std::optional<QString> replaceAtomically(const QString &path, const QByteArray &
     };
     if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0)
         return fail(errno);
-    if (!writeAll(fd.get(), bytes))
+    if (!writeAll(fd.get(), parts))
         return fail(errno);
     if (::fsync(fd.get()) != 0)
         return fail(errno);
@@ -214,7 +237,7 @@ bool JsonFile::keepCopyAside(const QByteArray &content)
         }
     }
     const QString target = asideName(m_path, n);
-    if (const auto cause = replaceAtomically(target, content)) {
+    if (const auto cause = replaceAtomically(target, {content})) {
         reportFailure(QStringLiteral("%1 could not be read and its content could not be kept "
                                      "aside (%2); it is left in place")
                           .arg(name, *cause));
@@ -249,6 +272,11 @@ bool JsonFile::moveAside()
 
 bool JsonFile::write(const QByteArray &bytes)
 {
+    return write(QList<QByteArray>{bytes});
+}
+
+bool JsonFile::write(const QList<QByteArray> &parts)
+{
     // Never overwrite content we could not keep aside.
     if ((m_unreadable || m_unreadableCause) && !keepUnreadableAside())
         return false;
@@ -256,7 +284,7 @@ bool JsonFile::write(const QByteArray &bytes)
     QString target = m_path;
     if (isLink(m_path) && QFileInfo(m_path).isFile())
         target = QFileInfo(m_path).canonicalFilePath();
-    if (const auto cause = replaceAtomically(target, bytes)) {
+    if (const auto cause = replaceAtomically(target, parts)) {
         reportFailure(QStringLiteral("%1 could not be written (%2); the previous file is left as "
                                      "it was")
                           .arg(QFileInfo(m_path).fileName(), *cause));
