@@ -26,7 +26,10 @@ private:
 
 #if defined(__SANITIZE_ADDRESS__)
 
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook interface (GCC ships the runtime, not its header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void *,
+                                                                            std::size_t),
+                                                         void (*freeHook)(const volatile void *));
 
 namespace {
 void countAllocation(const volatile void *, std::size_t)
