@@ -760,6 +760,13 @@ private Q_SLOTS:
             << QByteArray() << false << int(S::opened)
             << "iio (/sys" + bosc0200(8) + "/iio:device86, polling at 100 Hz)" << QByteArray()
             << QList<double>{restG, restG, 0.0};
+        QTest::newRow("faster than the poll, polled at 100 Hz")
+            << with(iio(bosc0200(10), 88, "bmc150_accel", rest, bmc150Scale),
+                    "A: sampling_frequency=100.000000", "A: in_accel_sampling_frequency=250.000000")
+            << QByteArray() << false << int(S::opened)
+            << "iio (/sys" + bosc0200(10) +
+                   "/iio:device88, polling at 100 Hz; the sensor updates at 250 Hz)"
+            << QByteArray() << QList<double>{0.0, 0.0, restG};
         QTest::newRow("no scale at all refused")
             << with(iio(bosc0200(9), 87, "bmc150_accel", rest, bmc150Scale),
                     "A: in_accel_scale=0.009582\n", "")

@@ -395,6 +395,9 @@ QString IioAccelerometer::modeDescription(const Device &d, int pollMs)
     else if (known && d.rateHz < 1000.0 / pollIntervalMs)
         text = QStringLiteral("polling at %1 Hz, as often as the sensor updates")
                    .arg(hertz(std::min(d.rateHz, 1000.0 / pollMs)));
+    else if (known && d.rateHz > 1000.0 / pollMs)
+        text = QStringLiteral("polling at %1 Hz; the sensor updates at %2 Hz")
+                   .arg(hertz(1000.0 / pollMs), hertz(d.rateHz));
     else
         text = QStringLiteral("polling at %1 Hz").arg(hertz(1000.0 / pollMs));
     if (!d.buffered && d.bufferHeld)
