@@ -6,7 +6,7 @@
 //   with /bin/sh, on the same uevents: from the send to the user's script stamping
 //   CLOCK_MONOTONIC itself.
 // Every uevent is stamped right before its own send() on a socket connected beforehand.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "AppViewModel.h"
 #include "Goal.h"
@@ -583,7 +583,7 @@ bool addAccelerometer()
 int main(int argc, char **argv)
 {
     // The testbed must exist before any thread starts.
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     // A diagnostic line per event would time the terminal, not the automation
     // (JOLTMATE_BENCH_LOG=1 shows them).
     qunsetenv("QT_LOGGING_RULES");

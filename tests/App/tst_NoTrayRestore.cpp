@@ -1,7 +1,7 @@
 // The real program without a tray, on the rig's X server with openbox: a USB plug mapped to
 // panic mode hides an ordinary X client and leaves the settings window usable; the
 // window's "Restore Windows" brings the client back.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "Actions/X11Clients.h"
 
@@ -136,7 +136,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // The testbed must exist before any thread starts.
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     QGuiApplication app(argc, argv);
     NoTrayRestoreTest test;
     return QTest::qExec(&test, argc, argv);

@@ -323,7 +323,9 @@ private Q_SLOTS:
         }
         // The next start cleans up what the killed writers left.
         LogStore last(dir.path());
-        QVERIFY(QDir(dir.path()).entryList({"logs.json.??????"}, QDir::Files).isEmpty());
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(name == "logs.json" || name.startsWith("logs.json.unreadable"),
+                     qPrintable(name));
     }
 };
 

@@ -1,5 +1,5 @@
 // umockdev first: glib's headers must not meet Qt's keywords.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "Config/AppConfig.h"
 #include "Platform/Linux/LinuxAccelerometer.h"
@@ -760,7 +760,7 @@ int main(int argc, char **argv)
                         "run through the test rig\n");
         return 1;
     }
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     QCoreApplication app(argc, argv);
     LinuxAccelerometerTest test;
     const int result = QTest::qExec(&test, argc, argv);
