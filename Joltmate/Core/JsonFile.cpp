@@ -72,7 +72,7 @@ bool JsonFile::keepCopyAside(const QByteArray &content)
         }
     }
     const QString target = asideName(m_path, n);
-    if (const auto cause = FileSystem::replaceAtomically(target, content)) {
+    if (const auto cause = FileSystem::replaceAtomically(target, {content})) {
         reportFailure(QStringLiteral("%1 could not be read and its content could not be kept "
                                      "aside (%2); it is left in place")
                           .arg(name, *cause));
@@ -107,6 +107,11 @@ bool JsonFile::moveAside()
 
 bool JsonFile::write(const QByteArray &bytes)
 {
+    return write(QList<QByteArray>{bytes});
+}
+
+bool JsonFile::write(const QList<QByteArray> &parts)
+{
     // Never overwrite content we could not keep aside.
     if ((m_unreadable || m_unreadableCause) && !keepUnreadableAside())
         return false;
@@ -114,7 +119,7 @@ bool JsonFile::write(const QByteArray &bytes)
     QString target = m_path;
     if (FileSystem::isLink(m_path) && QFileInfo(m_path).isFile())
         target = QFileInfo(m_path).canonicalFilePath();
-    if (const auto cause = FileSystem::replaceAtomically(target, bytes)) {
+    if (const auto cause = FileSystem::replaceAtomically(target, parts)) {
         reportFailure(QStringLiteral("%1 could not be written (%2); the previous file is left as "
                                      "it was")
                           .arg(QFileInfo(m_path).fileName(), *cause));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -29,7 +30,8 @@ ReadOutcome readRegularFile(const QString &path, qint64 maxSize);
 // or a crash sees the old file or the whole new one. keepMode: an existing file keeps its
 // mode and a new one gets the umask's; otherwise the result is private (0600). Returns the
 // cause of a failure.
-std::optional<QString> replaceAtomically(const QString &path, const QByteArray &bytes,
+// parts: the file holds their concatenation, written without joining them first.
+std::optional<QString> replaceAtomically(const QString &path, const QList<QByteArray> &parts,
                                          bool keepMode = false);
 
 // The same replacement for a file the user names: only a regular file, a link to one, or

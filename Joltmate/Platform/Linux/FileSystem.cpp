@@ -5,11 +5,16 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <vector>
 
 const QString FileSystem::temporaryPrefix = QStringLiteral(".joltmate-");
 const QString FileSystem::temporarySuffix = QStringLiteral(".tmp");
@@ -44,18 +49,36 @@ private:
     int m_fd;
 };
 
-bool writeAll(int fd, const QByteArray &bytes)
+// Writes the pieces in order with as few system calls as writev allows, so a caller that
+// keeps its content in parts never joins them into one copy first.
+bool writeAll(int fd, const QList<QByteArray> &parts)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
+    std::vector<iovec> pieces;
+    pieces.reserve(size_t(parts.size()));
+    for (const QByteArray &part : parts) {
+        if (!part.isEmpty())
+            pieces.push_back({const_cast<char *>(part.constData()), size_t(part.size())});
+    }
+    size_t next = 0;
+    while (next < pieces.size()) {
+        const int count = int(std::min<size_t>(pieces.size() - next, IOV_MAX));
+        const ssize_t n = ::writev(fd, pieces.data() + next, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
-        data += n;
-        left -= n;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        // A short write: skip what went out, go on from the middle of a piece.
+        auto left = size_t(n);
+        while (next < pieces.size() && left >= pieces[next].iov_len)
+            left -= pieces[next++].iov_len;
+        if (left > 0) {
+            pieces[next].iov_base = static_cast<char *>(pieces[next].iov_base) + left;
+            pieces[next].iov_len -= left;
+        }
     }
     return true;
 }
@@ -122,8 +145,8 @@ FileSystem::ReadOutcome FileSystem::readRegularFile(const QString &path, qint64 
     return {Kind::content, std::move(content), {}};
 }
 
-std::optional<QString> FileSystem::replaceAtomically(const QString &path, const QByteArray &bytes,
-                                                     bool keepMode)
+std::optional<QString> FileSystem::replaceAtomically(const QString &path,
+                                                     const QList<QByteArray> &parts, bool keepMode)
 {
     const QByteArray target = QFile::encodeName(path);
     if (::access(target.constData(), W_OK) != 0 && errno != ENOENT)
@@ -142,7 +165,7 @@ std::optional<QString> FileSystem::replaceAtomically(const QString &path, const 
         return fail(errno);
     if (keepMode && replacing && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
         return fail(errno);
-    if (!writeAll(fd.get(), bytes))
+    if (!writeAll(fd.get(), parts))
         return fail(errno);
     if (::fsync(fd.get()) != 0)
         return fail(errno);
@@ -187,7 +210,7 @@ std::optional<QString> FileSystem::replaceUserFile(const QString &path, const QB
     if (::lstat(name.constData(), &info) != 0) {
         if (errno != ENOENT)
             return causeOf(errno);
-        return replaceAtomically(path, bytes, true); // a new name
+        return replaceAtomically(path, {bytes}, true); // a new name
     }
     QString target = path;
     if (S_ISLNK(info.st_mode)) {
@@ -202,5 +225,5 @@ std::optional<QString> FileSystem::replaceUserFile(const QString &path, const QB
     if (!S_ISREG(info.st_mode))
         return QCoreApplication::translate("JsonFile",
                                            "it is not a regular file but a device, FIFO or socket");
-    return replaceAtomically(target, bytes, true);
+    return replaceAtomically(target, {bytes}, true);
 }

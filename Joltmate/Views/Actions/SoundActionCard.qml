@@ -42,6 +42,7 @@ SettingsCard {
 
     Timer {
         id: previewGate
+        objectName: "previewGate"
         interval: 300
         onTriggered: card.didAppear = true
     }

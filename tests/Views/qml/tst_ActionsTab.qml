@@ -26,6 +26,19 @@ TestCase {
         return page
     }
 
+    // The page with its preview gate held closed: the gate's timer cannot have fired before
+    // the event loop runs, however slow the first render is.
+    function openPageWithGateClosed() {
+        const page = createTemporaryObject(pageComponent, testCase, { viewModel: TestContext.viewModel })
+        tryVerify(() => page.card("soundCard") !== null)
+        const gate = findChild(page.card("soundCard"), "previewGate")
+        verify(gate && gate.running, "the page arms its preview gate on appearing")
+        gate.stop()
+        waitForRendering(page)
+        verify(!page.card("soundCard").didAppear)
+        return page
+    }
+
     function badge(page, card) {
         return findChild(findChild(page, card), "statusBadge")
     }
@@ -44,14 +57,15 @@ TestCase {
     }
 
     function test_aPickLoadsAndPlaysOnceAfterTheGate() {
-        const page = openPage()
+        const page = openPageWithGateClosed()
         const picker = findChild(page, "soundPicker")
         verify(picker.count > 1, "the build's Sounds folder holds several sounds")
-        // Within the first 0.3 s a pick loads but stays silent.
+        // Before the gate opens (the first 0.3 s) a pick loads but stays silent.
         picker.activated(picker.currentIndex === 0 ? 1 : 0)
         compare(TestContext.soundsOpened().length, 2)
         wait(50)
         compare(TestContext.soundPlays(), 0)
+        findChild(page.card("soundCard"), "previewGate").start()
         tryVerify(() => page.card("soundCard").didAppear)
         const other = picker.currentIndex === 0 ? 1 : 0
         picker.activated(other)
