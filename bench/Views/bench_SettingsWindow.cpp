@@ -1,13 +1,17 @@
 // The settings window on the rig's X server: time from open() to its first frame (first
-// and second opening), tab switches to their next frame, and the process's memory (RSS
-// and private) before opening, on each tab and after closing.
+// and second opening), each tab's first showing and later tab switches to their next frame,
+// and the process's memory (RSS and private) before opening, on each tab and after closing.
+// Run with 50 short log entries, then again in a process of its own with a full log (200
+// entries of 16 KiB output, the most a script leaves).
 #include "AppViewModel.h"
+#include "Goal.h"
 #include "Logging/LogStore.h"
 #include "Views/SettingsWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -108,16 +112,31 @@ void printMemory(const char *label, const Memory &m)
                 m.privateMb, m.anonymousMb);
 }
 
+QString fullOutput(int n)
+{
+    QString output = QString::number(n) + QLatin1Char(' ');
+    for (int line = 0; output.size() < 16 * 1024 - 80; ++line)
+        output += QStringLiteral("%1: rsync: sent 1234 bytes  received 56 bytes  total size 7890\n")
+                      .arg(line);
+    output.resize(16 * 1024, QLatin1Char('.'));
+    return output;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const bool fullLog = app.arguments().contains(QStringLiteral("--full-log"));
     AppViewModel viewModel;
     LogStore &log = LogStore::shared();
-    for (int i = 0; i < 50; ++i)
+    log.clear();
+    for (int i = 0; i < (fullLog ? LogStore::maxEntries : 50); ++i)
         log.append(LogEntry::make(QStringLiteral("Shell Script"), QStringLiteral("/home/u/s.sh"),
-                                  QStringLiteral("line one\nline two"), i % 5 == 0));
+                                  fullLog ? fullOutput(i) : QStringLiteral("line one\nline two"),
+                                  i % 5 == 0));
+    const char *label = fullLog ? "200 x 16 KiB log" : "50 short log entries";
+    std::printf("-- %s\n", label);
     SettingsWindow settings(&viewModel, &log);
     settle(300);
     malloc_trim(0);
@@ -133,8 +152,16 @@ int main(int argc, char *argv[])
     const char *tabs[] = {"window open, General", "window open, Triggers", "window open, Actions",
                           "window open, Logs"};
     double peakRss = 0;
+    double logsFirstShow = -1;
     for (int tab = 0; tab < 4; ++tab) {
+        QElapsedTimer shown;
+        shown.start();
         settings.window()->setProperty("selectedTab", tab);
+        const double firstShow = tab == 0 ? 0 : untilNextFrame(settings.window(), shown);
+        if (tab > 0)
+            std::printf("%s: first show to next frame %6.1f ms\n", tabs[tab], firstShow);
+        if (tab == 3)
+            logsFirstShow = firstShow;
         settle(400);
         const Memory m = memory();
         peakRss = std::max(peakRss, m.rssMb);
@@ -155,6 +182,11 @@ int main(int argc, char *argv[])
         "tab switch to next frame              p50 %6.1f ms  p99 %6.1f ms   (goal <= 50 ms)\n",
         switchP50, switchP99);
     ok = ok && switchP99 <= 50;
+    char figure[160];
+    std::snprintf(figure, sizeof figure, "Logs tab first show, %s", label);
+    printGoal(figure, logsFirstShow, "ms", 50);
+    std::snprintf(figure, sizeof figure, "tab switch to next frame, p99, %s", label);
+    printGoal(figure, switchP99, "ms", 50);
     std::printf("peak RSS with the window open         %7.1f MB   (goal <= 140 MB)\n", peakRss);
     ok = ok && peakRss <= 140;
 
@@ -177,5 +209,15 @@ int main(int argc, char *argv[])
     ok = ok && after.rssMb - before.rssMb <= 15;
     std::printf("%s\n", ok ? "all goals met" : "some goals missed (see above)");
     // Missed goals are figures to report; only a measurement that could not be taken fails.
-    return first >= 0 && second >= 0 && switchP50 >= 0 ? 0 : 1;
+    bool measured = first >= 0 && second >= 0 && switchP50 >= 0 && logsFirstShow >= 0;
+    if (!fullLog) {
+        // The full log in a fresh process: nothing of the first run's caches helps it.
+        std::fflush(stdout);
+        QProcess full;
+        full.setProcessChannelMode(QProcess::ForwardedChannels);
+        full.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--full-log")});
+        measured = full.waitForFinished(120000) && full.exitStatus() == QProcess::NormalExit &&
+                   full.exitCode() == 0 && measured;
+    }
+    return measured ? 0 : 1;
 }
