@@ -144,10 +144,8 @@ int main(int argc, char *argv[])
     printMemory("before opening", before);
     dumpSmaps("before");
 
-    bool ok = true;
     const double first = openToFirstFrame(settings);
-    std::printf("open() to first frame, first opening  %7.1f ms   (goal <= 300 ms)\n", first);
-    ok = ok && first >= 0 && first <= 300;
+    std::printf("open() to first frame, first opening  %7.1f ms\n", first);
 
     const char *tabs[] = {"window open, General", "window open, Triggers", "window open, Actions",
                           "window open, Logs"};
@@ -178,22 +176,18 @@ int main(int argc, char *argv[])
         settle(20);
     }
     const double switchP50 = percentile(switches, 0.5), switchP99 = percentile(switches, 0.99);
-    std::printf(
-        "tab switch to next frame              p50 %6.1f ms  p99 %6.1f ms   (goal <= 50 ms)\n",
-        switchP50, switchP99);
-    ok = ok && switchP99 <= 50;
+    std::printf("tab switch to next frame              p50 %6.1f ms  p99 %6.1f ms\n", switchP50,
+                switchP99);
     char figure[160];
     std::snprintf(figure, sizeof figure, "Logs tab first show, %s", label);
     printGoal(figure, logsFirstShow, "ms", 50);
     std::snprintf(figure, sizeof figure, "tab switch to next frame, p99, %s", label);
     printGoal(figure, switchP99, "ms", 50);
-    std::printf("peak RSS with the window open         %7.1f MB   (goal <= 140 MB)\n", peakRss);
-    ok = ok && peakRss <= 140;
+    std::printf("peak RSS with the window open         %7.1f MB\n", peakRss);
 
     closeAndRelease(settings);
     const double second = openToFirstFrame(settings);
-    std::printf("open() to first frame, second opening %7.1f ms   (goal <= 100 ms)\n", second);
-    ok = ok && second >= 0 && second <= 100;
+    std::printf("open() to first frame, second opening %7.1f ms\n", second);
     closeAndRelease(settings);
 
     const Memory after = memory();
@@ -202,12 +196,20 @@ int main(int argc, char *argv[])
     // The heap part is what the first opening leaves for good (QML types registered by the
     // plugins, font engines, the type loader thread's malloc arena); the rest are library
     // and font pages still mapped.
-    std::printf("after closing minus before: RSS %+.1f MB (goal within 15 MB), heap %+.1f MB, "
+    std::printf("after closing minus before: RSS %+.1f MB, heap %+.1f MB, "
                 "file pages %+.1f MB\n",
                 after.rssMb - before.rssMb, after.anonymousMb - before.anonymousMb,
                 (after.rssMb - after.anonymousMb) - (before.rssMb - before.anonymousMb));
-    ok = ok && after.rssMb - before.rssMb <= 15;
-    std::printf("%s\n", ok ? "all goals met" : "some goals missed (see above)");
+    std::snprintf(figure, sizeof figure, "settings window open() to first frame, first opening, %s",
+                  label);
+    printGoal(figure, first, "ms", 300);
+    std::snprintf(figure, sizeof figure,
+                  "settings window open() to first frame, second opening, %s", label);
+    printGoal(figure, second, "ms", 100);
+    std::snprintf(figure, sizeof figure, "peak RSS with the settings window open, %s", label);
+    printGoal(figure, peakRss, "MB", 140);
+    std::snprintf(figure, sizeof figure, "RSS after closing minus before opening, %s", label);
+    printGoal(figure, after.rssMb - before.rssMb, "MB", 15);
     // Missed goals are figures to report; only a measurement that could not be taken fails.
     bool measured = first >= 0 && second >= 0 && switchP50 >= 0 && logsFirstShow >= 0;
     if (!fullLog) {
