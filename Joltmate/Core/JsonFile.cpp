@@ -1,9 +1,11 @@
 #include "Core/JsonFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -133,22 +135,53 @@ bool writeAll(int fd, const QList<QByteArray> &parts)
     return true;
 }
 
-// Writes a private temporary beside the file, syncs it and renames it over the file, so a
-// reader or a crash sees the old file or the whole new one. Returns the cause of a failure.
-std::optional<QString> replaceAtomically(const QString &path, const QList<QByteArray> &parts)
+// Our temporaries are "<name>.joltmate-XXXXXX.tmp": a prefix and suffix of our own, so the
+// clean-up at start never takes a file someone else put beside ours ("logs.json.backup").
+const QString temporaryPrefix = QStringLiteral(".joltmate-");
+const QString temporarySuffix = QStringLiteral(".tmp");
+
+// Creates a new temporary beside target with the given mode (the umask applies). Returns
+// its descriptor, or -1 with errno set.
+int createTemporary(const QByteArray &target, mode_t mode, QByteArray &name)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray random(6, '\0');
+        for (char &c : random)
+            c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+        name = target + QFile::encodeName(temporaryPrefix) + random +
+               QFile::encodeName(temporarySuffix);
+        const int fd =
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes a temporary beside the file, syncs it and renames it over the file, so a reader
+// or a crash sees the old file or the whole new one. keepMode: an existing file keeps its
+// mode and a new one gets the umask's; otherwise the result is private (0600). Returns the
+// cause of a failure.
+std::optional<QString> replaceAtomically(const QString &path, const QList<QByteArray> &parts,
+                                         bool keepMode = false)
 {
     const QByteArray target = QFile::encodeName(path);
     if (::access(target.constData(), W_OK) != 0 && errno != ENOENT)
         return causeOf(errno); // a read-only file stays as its owner made it
-    QByteArray temporary = target + ".XXXXXX";
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    struct stat existing = {};
+    const bool replacing = ::stat(target.constData(), &existing) == 0;
+    QByteArray temporary;
+    Descriptor fd(createTemporary(target, keepMode ? 0666 : S_IRUSR | S_IWUSR, temporary));
     if (fd.get() < 0)
         return causeOf(errno);
     const auto fail = [&](int error) {
         ::unlink(temporary.constData());
         return causeOf(error);
     };
-    if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0)
+    if (!keepMode && ::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0)
+        return fail(errno);
+    if (keepMode && replacing && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
         return fail(errno);
     if (!writeAll(fd.get(), parts))
         return fail(errno);
@@ -309,17 +342,44 @@ void JsonFile::reportFailure(const QString &message)
 void JsonFile::removeStaleTemporaries() const
 {
     const QFileInfo info(m_path);
+    const QString prefix = info.fileName() + temporaryPrefix;
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+        QRegularExpression::escape(prefix) + QStringLiteral("[A-Za-z0-9]{6}") +
+        QRegularExpression::escape(temporarySuffix)));
     QDir folder = info.absoluteDir();
-    const QStringList names =
-        folder.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+    const QStringList names = folder.entryList({prefix + QStringLiteral("*") + temporarySuffix},
+                                               QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &stale : names) {
         if (pattern.match(stale).hasMatch() && !isLink(folder.filePath(stale)) &&
             folder.remove(stale))
             qCDebug(lcJsonFile).noquote()
                 << "Removed the stale temporary" << folder.filePath(stale);
     }
+}
+
+std::optional<QString> JsonFile::replaceUserFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (::lstat(name.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            return causeOf(errno);
+        return replaceAtomically(path, {bytes}, true); // a new name
+    }
+    QString target = path;
+    if (S_ISLNK(info.st_mode)) {
+        // Through a link only to a regular file, which is replaced; the link stays.
+        if (::stat(name.constData(), &info) != 0)
+            return QCoreApplication::translate("JsonFile", "it is a link to nothing (%1)")
+                .arg(causeOf(errno));
+        target = QFileInfo(path).canonicalFilePath();
+    }
+    if (S_ISDIR(info.st_mode))
+        return QCoreApplication::translate("JsonFile", "it is a folder");
+    if (!S_ISREG(info.st_mode))
+        return QCoreApplication::translate("JsonFile",
+                                           "it is not a regular file but a device, FIFO or socket");
+    return replaceAtomically(target, {bytes}, true);
 }
 
 void JsonFile::createFolder(const QString &folder)

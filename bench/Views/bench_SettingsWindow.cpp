@@ -1,8 +1,8 @@
 // The settings window on the rig's X server: time from open() to its first frame (first
-// and second opening), each tab's first showing and later tab switches to their next frame,
-// and the process's memory (RSS and private) before opening, on each tab and after closing.
-// Run with 50 short log entries, then again in a process of its own with a full log (200
-// entries of 16 KiB output, the most a script leaves).
+// and second opening), tab switches to their next frame, and the process's memory (RSS
+// and private) before opening, on each tab and after closing, the file pages closing gives
+// back, and each tab's first showing. Run with 50 short log entries, then again in a process
+// of its own with a full log (200 entries of 16 KiB output, the most a script leaves).
 #include "AppViewModel.h"
 #include "Goal.h"
 #include "Logging/LogStore.h"
@@ -100,12 +100,6 @@ void closeAndRelease(SettingsWindow &settings)
     settle(200);
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
 void printMemory(const char *label, const Memory &m)
 {
     std::printf("%-34s RSS %7.1f MB  private %7.1f MB  heap (anonymous) %7.1f MB\n", label, m.rssMb,
@@ -120,6 +114,12 @@ QString fullOutput(int n)
                       .arg(line);
     output.resize(16 * 1024, QLatin1Char('.'));
     return output;
+}
+
+// The goal's figure name with the log it was measured with.
+QByteArray named(const char *figure, const char *label)
+{
+    return QByteArray(figure) + ", " + label;
 }
 
 } // namespace
@@ -150,6 +150,7 @@ int main(int argc, char *argv[])
     const char *tabs[] = {"window open, General", "window open, Triggers", "window open, Actions",
                           "window open, Logs"};
     double peakRss = 0;
+    Memory open;
     double logsFirstShow = -1;
     for (int tab = 0; tab < 4; ++tab) {
         QElapsedTimer shown;
@@ -161,31 +162,28 @@ int main(int argc, char *argv[])
         if (tab == 3)
             logsFirstShow = firstShow;
         settle(400);
-        const Memory m = memory();
-        peakRss = std::max(peakRss, m.rssMb);
-        printMemory(tabs[tab], m);
+        open = memory();
+        peakRss = std::max(peakRss, open.rssMb);
+        printMemory(tabs[tab], open);
         if (tab == 3)
             dumpSmaps("open");
     }
-    std::vector<double> switches;
+    // A switch that never drew is a miss, not a time.
+    Samples switches;
     for (int i = 0; i < 40; ++i) {
         QElapsedTimer timer;
         timer.start();
         settings.window()->setProperty("selectedTab", (i + 1) % 4);
-        switches.push_back(untilNextFrame(settings.window(), timer));
+        switches.add(untilNextFrame(settings.window(), timer));
         settle(20);
     }
-    const double switchP50 = percentile(switches, 0.5), switchP99 = percentile(switches, 0.99);
-    std::printf("tab switch to next frame              p50 %6.1f ms  p99 %6.1f ms\n", switchP50,
-                switchP99);
-    char figure[160];
-    std::snprintf(figure, sizeof figure, "Logs tab first show, %s", label);
-    printGoal(figure, logsFirstShow, "ms", 50);
-    std::snprintf(figure, sizeof figure, "tab switch to next frame, p99, %s", label);
-    printGoal(figure, switchP99, "ms", 50);
+    std::printf("tab switch to next frame              p50 %6.1f ms  p99 %6.1f ms  (%d of 40 "
+                "drew)\n",
+                switches.percentile(0.5), switches.percentile(0.99), switches.taken());
     std::printf("peak RSS with the window open         %7.1f MB\n", peakRss);
 
     closeAndRelease(settings);
+    const Memory closed = memory();
     const double second = openToFirstFrame(settings);
     std::printf("open() to first frame, second opening %7.1f ms\n", second);
     closeAndRelease(settings);
@@ -196,22 +194,31 @@ int main(int argc, char *argv[])
     // The heap part is what the first opening leaves for good (QML types registered by the
     // plugins, font engines, the type loader thread's malloc arena); the rest are library
     // and font pages still mapped.
-    std::printf("after closing minus before: RSS %+.1f MB, heap %+.1f MB, "
-                "file pages %+.1f MB\n",
+    const auto filePages = [](const Memory &m) { return m.rssMb - m.anonymousMb; };
+    std::printf("after closing minus before: RSS %+.1f MB, heap %+.1f MB, file pages %+.1f MB\n",
                 after.rssMb - before.rssMb, after.anonymousMb - before.anonymousMb,
-                (after.rssMb - after.anonymousMb) - (before.rssMb - before.anonymousMb));
-    std::snprintf(figure, sizeof figure, "settings window open() to first frame, first opening, %s",
-                  label);
-    printGoal(figure, first, "ms", 300);
-    std::snprintf(figure, sizeof figure,
-                  "settings window open() to first frame, second opening, %s", label);
-    printGoal(figure, second, "ms", 100);
-    std::snprintf(figure, sizeof figure, "peak RSS with the settings window open, %s", label);
-    printGoal(figure, peakRss, "MB", 140);
-    std::snprintf(figure, sizeof figure, "RSS after closing minus before opening, %s", label);
-    printGoal(figure, after.rssMb - before.rssMb, "MB", 15);
+                filePages(after) - filePages(before));
+
+    bool ok = true;
+    ok &= printGoal(named("open() to first frame, first opening", label).constData(), first, "ms",
+                    300);
+    ok &= printGoal(named("open() to first frame, second opening", label).constData(), second, "ms",
+                    100);
+    ok &= printGoal(named("Logs tab first show to next frame", label).constData(), logsFirstShow,
+                    "ms", 50);
+    ok &= printGoal(named("tab switch to next frame, p99", label).constData(), switches, 0.99, "ms",
+                    50);
+    ok &= printGoal(named("peak RSS with the window open", label).constData(), peakRss, "MB", 140);
+    ok &= printGoal(named("RSS after closing minus before opening", label).constData(),
+                    after.rssMb - before.rssMb, "MB", 15);
+    // Closing unmaps the Qt Quick and font pages the window read in (the page cache keeps
+    // them, so the next opening maps them again quickly).
+    ok &= printGoalAtLeast(
+        named("file pages given back on closing (open minus closed)", label).constData(),
+        filePages(open) - filePages(closed), "MB", 2);
+    std::printf("%s\n", ok ? "all goals met" : "some goals missed (see above)");
     // Missed goals are figures to report; only a measurement that could not be taken fails.
-    bool measured = first >= 0 && second >= 0 && switchP50 >= 0 && logsFirstShow >= 0;
+    bool measured = first >= 0 && second >= 0 && switches.taken() > 0 && logsFirstShow >= 0;
     if (!fullLog) {
         // The full log in a fresh process: nothing of the first run's caches helps it.
         std::fflush(stdout);

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 
@@ -332,7 +333,9 @@ private Q_SLOTS:
         const QString path = QDir(dir.path()).filePath("logs.json");
         int newest = 0;                       // the newest number on disk so far
         std::optional<QByteArray> unreadable; // planted and not yet replaced
-        for (int run = 0; run < 200; ++run) {
+        constexpr int runs = 200;
+        int checked = 0; // runs that left a written file to check
+        for (int run = 0; run < runs; ++run) {
             if (run % 10 == 5) {
                 unreadable = "not json " + QByteArray::number(run);
                 writeFile(path, *unreadable);
@@ -368,13 +371,25 @@ private Q_SLOTS:
             QVERIFY2(
                 first >= newest,
                 qPrintable(QStringLiteral("run %1: %2 after %3").arg(run).arg(first).arg(newest)));
+            // Every number from 1 to the newest was appended, so the file holds all of them
+            // up to the store's limit: a file cut down to its newest entries would hold fewer.
+            QCOMPARE(array.size(), std::min(first, int(LogStore::maxEntries)));
             for (int i = 0; i < array.size(); ++i)
                 QCOMPARE(array.at(i).toObject().value("output").toString().toInt(), first - i);
             newest = first;
+            ++checked;
         }
+        // Runs killed before their first write check nothing: most must have written.
+        qInfo("%d of %d runs left a written file to check", checked, runs);
+        QVERIFY2(
+            checked > runs / 2,
+            qPrintable(
+                QStringLiteral("only %1 of %2 runs wrote before the kill").arg(checked).arg(runs)));
         // The next start cleans up what the killed writers left.
         LogStore last(dir.path());
-        QVERIFY(QDir(dir.path()).entryList({"logs.json.??????"}, QDir::Files).isEmpty());
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(name == "logs.json" || name.startsWith("logs.json.unreadable"),
+                     qPrintable(name));
     }
 };
 
