@@ -1,7 +1,8 @@
 // The program in an XEmbed tray (trayer) on the rig's X server: process start to the tray
 // icon on screen (its window embedded in trayer and mapped, as the X server reports it), its
 // memory sitting in the tray before any click (RSS and private), and a click on the icon (an
-// XTest click from a running xdotool) to the panel's first frame, first open and later ones.
+// XTest click from a running xdotool, timed from its release) to the panel's first frame, first
+// open and later ones.
 #include "Goal.h"
 
 #include <QElapsedTimer>
@@ -192,7 +193,25 @@ int main()
                QStringLiteral("com.joltmate.*=false\ncom.joltmate.App.info=true\n"
                               "com.joltmate.TrayPanel.debug=true"));
     std::vector<double> startup, logged, rss, privateMiB, first, later, firstInside, laterInside;
+    std::vector<double> minimalRss, firstFromPress, laterFromPress;
     for (int i = 0; i < launches; ++i) {
+        {
+            // The minimal tray program first, in the same tray, sitting as long.
+            QProcess minimal;
+            minimal.setProcessEnvironment(env);
+            minimal.start(QStringLiteral(MINIMAL_TRAY_BINARY));
+            minimal.waitForStarted();
+            QElapsedTimer clock;
+            clock.start();
+            while (!x.shownInside(trayWindows, minimal.processId()) && clock.elapsed() < 15000)
+                QThread::usleep(2000);
+            QThread::msleep(1000);
+            minimalRss.push_back(
+                double(kib(minimal.processId(), "status", {QStringLiteral("VmRSS:")})) / 1024);
+            minimal.terminate();
+            minimal.waitForFinished(10000);
+            QThread::msleep(300);
+        }
         QProcess app;
         app.setProcessEnvironment(env);
         QElapsedTimer clock;
@@ -236,8 +255,14 @@ int main()
         clicker.write("mousemove 1268 12\n");
         QThread::msleep(100);
         for (int open = 0; open <= laterOpens; ++open) {
+            // Press, a short hold as a finger makes, release: timed from the release, when
+            // the click is complete (from the press as well, for comparison).
+            const qint64 pressNs = monotonicNs();
+            clicker.write("mousedown 1\n");
+            clicker.waitForBytesWritten(1000);
+            QThread::msleep(30);
             const qint64 clickNs = monotonicNs();
-            clicker.write("click 1\n");
+            clicker.write("mouseup 1\n");
             clicker.waitForBytesWritten(1000);
             QElapsedTimer wait;
             wait.start();
@@ -252,6 +277,8 @@ int main()
                 return 1;
             }
             (open == 0 ? first : later).push_back(double(shown.frameNs - clickNs) / 1e6);
+            (open == 0 ? firstFromPress : laterFromPress)
+                .push_back(double(shown.frameNs - pressNs) / 1e6);
             (open == 0 ? firstInside : laterInside).push_back(shown.insideMs);
             clicker.write("key Escape\n");
             QThread::msleep(500);
@@ -268,15 +295,27 @@ int main()
     std::printf("in the tray before any click: RSS p50 %.1f MiB (max %.1f), private p50 %.1f "
                 "MiB\n",
                 percentile(rss, 0.5), percentile(rss, 1.0), percentile(privateMiB, 0.5));
-    std::printf("X click -> panel's first frame: first open p50 %.1f ms (max %.1f), later opens "
-                "p50 %.1f ms, p99 %.1f ms\n",
-                percentile(first, 0.5), percentile(first, 1.0), percentile(later, 0.5),
-                percentile(later, 0.99));
+    std::printf(
+        "X click (release) -> panel's first frame: first open p50 %.1f ms (max %.1f), later opens "
+        "p50 %.1f ms, p99 %.1f ms\n",
+        percentile(first, 0.5), percentile(first, 1.0), percentile(later, 0.5),
+        percentile(later, 0.99));
+    std::printf("  the same from the press (held 30 ms): first open p50 %.1f ms, later opens p50 "
+                "%.1f ms\n",
+                percentile(firstFromPress, 0.5), percentile(laterFromPress, 0.5));
     std::printf("  the same from the program's activation: first open p50 %.1f ms, later opens "
                 "p50 %.1f ms\n",
                 percentile(firstInside, 0.5), percentile(laterInside, 0.5));
+    std::printf("minimal Qt Widgets tray program in the same tray: RSS p50 %.1f MiB\n",
+                percentile(minimalRss, 0.5));
     printGoal("resident memory sitting in the tray before any click (RSS), p50",
               percentile(rss, 0.5) * 1.048576, "MB", 40);
+    char figure[160];
+    std::snprintf(figure, sizeof figure,
+                  "RSS in the tray before any click, p50, minus the minimal widgets tray's "
+                  "(%.1f MiB)",
+                  percentile(minimalRss, 0.5));
+    printGoal(figure, percentile(rss, 0.5) - percentile(minimalRss, 0.5), "MiB", 6);
     printGoal("process start -> tray icon embedded and mapped in trayer, p50",
               percentile(startup, 0.5), "ms", 100);
     printGoal("X click -> panel's first frame, first open, p50", percentile(first, 0.5), "ms", 150);
