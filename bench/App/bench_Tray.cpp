@@ -1,8 +1,8 @@
 // The program in an XEmbed tray (trayer) on the rig's X server: process start to the tray
 // icon on screen (its window embedded in trayer and mapped, as the X server reports it), its
 // memory sitting in the tray before any click (RSS and private), and a click on the icon (an
-// XTest click from a running xdotool, timed from its release) to the panel's first frame, first
-// open and later ones.
+// XTest click from a running xdotool, timed from its press, which is what opens the panel) to
+// the panel's first frame, first open and later ones.
 #include "Goal.h"
 
 #include <QElapsedTimer>
@@ -193,7 +193,7 @@ int main()
                QStringLiteral("com.joltmate.*=false\ncom.joltmate.App.info=true\n"
                               "com.joltmate.TrayPanel.debug=true"));
     std::vector<double> startup, logged, rss, privateMiB, first, later, firstInside, laterInside;
-    std::vector<double> minimalRss, firstFromPress, laterFromPress;
+    std::vector<double> minimalRss;
     for (int i = 0; i < launches; ++i) {
         {
             // The minimal tray program first, in the same tray, sitting as long.
@@ -255,13 +255,12 @@ int main()
         clicker.write("mousemove 1268 12\n");
         QThread::msleep(100);
         for (int open = 0; open <= laterOpens; ++open) {
-            // Press, a short hold as a finger makes, release: timed from the release, when
-            // the click is complete (from the press as well, for comparison).
-            const qint64 pressNs = monotonicNs();
+            // Press, a short hold as a finger makes, release. Timed from the press: that is
+            // what opens the panel, whose frame often comes before the release.
+            const qint64 clickNs = monotonicNs();
             clicker.write("mousedown 1\n");
             clicker.waitForBytesWritten(1000);
             QThread::msleep(30);
-            const qint64 clickNs = monotonicNs();
             clicker.write("mouseup 1\n");
             clicker.waitForBytesWritten(1000);
             QElapsedTimer wait;
@@ -277,8 +276,6 @@ int main()
                 return 1;
             }
             (open == 0 ? first : later).push_back(double(shown.frameNs - clickNs) / 1e6);
-            (open == 0 ? firstFromPress : laterFromPress)
-                .push_back(double(shown.frameNs - pressNs) / 1e6);
             (open == 0 ? firstInside : laterInside).push_back(shown.insideMs);
             clicker.write("key Escape\n");
             QThread::msleep(500);
@@ -296,13 +293,10 @@ int main()
                 "MiB\n",
                 percentile(rss, 0.5), percentile(rss, 1.0), percentile(privateMiB, 0.5));
     std::printf(
-        "X click (release) -> panel's first frame: first open p50 %.1f ms (max %.1f), later opens "
+        "X click (press) -> panel's first frame: first open p50 %.1f ms (max %.1f), later opens "
         "p50 %.1f ms, p99 %.1f ms\n",
         percentile(first, 0.5), percentile(first, 1.0), percentile(later, 0.5),
         percentile(later, 0.99));
-    std::printf("  the same from the press (held 30 ms): first open p50 %.1f ms, later opens p50 "
-                "%.1f ms\n",
-                percentile(firstFromPress, 0.5), percentile(laterFromPress, 0.5));
     std::printf("  the same from the program's activation: first open p50 %.1f ms, later opens "
                 "p50 %.1f ms\n",
                 percentile(firstInside, 0.5), percentile(laterInside, 0.5));
