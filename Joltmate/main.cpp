@@ -50,10 +50,25 @@ void quitOnSignals(QCoreApplication &app)
     sigaction(SIGTERM, &action, nullptr);
 }
 
+void ignoreFileSizeSignal(int) {}
+
+// Under a file-size limit (ulimit -f) a write past it raises SIGXFSZ, which ends the process
+// by default. Caught, the write fails with EFBIG instead and is reported like a full disk.
+// A handler rather than SIG_IGN: exec resets it, so the programs we start keep the default.
+void failWritesPastFileSizeLimit()
+{
+    struct sigaction action = {};
+    action.sa_handler = ignoreFileSizeSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    failWritesPastFileSizeLimit();
     SystemLog::install();
     const QString displayNote = DisplaySession::chooseBeforeApplication();
     QApplication app(argc, argv);
