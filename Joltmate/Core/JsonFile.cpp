@@ -8,11 +8,16 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcJsonFile, "com.joltmate.JsonFile")
 
@@ -96,18 +101,36 @@ ReadOutcome readRegularFile(const QString &path)
     return {Kind::content, std::move(content), {}};
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+// Writes the pieces in order with as few system calls as writev allows, so a caller that
+// keeps its content in parts never joins them into one copy first.
+bool writeAll(int fd, const QList<QByteArray> &parts)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
+    std::vector<iovec> pieces;
+    pieces.reserve(size_t(parts.size()));
+    for (const QByteArray &part : parts) {
+        if (!part.isEmpty())
+            pieces.push_back({const_cast<char *>(part.constData()), size_t(part.size())});
+    }
+    size_t next = 0;
+    while (next < pieces.size()) {
+        const int count = int(std::min<size_t>(pieces.size() - next, IOV_MAX));
+        const ssize_t n = ::writev(fd, pieces.data() + next, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
-        data += n;
-        left -= n;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        // A short write: skip what went out, go on from the middle of a piece.
+        auto left = size_t(n);
+        while (next < pieces.size() && left >= pieces[next].iov_len)
+            left -= pieces[next++].iov_len;
+        if (left > 0) {
+            pieces[next].iov_base = static_cast<char *>(pieces[next].iov_base) + left;
+            pieces[next].iov_len -= left;
+        }
     }
     return true;
 }
@@ -140,7 +163,7 @@ int createTemporary(const QByteArray &target, mode_t mode, QByteArray &name)
 // or a crash sees the old file or the whole new one. keepMode: an existing file keeps its
 // mode and a new one gets the umask's; otherwise the result is private (0600). Returns the
 // cause of a failure.
-std::optional<QString> replaceAtomically(const QString &path, const QByteArray &bytes,
+std::optional<QString> replaceAtomically(const QString &path, const QList<QByteArray> &parts,
                                          bool keepMode = false)
 {
     const QByteArray target = QFile::encodeName(path);
@@ -160,7 +183,7 @@ std::optional<QString> replaceAtomically(const QString &path, const QByteArray &
         return fail(errno);
     if (keepMode && replacing && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
         return fail(errno);
-    if (!writeAll(fd.get(), bytes))
+    if (!writeAll(fd.get(), parts))
         return fail(errno);
     if (::fsync(fd.get()) != 0)
         return fail(errno);
@@ -247,7 +270,7 @@ bool JsonFile::keepCopyAside(const QByteArray &content)
         }
     }
     const QString target = asideName(m_path, n);
-    if (const auto cause = replaceAtomically(target, content)) {
+    if (const auto cause = replaceAtomically(target, {content})) {
         reportFailure(QStringLiteral("%1 could not be read and its content could not be kept "
                                      "aside (%2); it is left in place")
                           .arg(name, *cause));
@@ -282,6 +305,11 @@ bool JsonFile::moveAside()
 
 bool JsonFile::write(const QByteArray &bytes)
 {
+    return write(QList<QByteArray>{bytes});
+}
+
+bool JsonFile::write(const QList<QByteArray> &parts)
+{
     // Never overwrite content we could not keep aside.
     if ((m_unreadable || m_unreadableCause) && !keepUnreadableAside())
         return false;
@@ -289,7 +317,7 @@ bool JsonFile::write(const QByteArray &bytes)
     QString target = m_path;
     if (isLink(m_path) && QFileInfo(m_path).isFile())
         target = QFileInfo(m_path).canonicalFilePath();
-    if (const auto cause = replaceAtomically(target, bytes)) {
+    if (const auto cause = replaceAtomically(target, parts)) {
         reportFailure(QStringLiteral("%1 could not be written (%2); the previous file is left as "
                                      "it was")
                           .arg(QFileInfo(m_path).fileName(), *cause));
@@ -336,7 +364,7 @@ std::optional<QString> JsonFile::replaceUserFile(const QString &path, const QByt
     if (::lstat(name.constData(), &info) != 0) {
         if (errno != ENOENT)
             return causeOf(errno);
-        return replaceAtomically(path, bytes, true); // a new name
+        return replaceAtomically(path, {bytes}, true); // a new name
     }
     QString target = path;
     if (S_ISLNK(info.st_mode)) {
@@ -351,7 +379,7 @@ std::optional<QString> JsonFile::replaceUserFile(const QString &path, const QByt
     if (!S_ISREG(info.st_mode))
         return QCoreApplication::translate("JsonFile",
                                            "it is not a regular file but a device, FIFO or socket");
-    return replaceAtomically(target, bytes, true);
+    return replaceAtomically(target, {bytes}, true);
 }
 
 void JsonFile::createFolder(const QString &folder)

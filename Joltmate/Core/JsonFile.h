@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -27,6 +28,8 @@ public:
     // False when the bytes could not be written; the old file then stays as it was. A failure
     // is logged with its cause, once until the cause changes.
     bool write(const QByteArray &bytes);
+    // The same, for content kept in parts: the file holds their concatenation.
+    bool write(const QList<QByteArray> &parts);
 
     // Removes the temporaries a killed writer left beside the file
     // ("<name>.joltmate-XXXXXX.tmp"), and nothing else.

@@ -61,6 +61,9 @@ class NoTrayRestoreTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // Without the preload the plug below would reach nobody and the wait would time out.
+        QVERIFY2(umockdev_in_mock_environment(),
+                 "run under umockdev-wrapper (Debian packages umockdev, libumockdev0)");
         QVERIFY2(QFile::exists(qEnvironmentVariable("JOLTMATE_APP")),
                  "JOLTMATE_APP names no program");
         for (const char *tool : {"xdotool", "xwininfo"})

@@ -71,6 +71,24 @@ private Q_SLOTS:
         QCOMPARE(filesIn(folder), QStringList{"logs.json"});
     }
 
+    // Content in parts is written as their concatenation, empty parts and more parts than
+    // one writev takes included.
+    void partsAreWrittenInOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("logs.json");
+        QList<QByteArray> parts;
+        QByteArray whole;
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray part = i % 7 == 3 ? QByteArray() : QByteArray::number(i) + ' ';
+            parts.append(part);
+            whole += part;
+        }
+        JsonFile file(path);
+        QVERIFY(file.write(parts));
+        QCOMPARE(readFile(path), whole);
+    }
+
     // A full disk: the write fails part way; the old file must stay whole.
     void failedWriteKeepsTheOldFileAndSaysWhy()
     {
