@@ -30,7 +30,8 @@ TestCase {
     // the event loop runs, however slow the first render is.
     function openPageWithGateClosed() {
         const page = createTemporaryObject(pageComponent, testCase, { viewModel: TestContext.viewModel })
-        const gate = findChild(page, "previewGate")
+        tryVerify(() => page.card("soundCard") !== null)
+        const gate = findChild(page.card("soundCard"), "previewGate")
         verify(gate && gate.running, "the page arms its preview gate on appearing")
         gate.stop()
         waitForRendering(page)
@@ -64,7 +65,7 @@ TestCase {
         compare(TestContext.soundsOpened().length, 2)
         wait(50)
         compare(TestContext.soundPlays(), 0)
-        findChild(page, "previewGate").start()
+        findChild(page.card("soundCard"), "previewGate").start()
         tryVerify(() => page.card("soundCard").didAppear)
         const other = picker.currentIndex === 0 ? 1 : 0
         picker.activated(other)
