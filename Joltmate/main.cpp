@@ -24,6 +24,7 @@ Q_LOGGING_CATEGORY(lcApp, "com.joltmate.App")
 
 int main(int argc, char *argv[])
 {
+    QuitSignals::failWritesPastFileSizeLimit();
     SystemLog::install();
     const QString displayNote = DisplaySession::chooseBeforeApplication();
     QApplication app(argc, argv);
