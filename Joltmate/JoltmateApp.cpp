@@ -147,7 +147,7 @@ void JoltmateApp::showUpdateResult(const UpdateCheckResult &result)
     QString text = result.notes;
     if (newer)
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) +
-                QStringLiteral("Click to open its release page.");
+                tr("Click to open its release page.");
     if (m_trayIcon) {
         const auto icon = result.kind == UpdateCheckResult::Kind::failed
                               ? QSystemTrayIcon::Warning

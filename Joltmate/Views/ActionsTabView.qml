@@ -67,27 +67,27 @@ Item {
 
     FileDialog {
         id: soundDialog
-        title: "Choose Sound File"
-        nameFilters: ["Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)"]
+        title: qsTr("Choose Sound File")
+        nameFilters: [qsTr("Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)")]
         onAccepted: page.soundFileChosen(ViewText.localPath(selectedFile))
     }
     FileDialog {
         id: applicationDialog
-        title: "Choose Application"
-        nameFilters: ["Applications (*.desktop)"]
+        title: qsTr("Choose Application")
+        nameFilters: [qsTr("Applications (*.desktop)")]
         currentFolder: "file:///usr/share/applications"
         onAccepted: page.applicationChosen(ViewText.localPath(selectedFile))
     }
     FileDialog {
         id: shellScriptDialog
-        title: "Choose Shell Script"
-        nameFilters: ["All files (*)"]
+        title: qsTr("Choose Shell Script")
+        nameFilters: [qsTr("All files (*)")]
         onAccepted: page.shellScriptChosen(ViewText.localPath(selectedFile))
     }
     FileDialog {
         id: appleScriptDialog
-        title: "Choose AppleScript File"
-        nameFilters: ["Scripts (*.js *.txt)", "All files (*)"]
+        title: qsTr("Choose AppleScript File")
+        nameFilters: [qsTr("Scripts (*.js *.txt)"), qsTr("All files (*)")]
         onAccepted: page.appleScriptFileChosen(ViewText.localPath(selectedFile))
     }
 
@@ -105,8 +105,8 @@ Item {
 
             SettingsCard {
                 objectName: "soundCard"
-                title: "Play Sound"
-                subtitle: "Play a bundled sound or a custom audio file."
+                title: qsTr("Play Sound")
+                subtitle: qsTr("Play a bundled sound or a custom audio file.")
                 fixedHeight: page.actionCardHeight
                 Layout.preferredWidth: 1
 
@@ -117,16 +117,17 @@ Item {
                 }
                 SegmentedControl {
                     objectName: "soundSource"
-                    Accessible.name: "Sound Source"
+                    Accessible.name: qsTr("Sound Source")
                     values: [ActionsTabView.SoundMode.Bundled, ActionsTabView.SoundMode.CustomFile]
-                    titles: ["Bundled", "Custom File"]
+                    keys: ["Bundled", "Custom File"]
+                    titles: [qsTr("Bundled"), qsTr("Custom File")]
                     value: page.soundMode
                     onPicked: mode => page.soundMode = mode
                 }
                 FileSelectionRow {
                     objectName: "soundFileRow"
                     visible: page.soundMode === ActionsTabView.SoundMode.CustomFile
-                    placeholder: "No file selected"
+                    placeholder: qsTr("No file selected")
                     value: page.config.soundFilePath
                     onActivated: soundDialog.open()
                 }
@@ -134,7 +135,7 @@ Item {
                     visible: page.soundMode === ActionsTabView.SoundMode.Bundled
                     spacing: 8
                     Text {
-                        text: "Default Sound"
+                        text: qsTr("Default Sound")
                         font: Theme.body
                         color: JoltPalette.textPrimary
                     }
@@ -147,49 +148,51 @@ Item {
                     }
                 }
                 Text {
-                    text: "Supported: mp3, m4a, wav, aiff, caf"
+                    text: qsTr("Supported: mp3, m4a, wav, aiff, caf")
                     font: Theme.callout
                     color: JoltPalette.textMuted
                 }
             }
 
             ActionInfoCard {
-                title: "Panic Mode"
+                title: qsTr("Panic Mode")
                 symbol: "eye.slash.fill"
-                description: "Hides all windows and mutes audio."
-                status: "Ready"
+                description: qsTr("Hides all windows and mutes audio.")
+                ready: true
+                status: qsTr("Ready")
                 fixedHeight: page.actionCardHeight
                 Layout.preferredWidth: 1
             }
             ActionInfoCard {
-                title: "Show Desktop"
+                title: qsTr("Show Desktop")
                 symbol: "rectangle.on.rectangle"
                 description: ViewText.showDesktopDescription
-                status: "Ready"
+                ready: true
+                status: qsTr("Ready")
                 fixedHeight: page.actionCardHeight
                 Layout.preferredWidth: 1
             }
             ActionInfoCard {
-                title: "Capture Screenshot"
+                title: qsTr("Capture Screenshot")
                 symbol: "camera.fill"
-                description: "Saves a screenshot of every display to your Desktop. Requires Screen Recording permission."
-                status: "No setup required"
+                description: qsTr("Saves a screenshot of every display to your Desktop. Requires Screen Recording permission.")
+                status: qsTr("No setup required")
                 fixedHeight: page.actionCardHeight
                 Layout.preferredWidth: 1
             }
             ActionInfoCard {
-                title: "Lock Screen"
+                title: qsTr("Lock Screen")
                 symbol: "lock.fill"
                 description: ViewText.lockScreenDescription
-                status: "No setup required"
+                status: qsTr("No setup required")
                 fixedHeight: page.actionCardHeight
                 Layout.preferredWidth: 1
             }
 
             SettingsCard {
                 objectName: "openAppCard"
-                title: "Open App"
-                subtitle: "Launch or focus a selected application."
+                title: qsTr("Open App")
+                subtitle: qsTr("Launch or focus a selected application.")
                 fixedHeight: page.actionCardHeight
                 Layout.preferredWidth: 1
 
@@ -200,12 +203,12 @@ Item {
                 }
                 FileSelectionRow {
                     objectName: "appRow"
-                    placeholder: "No app selected"
+                    placeholder: qsTr("No app selected")
                     value: ViewText.applicationNameOf(page.config.openAppPath)
                     onActivated: applicationDialog.open()
                 }
                 Text {
-                    text: "Launches the app, or brings it to the front if already running."
+                    text: qsTr("Launches the app, or brings it to the front if already running.")
                     font: Theme.callout
                     color: JoltPalette.textMuted
                     Layout.fillWidth: true
@@ -215,8 +218,8 @@ Item {
 
             SettingsCard {
                 objectName: "shellScriptCard"
-                title: "Shell Script"
-                subtitle: "Run a local executable script on trigger."
+                title: qsTr("Shell Script")
+                subtitle: qsTr("Run a local executable script on trigger.")
                 fixedHeight: page.actionCardHeight
                 Layout.preferredWidth: 1
 
@@ -227,17 +230,17 @@ Item {
                 }
                 FileSelectionRow {
                     objectName: "shellScriptRow"
-                    placeholder: "No file selected"
+                    placeholder: qsTr("No file selected")
                     value: page.config.shellScriptPath
                     onActivated: shellScriptDialog.open()
                 }
-                WarningLine { text: "Script must include execute permission, such as chmod +x." }
+                WarningLine { text: qsTr("Script must include execute permission, such as chmod +x.") }
             }
 
             SettingsCard {
                 objectName: "appleScriptCard"
-                title: "AppleScript"
-                subtitle: "Run a script file or inline AppleScript text."
+                title: qsTr("AppleScript")
+                subtitle: qsTr("Run a script file or inline AppleScript text.")
                 fixedHeight: page.actionCardHeight
                 Layout.preferredWidth: 1
 
@@ -253,14 +256,15 @@ Item {
                 RowLayout {
                     spacing: 8
                     Text {
-                        text: "Source"
+                        text: qsTr("Source")
                         font: Theme.body
                         color: JoltPalette.textPrimary
                     }
                     SegmentedControl {
                         objectName: "appleScriptSource"
                         values: [true, false]
-                        titles: ["File", "Inline text"]
+                        keys: ["File", "Inline text"]
+                        titles: [qsTr("File"), qsTr("Inline text")]
                         value: page.config.appleScriptSourceIsFile
                         onPicked: isFile => page.viewModel.setAppleScriptSource(
                                       isFile, page.config.appleScriptFilePath,
@@ -270,7 +274,7 @@ Item {
                 FileSelectionRow {
                     objectName: "appleScriptRow"
                     visible: page.config.appleScriptSourceIsFile
-                    placeholder: "No file selected"
+                    placeholder: qsTr("No file selected")
                     value: page.config.appleScriptFilePath
                     onActivated: appleScriptDialog.open()
                 }

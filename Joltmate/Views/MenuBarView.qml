@@ -84,22 +84,22 @@ Rectangle {
                     Layout.fillWidth: true
                     Text {
                         Layout.fillWidth: true
-                        text: "Detection"
+                        text: qsTr("Detection")
                         font: Theme.styled(Theme.callout, Font.DemiBold)
                         color: "white"
                     }
                     Text {
                         objectName: "detectionDetail"
                         Layout.fillWidth: true
-                        text: panel.config.detectionEnabled ? "Watching enabled triggers"
-                                                            : "Triggers are paused"
+                        text: panel.config.detectionEnabled ? qsTr("Watching enabled triggers")
+                                                            : qsTr("Triggers are paused")
                         font: Theme.caption
                         color: JoltPalette.textMuted
                     }
                 }
                 AccentSwitch {
                     objectName: "detectionSwitch"
-                    Accessible.name: "Enable Detection"
+                    Accessible.name: qsTr("Enable Detection")
                     checked: panel.config.detectionEnabled
                     onToggled: panel.host.setDetectionEnabled(checked)
                 }
@@ -112,7 +112,7 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 Text {
-                    text: "Triggers"
+                    text: qsTr("Triggers")
                     font: Theme.styled(Theme.caption, Font.DemiBold)
                     color: JoltPalette.textMuted
                     Layout.fillWidth: true
@@ -128,7 +128,7 @@ Rectangle {
             TriggerSummaryRow {
                 objectName: "slapRow"
                 symbol: "hand.raised.fill"
-                title: "Slap"
+                title: qsTr("Slap")
                 // With detection on but the accelerometer out of reach, the row says why.
                 detail: ViewText.actionTitle(panel.triggers.slap.actionType)
                         + (panel.host.slapSourceNote ? " \u00b7 " + panel.host.slapSourceNote : "")
@@ -137,7 +137,7 @@ Rectangle {
             TriggerSummaryRow {
                 objectName: "usbRow"
                 symbol: "cable.connector"
-                title: "USB"
+                title: qsTr("USB")
                 detail: ViewText.actionTitle(panel.triggers.usb.actionType)
                 isEnabled: panel.triggers.usb.isEnabled
             }
@@ -154,7 +154,7 @@ Rectangle {
             Layout.fillWidth: true
             MenuPanelButtonStyle {
                 objectName: "settingsButton"
-                text: "Settings"
+                text: qsTr("Settings")
                 symbol: "gearshape.fill"
                 kind: MenuPanelButtonStyle.Kind.Primary
                 onClicked: panel.host.openSettings()
@@ -164,7 +164,7 @@ Rectangle {
                 Layout.fillWidth: true
                 MenuPanelButtonStyle {
                     objectName: "updatesButton"
-                    text: "Updates"
+                    text: qsTr("Updates")
                     symbol: "arrow.triangle.2.circlepath"
                     kind: MenuPanelButtonStyle.Kind.Secondary
                     Layout.preferredWidth: 1
@@ -175,7 +175,7 @@ Rectangle {
                 }
                 MenuPanelButtonStyle {
                     objectName: "contactButton"
-                    text: "Contact"
+                    text: qsTr("Contact")
                     symbol: "envelope.fill"
                     kind: MenuPanelButtonStyle.Kind.Secondary
                     Layout.preferredWidth: 1
@@ -191,7 +191,7 @@ Rectangle {
 
         MenuPanelButtonStyle {
             objectName: "quitButton"
-            text: "Quit Joltmate"
+            text: qsTr("Quit Joltmate")
             symbol: "power"
             kind: MenuPanelButtonStyle.Kind.Quiet
             onClicked: panel.host.quit()

@@ -46,7 +46,7 @@ Rectangle {
                     color: JoltPalette.textPrimary
                 }
                 Text {
-                    text: "Control center"
+                    text: qsTr("Control center")
                     font: Theme.callout
                     color: JoltPalette.textMuted
                 }

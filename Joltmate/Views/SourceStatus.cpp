@@ -5,6 +5,7 @@
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/USBTrigger.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 SourceStatus::SourceStatus(QObject *parent) : QObject(parent) {}
@@ -81,14 +82,19 @@ QString SourceStatus::describe(bool detectionEnabled, bool running, const QStrin
                                Source source)
 {
     if (running)
-        return QStringLiteral("Running: %1").arg(description);
+        //: %1 describes the device or source that runs.
+        return tr("Running: %1").arg(description);
     if (!detectionEnabled)
-        return QStringLiteral("Not running: detection is off.");
-    QString line = QStringLiteral("Not running: %1").arg(description);
+        return tr("Not running: detection is off.");
+    // A reason of the trigger's own, in the user's language where it is one of the known
+    // ones; a device's own words stay as they are.
+    QString line = tr("Not running: %1")
+                       .arg(QCoreApplication::translate("GuidanceTexts", description.toUtf8()));
     // A device that is there but not readable: say how to get access.
     if (source == Source::Slap &&
         (description.contains(QLatin1String("denied"), Qt::CaseInsensitive) ||
          description.contains(QLatin1String("not permitted"))))
-        line += u' ' + QString::fromUtf8(GuidanceTexts::inputMonitoringReason);
+        line += u' ' +
+                QCoreApplication::translate("GuidanceTexts", GuidanceTexts::inputMonitoringReason);
     return line;
 }

@@ -45,7 +45,7 @@ Item {
 
         SettingsCard {
             objectName: "slapCard"
-            title: "Slap Trigger"
+            title: qsTr("Slap Trigger")
             subtitle: ViewText.slapTriggerSubtitle
             fixedHeight: page.triggerCardHeight
             fillsHeight: true
@@ -62,8 +62,8 @@ Item {
             }
             TriggerMappingRow {
                 objectName: "slapMapping"
-                eventTitle: "Physical slap"
-                eventDetail: "Accelerometer event"
+                eventTitle: qsTr("Physical slap")
+                eventDetail: qsTr("Accelerometer event")
                 actionTitle: ViewText.actionTitle(page.settings.slap.actionType)
             }
             ActionPickerRow {
@@ -85,8 +85,8 @@ Item {
 
         SettingsCard {
             objectName: "usbCard"
-            title: "USB Trigger"
-            subtitle: "Detects USB device plug-in and removal events."
+            title: qsTr("USB Trigger")
+            subtitle: qsTr("Detects USB device plug-in and removal events.")
             fixedHeight: page.triggerCardHeight
             fillsHeight: true
             Layout.preferredWidth: 1
@@ -103,7 +103,7 @@ Item {
             TriggerMappingRow {
                 objectName: "usbMapping"
                 eventTitle: ViewText.filterTitle(page.settings.usb.usbEventFilter)
-                eventDetail: "USB device event"
+                eventDetail: qsTr("USB device event")
                 actionTitle: ViewText.actionTitle(page.settings.usb.actionType)
             }
             ActionPickerRow {
@@ -120,13 +120,13 @@ Item {
                 Layout.fillWidth: true
                 spacing: 8
                 Text {
-                    text: "Trigger on"
+                    text: qsTr("Trigger on")
                     font: Theme.styled(Theme.callout, Font.DemiBold)
                     color: JoltPalette.textPrimary
                 }
                 PopupPicker {
                     objectName: "directionPicker"
-                    Accessible.name: "Trigger on"
+                    Accessible.name: qsTr("Trigger on")
                     values: page.filterValues
                     titles: page.filterValues.map(v => ViewText.filterTitle(v))
                     value: page.settings.usb.usbEventFilter
@@ -145,9 +145,9 @@ Item {
     AlertDialog {
         id: alert
         objectName: "scriptAlert"
-        title: "Script Not Configured"
+        title: qsTr("Script Not Configured")
         message: page.alertMessage
-        acceptTitle: "Go to Actions"
+        acceptTitle: qsTr("Go to Actions")
         visible: page.showScriptAlert
         onAccepted: page.selectedTabWritten(SettingsTab.Case.Actions)
         onClosed: page.showScriptAlert = false

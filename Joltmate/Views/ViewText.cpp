@@ -5,6 +5,7 @@
 #include "Platform/GuidanceTexts.h"
 #include "Platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -25,35 +26,35 @@ QString ViewText::heroSubtitle(bool detectionEnabled, const QDateTime &lastTrigg
                                const QDateTime &now)
 {
     if (!detectionEnabled)
-        return QStringLiteral("Turn on detection to listen for slap and USB events.");
+        return tr("Turn on detection to listen for slap and USB events.");
     if (!lastTrigger.isValid())
-        return QStringLiteral("Active - no trigger yet.");
+        return tr("Active - no trigger yet.");
     // Whole seconds, truncated toward zero: 59.9 s is still "just now".
     const qint64 seconds = lastTrigger.msecsTo(now) / 1000;
     if (seconds <= 59)
-        return QStringLiteral("Last trigger: just now.");
-    return QStringLiteral("Last trigger: %1 min ago.").arg(seconds / 60);
+        return tr("Last trigger: just now.");
+    return tr("Last trigger: %n min ago.", nullptr, int(seconds / 60));
 }
 
 QString ViewText::actionTitle(ActionType type)
 {
     switch (type) {
     case ActionType::panic:
-        return QStringLiteral("Panic Mode");
+        return tr("Panic Mode");
     case ActionType::playSound:
-        return QStringLiteral("Play Sound");
+        return tr("Play Sound");
     case ActionType::runShellScript:
-        return QStringLiteral("Shell Script");
+        return tr("Shell Script");
     case ActionType::runAppleScript:
-        return QStringLiteral("AppleScript");
+        return tr("AppleScript");
     case ActionType::captureScreenshot:
-        return QStringLiteral("Capture Screenshot");
+        return tr("Capture Screenshot");
     case ActionType::openApp:
-        return QStringLiteral("Open App");
+        return tr("Open App");
     case ActionType::lockScreen:
-        return QStringLiteral("Lock Screen");
+        return tr("Lock Screen");
     case ActionType::showDesktop:
-        return QStringLiteral("Show Desktop");
+        return tr("Show Desktop");
     }
     return {};
 }
@@ -62,11 +63,11 @@ QString ViewText::filterTitle(USBEventFilter filter)
 {
     switch (filter) {
     case USBEventFilter::connectOnly:
-        return QStringLiteral("Plug in only");
+        return tr("Plug in only");
     case USBEventFilter::disconnectOnly:
-        return QStringLiteral("Removal only");
+        return tr("Removal only");
     case USBEventFilter::both:
-        return QStringLiteral("Plug in or removal");
+        return tr("Plug in or removal");
     }
     return {};
 }
@@ -105,12 +106,11 @@ QString ViewText::actionValidation(ActionType type, const AppConfig &config)
         return {};
     switch (type) {
     case ActionType::openApp:
-        return QStringLiteral("No app is selected yet. Choose one in the Actions tab.");
+        return tr("No app is selected yet. Choose one in the Actions tab.");
     case ActionType::runAppleScript:
-        return QStringLiteral("No AppleScript is configured yet. Set one in the Actions tab.");
+        return tr("No AppleScript is configured yet. Set one in the Actions tab.");
     case ActionType::runShellScript:
-        return QStringLiteral(
-            "No shell script file is configured yet. Set one in the Actions tab.");
+        return tr("No shell script file is configured yet. Set one in the Actions tab.");
     default:
         return {};
     }
@@ -211,22 +211,22 @@ QUrl ViewText::defaultExportUrl() const
 
 QString ViewText::slapTriggerSubtitle() const
 {
-    return QString::fromUtf8(GuidanceTexts::slapTriggerSubtitle);
+    return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::slapTriggerSubtitle);
 }
 
 QString ViewText::showDesktopDescription() const
 {
-    return QString::fromUtf8(GuidanceTexts::showDesktopDescription);
+    return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::showDesktopDescription);
 }
 
 QString ViewText::lockScreenDescription() const
 {
-    return QString::fromUtf8(GuidanceTexts::lockScreenDescription);
+    return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::lockScreenDescription);
 }
 
 QString ViewText::appleScriptWarning() const
 {
-    return QString::fromUtf8(GuidanceTexts::appleScriptWarning);
+    return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::appleScriptWarning);
 }
 
 QString ViewText::format(const char *pattern, double value)
