@@ -2,105 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
-    <name>ActionPickerRow</name>
+    <name>ActionCatalog</name>
     <message>
-        <source>Action</source>
-        <translation>Aktion</translation>
-    </message>
-</context>
-<context>
-    <name>ActionsTabView</name>
-    <message>
-        <source>Choose Sound File</source>
-        <translation>Klangdatei wählen</translation>
+        <source>AppleScript</source>
+        <translation>AppleScript</translation>
     </message>
     <message>
-        <source>Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)</source>
-        <translation>Audiodateien (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)</translation>
-    </message>
-    <message>
-        <source>Choose Application</source>
-        <translation>Anwendung wählen</translation>
-    </message>
-    <message>
-        <source>Applications (*.desktop)</source>
-        <translation>Anwendungen (*.desktop)</translation>
-    </message>
-    <message>
-        <source>Choose Shell Script</source>
-        <translation>Shell-Skript wählen</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>Choose AppleScript File</source>
-        <translation>AppleScript-Datei wählen</translation>
-    </message>
-    <message>
-        <source>Scripts (*.js *.txt)</source>
-        <translation>Skripte (*.js *.txt)</translation>
-    </message>
-    <message>
-        <source>Play Sound</source>
-        <translation>Klang abspielen</translation>
-    </message>
-    <message>
-        <source>Play a bundled sound or a custom audio file.</source>
-        <translation>Einen mitgelieferten Klang oder eine eigene Audiodatei abspielen.</translation>
-    </message>
-    <message>
-        <source>Sound Source</source>
-        <translation>Klangquelle</translation>
-    </message>
-    <message>
-        <source>Bundled</source>
-        <translation>Mitgeliefert</translation>
-    </message>
-    <message>
-        <source>Custom File</source>
-        <translation>Eigene Datei</translation>
-    </message>
-    <message>
-        <source>No file selected</source>
-        <translation>Keine Datei gewählt</translation>
-    </message>
-    <message>
-        <source>Default Sound</source>
-        <translation>Standardklang</translation>
-    </message>
-    <message>
-        <source>Supported: mp3, m4a, wav, aiff, caf</source>
-        <translation>Unterstützt: mp3, m4a, wav, aiff, caf</translation>
-    </message>
-    <message>
-        <source>Panic Mode</source>
-        <translation>Panikmodus</translation>
-    </message>
-    <message>
-        <source>Hides all windows and mutes audio.</source>
-        <translation>Blendet alle Fenster aus und schaltet den Ton stumm.</translation>
-    </message>
-    <message>
-        <source>Ready</source>
-        <translation>Bereit</translation>
-    </message>
-    <message>
-        <source>Show Desktop</source>
-        <translation>Arbeitsfläche anzeigen</translation>
-    </message>
-    <message>
-        <source>Capture Screenshot</source>
-        <translation>Bildschirmfoto aufnehmen</translation>
-    </message>
-    <message>
-        <source>Saves a screenshot of every display to your Desktop. Requires Screen Recording permission.</source>
-        <translation>Speichert ein Bildschirmfoto jedes Bildschirms auf Ihrem Schreibtisch. Erfordert die Berechtigung zur Bildschirmaufnahme.</translation>
-    </message>
-    <message>
-        <source>No setup required</source>
-        <translation>Keine Einrichtung nötig</translation>
+        <source>No AppleScript is configured yet. Set one in the Actions tab.</source>
+        <translation>Es ist noch kein AppleScript eingerichtet. Legen Sie eines im Reiter Aktionen fest.</translation>
     </message>
     <message>
         <source>Lock Screen</source>
@@ -111,29 +20,54 @@
         <translation>Anwendung öffnen</translation>
     </message>
     <message>
-        <source>Launch or focus a selected application.</source>
-        <translation>Eine gewählte Anwendung starten oder in den Vordergrund holen.</translation>
+        <source>No app is selected yet. Choose one in the Actions tab.</source>
+        <translation>Es ist noch keine Anwendung gewählt. Wählen Sie eine im Reiter Aktionen.</translation>
     </message>
     <message>
-        <source>No app selected</source>
-        <translation>Keine Anwendung gewählt</translation>
+        <source>Panic Mode</source>
+        <translation>Panikmodus</translation>
     </message>
     <message>
-        <source>Launches the app, or brings it to the front if already running.</source>
-        <translation>Startet die Anwendung oder holt sie nach vorne, wenn sie bereits läuft.</translation>
+        <source>Capture Screenshot</source>
+        <translation>Bildschirmfoto aufnehmen</translation>
     </message>
     <message>
         <source>Shell Script</source>
         <translation>Shell-Skript</translation>
     </message>
     <message>
-        <source>Run a local executable script on trigger.</source>
-        <translation>Beim Auslösen ein lokales ausführbares Skript starten.</translation>
+        <source>No shell script file is configured yet. Set one in the Actions tab.</source>
+        <translation>Es ist noch keine Shell-Skript-Datei eingerichtet. Legen Sie eine im Reiter Aktionen fest.</translation>
     </message>
     <message>
-        <source>Script must include execute permission, such as chmod +x.</source>
-        <translation>Das Skript muss ausführbar sein, etwa mit chmod +x.</translation>
+        <source>Show Desktop</source>
+        <translation>Arbeitsfläche anzeigen</translation>
     </message>
+    <message>
+        <source>Play Sound</source>
+        <translation>Klang abspielen</translation>
+    </message>
+</context>
+<context>
+    <name>ActionPickerRow</name>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+</context>
+<context>
+    <name>AlertDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>AppleScriptActionCard</name>
     <message>
         <source>AppleScript</source>
         <translation>AppleScript</translation>
@@ -141,6 +75,18 @@
     <message>
         <source>Run a script file or inline AppleScript text.</source>
         <translation>Eine Skriptdatei oder eingebetteten AppleScript-Text ausführen.</translation>
+    </message>
+    <message>
+        <source>Choose AppleScript File</source>
+        <translation>AppleScript-Datei wählen</translation>
+    </message>
+    <message>
+        <source>Scripts (*.js *.txt)</source>
+        <translation>Skripte (*.js *.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
     </message>
     <message>
         <source>Source</source>
@@ -154,16 +100,9 @@
         <source>Inline text</source>
         <translation>Eingebetteter Text</translation>
     </message>
-</context>
-<context>
-    <name>AlertDialog</name>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
+        <source>No file selected</source>
+        <translation>Keine Datei gewählt</translation>
     </message>
 </context>
 <context>
@@ -344,6 +283,17 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     </message>
 </context>
 <context>
+    <name>LockScreenActionCard</name>
+    <message>
+        <source>Lock Screen</source>
+        <translation>Bildschirm sperren</translation>
+    </message>
+    <message>
+        <source>No setup required</source>
+        <translation>Keine Einrichtung nötig</translation>
+    </message>
+</context>
+<context>
     <name>LogEntryRow</name>
     <message>
         <source>Error</source>
@@ -421,9 +371,9 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         </translation>
     </message>
     <message>
-        <source>%1/2 enabled</source>
-        <extracomment>How many of the two triggers (slap, USB) are enabled.</extracomment>
-        <translation>%1/2 aktiviert</translation>
+        <source>%1/%2 enabled</source>
+        <extracomment>How many of the triggers (%2) are enabled (%1).</extracomment>
+        <translation>%1/%2 aktiviert</translation>
     </message>
 </context>
 <context>
@@ -449,14 +399,6 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <translation>Auslöser</translation>
     </message>
     <message>
-        <source>Slap</source>
-        <translation>Klaps</translation>
-    </message>
-    <message>
-        <source>USB</source>
-        <translation>USB</translation>
-    </message>
-    <message>
         <source>Settings</source>
         <translation>Einstellungen</translation>
     </message>
@@ -474,6 +416,48 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     </message>
 </context>
 <context>
+    <name>OpenAppActionCard</name>
+    <message>
+        <source>Open App</source>
+        <translation>Anwendung öffnen</translation>
+    </message>
+    <message>
+        <source>Launch or focus a selected application.</source>
+        <translation>Eine gewählte Anwendung starten oder in den Vordergrund holen.</translation>
+    </message>
+    <message>
+        <source>Choose Application</source>
+        <translation>Anwendung wählen</translation>
+    </message>
+    <message>
+        <source>Applications (*.desktop)</source>
+        <translation>Anwendungen (*.desktop)</translation>
+    </message>
+    <message>
+        <source>No app selected</source>
+        <translation>Keine Anwendung gewählt</translation>
+    </message>
+    <message>
+        <source>Launches the app, or brings it to the front if already running.</source>
+        <translation>Startet die Anwendung oder holt sie nach vorne, wenn sie bereits läuft.</translation>
+    </message>
+</context>
+<context>
+    <name>PanicActionCard</name>
+    <message>
+        <source>Panic Mode</source>
+        <translation>Panikmodus</translation>
+    </message>
+    <message>
+        <source>Hides all windows and mutes audio.</source>
+        <translation>Blendet alle Fenster aus und schaltet den Ton stumm.</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+</context>
+<context>
     <name>PanicBanner</name>
     <message>
         <source>Panic mode is active</source>
@@ -482,6 +466,21 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Restore Windows</source>
         <translation>Fenster wiederherstellen</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenshotActionCard</name>
+    <message>
+        <source>Capture Screenshot</source>
+        <translation>Bildschirmfoto aufnehmen</translation>
+    </message>
+    <message>
+        <source>Saves a screenshot of every display to your Desktop. Requires Screen Recording permission.</source>
+        <translation>Speichert ein Bildschirmfoto jedes Bildschirms auf Ihrem Schreibtisch. Erfordert die Berechtigung zur Bildschirmaufnahme.</translation>
+    </message>
+    <message>
+        <source>No setup required</source>
+        <translation>Keine Einrichtung nötig</translation>
     </message>
 </context>
 <context>
@@ -533,6 +532,102 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     </message>
 </context>
 <context>
+    <name>ShellScriptActionCard</name>
+    <message>
+        <source>Shell Script</source>
+        <translation>Shell-Skript</translation>
+    </message>
+    <message>
+        <source>Run a local executable script on trigger.</source>
+        <translation>Beim Auslösen ein lokales ausführbares Skript starten.</translation>
+    </message>
+    <message>
+        <source>Choose Shell Script</source>
+        <translation>Shell-Skript wählen</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Keine Datei gewählt</translation>
+    </message>
+    <message>
+        <source>Script must include execute permission, such as chmod +x.</source>
+        <translation>Das Skript muss ausführbar sein, etwa mit chmod +x.</translation>
+    </message>
+</context>
+<context>
+    <name>ShowDesktopActionCard</name>
+    <message>
+        <source>Show Desktop</source>
+        <translation>Arbeitsfläche anzeigen</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+</context>
+<context>
+    <name>SlapTriggerCard</name>
+    <message>
+        <source>Slap Trigger</source>
+        <translation>Klaps-Auslöser</translation>
+    </message>
+    <message>
+        <source>Physical slap</source>
+        <translation>Klaps aufs Gerät</translation>
+    </message>
+    <message>
+        <source>Accelerometer event</source>
+        <translation>Ereignis des Beschleunigungssensors</translation>
+    </message>
+</context>
+<context>
+    <name>SoundActionCard</name>
+    <message>
+        <source>Play Sound</source>
+        <translation>Klang abspielen</translation>
+    </message>
+    <message>
+        <source>Play a bundled sound or a custom audio file.</source>
+        <translation>Einen mitgelieferten Klang oder eine eigene Audiodatei abspielen.</translation>
+    </message>
+    <message>
+        <source>Choose Sound File</source>
+        <translation>Klangdatei wählen</translation>
+    </message>
+    <message>
+        <source>Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)</source>
+        <translation>Audiodateien (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)</translation>
+    </message>
+    <message>
+        <source>Sound Source</source>
+        <translation>Klangquelle</translation>
+    </message>
+    <message>
+        <source>Bundled</source>
+        <translation>Mitgeliefert</translation>
+    </message>
+    <message>
+        <source>Custom File</source>
+        <translation>Eigene Datei</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Keine Datei gewählt</translation>
+    </message>
+    <message>
+        <source>Default Sound</source>
+        <translation>Standardklang</translation>
+    </message>
+    <message>
+        <source>Supported: mp3, m4a, wav, aiff, caf</source>
+        <translation>Unterstützt: mp3, m4a, wav, aiff, caf</translation>
+    </message>
+</context>
+<context>
     <name>SourceStatus</name>
     <message>
         <source>Running: %1</source>
@@ -576,6 +671,17 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     </message>
 </context>
 <context>
+    <name>TriggerCatalog</name>
+    <message>
+        <source>Slap</source>
+        <translation>Klaps</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+</context>
+<context>
     <name>TriggerHeaderRow</name>
     <message>
         <source>Try trigger</source>
@@ -600,17 +706,16 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
 <context>
     <name>TriggersTabView</name>
     <message>
-        <source>Slap Trigger</source>
-        <translation>Klaps-Auslöser</translation>
+        <source>Script Not Configured</source>
+        <translation>Skript nicht eingerichtet</translation>
     </message>
     <message>
-        <source>Physical slap</source>
-        <translation>Klaps aufs Gerät</translation>
+        <source>Go to Actions</source>
+        <translation>Zu den Aktionen</translation>
     </message>
-    <message>
-        <source>Accelerometer event</source>
-        <translation>Ereignis des Beschleunigungssensors</translation>
-    </message>
+</context>
+<context>
+    <name>UsbTriggerCard</name>
     <message>
         <source>USB Trigger</source>
         <translation>USB-Auslöser</translation>
@@ -626,14 +731,6 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Trigger on</source>
         <translation>Auslösen bei</translation>
-    </message>
-    <message>
-        <source>Script Not Configured</source>
-        <translation>Skript nicht eingerichtet</translation>
-    </message>
-    <message>
-        <source>Go to Actions</source>
-        <translation>Zu den Aktionen</translation>
     </message>
 </context>
 <context>
@@ -658,38 +755,6 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         </translation>
     </message>
     <message>
-        <source>Panic Mode</source>
-        <translation>Panikmodus</translation>
-    </message>
-    <message>
-        <source>Play Sound</source>
-        <translation>Klang abspielen</translation>
-    </message>
-    <message>
-        <source>Shell Script</source>
-        <translation>Shell-Skript</translation>
-    </message>
-    <message>
-        <source>AppleScript</source>
-        <translation>AppleScript</translation>
-    </message>
-    <message>
-        <source>Capture Screenshot</source>
-        <translation>Bildschirmfoto aufnehmen</translation>
-    </message>
-    <message>
-        <source>Open App</source>
-        <translation>Anwendung öffnen</translation>
-    </message>
-    <message>
-        <source>Lock Screen</source>
-        <translation>Bildschirm sperren</translation>
-    </message>
-    <message>
-        <source>Show Desktop</source>
-        <translation>Arbeitsfläche anzeigen</translation>
-    </message>
-    <message>
         <source>Plug in only</source>
         <translation>Nur Einstecken</translation>
     </message>
@@ -700,18 +765,6 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Plug in or removal</source>
         <translation>Ein-/Ausstecken</translation>
-    </message>
-    <message>
-        <source>No app is selected yet. Choose one in the Actions tab.</source>
-        <translation>Es ist noch keine Anwendung gewählt. Wählen Sie eine im Reiter Aktionen.</translation>
-    </message>
-    <message>
-        <source>No AppleScript is configured yet. Set one in the Actions tab.</source>
-        <translation>Es ist noch kein AppleScript eingerichtet. Legen Sie eines im Reiter Aktionen fest.</translation>
-    </message>
-    <message>
-        <source>No shell script file is configured yet. Set one in the Actions tab.</source>
-        <translation>Es ist noch keine Shell-Skript-Datei eingerichtet. Legen Sie eine im Reiter Aktionen fest.</translation>
     </message>
     <message>
         <source>Sensitivity %1</source>

@@ -2,105 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
-    <name>ActionPickerRow</name>
+    <name>ActionCatalog</name>
     <message>
-        <source>Action</source>
-        <translation>Action</translation>
-    </message>
-</context>
-<context>
-    <name>ActionsTabView</name>
-    <message>
-        <source>Choose Sound File</source>
-        <translation>Choisir un fichier son</translation>
+        <source>AppleScript</source>
+        <translation>AppleScript</translation>
     </message>
     <message>
-        <source>Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)</source>
-        <translation>Fichiers audio (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)</translation>
-    </message>
-    <message>
-        <source>Choose Application</source>
-        <translation>Choisir une application</translation>
-    </message>
-    <message>
-        <source>Applications (*.desktop)</source>
-        <translation>Applications (*.desktop)</translation>
-    </message>
-    <message>
-        <source>Choose Shell Script</source>
-        <translation>Choisir un script shell</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>Tous les fichiers (*)</translation>
-    </message>
-    <message>
-        <source>Choose AppleScript File</source>
-        <translation>Choisir un fichier AppleScript</translation>
-    </message>
-    <message>
-        <source>Scripts (*.js *.txt)</source>
-        <translation>Scripts (*.js *.txt)</translation>
-    </message>
-    <message>
-        <source>Play Sound</source>
-        <translation>Jouer un son</translation>
-    </message>
-    <message>
-        <source>Play a bundled sound or a custom audio file.</source>
-        <translation>Jouer un son fourni ou un fichier audio personnalisé.</translation>
-    </message>
-    <message>
-        <source>Sound Source</source>
-        <translation>Source du son</translation>
-    </message>
-    <message>
-        <source>Bundled</source>
-        <translation>Fourni</translation>
-    </message>
-    <message>
-        <source>Custom File</source>
-        <translation>Fichier personnalisé</translation>
-    </message>
-    <message>
-        <source>No file selected</source>
-        <translation>Aucun fichier choisi</translation>
-    </message>
-    <message>
-        <source>Default Sound</source>
-        <translation>Son par défaut</translation>
-    </message>
-    <message>
-        <source>Supported: mp3, m4a, wav, aiff, caf</source>
-        <translation>Formats pris en charge : mp3, m4a, wav, aiff, caf</translation>
-    </message>
-    <message>
-        <source>Panic Mode</source>
-        <translation>Mode panique</translation>
-    </message>
-    <message>
-        <source>Hides all windows and mutes audio.</source>
-        <translation>Masque toutes les fenêtres et coupe le son.</translation>
-    </message>
-    <message>
-        <source>Ready</source>
-        <translation>Prêt</translation>
-    </message>
-    <message>
-        <source>Show Desktop</source>
-        <translation>Afficher le bureau</translation>
-    </message>
-    <message>
-        <source>Capture Screenshot</source>
-        <translation>Faire une capture d’écran</translation>
-    </message>
-    <message>
-        <source>Saves a screenshot of every display to your Desktop. Requires Screen Recording permission.</source>
-        <translation>Enregistre une capture de chaque écran sur votre Bureau. Nécessite l’autorisation d’enregistrer l’écran.</translation>
-    </message>
-    <message>
-        <source>No setup required</source>
-        <translation>Aucune configuration requise</translation>
+        <source>No AppleScript is configured yet. Set one in the Actions tab.</source>
+        <translation>Aucun AppleScript n’est encore configuré. Définissez-en un dans l’onglet Actions.</translation>
     </message>
     <message>
         <source>Lock Screen</source>
@@ -111,29 +20,54 @@
         <translation>Ouvrir une application</translation>
     </message>
     <message>
-        <source>Launch or focus a selected application.</source>
-        <translation>Lancer une application choisie ou lui donner le focus.</translation>
+        <source>No app is selected yet. Choose one in the Actions tab.</source>
+        <translation>Aucune application n’est encore choisie. Choisissez-en une dans l’onglet Actions.</translation>
     </message>
     <message>
-        <source>No app selected</source>
-        <translation>Aucune application choisie</translation>
+        <source>Panic Mode</source>
+        <translation>Mode panique</translation>
     </message>
     <message>
-        <source>Launches the app, or brings it to the front if already running.</source>
-        <translation>Lance l’application, ou la met au premier plan si elle est déjà lancée.</translation>
+        <source>Capture Screenshot</source>
+        <translation>Faire une capture d’écran</translation>
     </message>
     <message>
         <source>Shell Script</source>
         <translation>Script shell</translation>
     </message>
     <message>
-        <source>Run a local executable script on trigger.</source>
-        <translation>Exécuter un script local exécutable au déclenchement.</translation>
+        <source>No shell script file is configured yet. Set one in the Actions tab.</source>
+        <translation>Aucun fichier de script shell n’est encore configuré. Définissez-en un dans l’onglet Actions.</translation>
     </message>
     <message>
-        <source>Script must include execute permission, such as chmod +x.</source>
-        <translation>Le script doit avoir le droit d’exécution, par exemple avec chmod +x.</translation>
+        <source>Show Desktop</source>
+        <translation>Afficher le bureau</translation>
     </message>
+    <message>
+        <source>Play Sound</source>
+        <translation>Jouer un son</translation>
+    </message>
+</context>
+<context>
+    <name>ActionPickerRow</name>
+    <message>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+</context>
+<context>
+    <name>AlertDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>AppleScriptActionCard</name>
     <message>
         <source>AppleScript</source>
         <translation>AppleScript</translation>
@@ -141,6 +75,18 @@
     <message>
         <source>Run a script file or inline AppleScript text.</source>
         <translation>Exécuter un fichier de script ou un texte AppleScript intégré.</translation>
+    </message>
+    <message>
+        <source>Choose AppleScript File</source>
+        <translation>Choisir un fichier AppleScript</translation>
+    </message>
+    <message>
+        <source>Scripts (*.js *.txt)</source>
+        <translation>Scripts (*.js *.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
     </message>
     <message>
         <source>Source</source>
@@ -154,16 +100,9 @@
         <source>Inline text</source>
         <translation>Texte intégré</translation>
     </message>
-</context>
-<context>
-    <name>AlertDialog</name>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
+        <source>No file selected</source>
+        <translation>Aucun fichier choisi</translation>
     </message>
 </context>
 <context>
@@ -344,6 +283,17 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     </message>
 </context>
 <context>
+    <name>LockScreenActionCard</name>
+    <message>
+        <source>Lock Screen</source>
+        <translation>Verrouiller l’écran</translation>
+    </message>
+    <message>
+        <source>No setup required</source>
+        <translation>Aucune configuration requise</translation>
+    </message>
+</context>
+<context>
     <name>LogEntryRow</name>
     <message>
         <source>Error</source>
@@ -421,9 +371,9 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         </translation>
     </message>
     <message>
-        <source>%1/2 enabled</source>
-        <extracomment>How many of the two triggers (slap, USB) are enabled.</extracomment>
-        <translation>%1/2 activés</translation>
+        <source>%1/%2 enabled</source>
+        <extracomment>How many of the triggers (%2) are enabled (%1).</extracomment>
+        <translation>%1/%2 activés</translation>
     </message>
 </context>
 <context>
@@ -449,14 +399,6 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <translation>Déclencheurs</translation>
     </message>
     <message>
-        <source>Slap</source>
-        <translation>Tape</translation>
-    </message>
-    <message>
-        <source>USB</source>
-        <translation>USB</translation>
-    </message>
-    <message>
         <source>Settings</source>
         <translation>Paramètres</translation>
     </message>
@@ -474,6 +416,48 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     </message>
 </context>
 <context>
+    <name>OpenAppActionCard</name>
+    <message>
+        <source>Open App</source>
+        <translation>Ouvrir une application</translation>
+    </message>
+    <message>
+        <source>Launch or focus a selected application.</source>
+        <translation>Lancer une application choisie ou lui donner le focus.</translation>
+    </message>
+    <message>
+        <source>Choose Application</source>
+        <translation>Choisir une application</translation>
+    </message>
+    <message>
+        <source>Applications (*.desktop)</source>
+        <translation>Applications (*.desktop)</translation>
+    </message>
+    <message>
+        <source>No app selected</source>
+        <translation>Aucune application choisie</translation>
+    </message>
+    <message>
+        <source>Launches the app, or brings it to the front if already running.</source>
+        <translation>Lance l’application, ou la met au premier plan si elle est déjà lancée.</translation>
+    </message>
+</context>
+<context>
+    <name>PanicActionCard</name>
+    <message>
+        <source>Panic Mode</source>
+        <translation>Mode panique</translation>
+    </message>
+    <message>
+        <source>Hides all windows and mutes audio.</source>
+        <translation>Masque toutes les fenêtres et coupe le son.</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Prêt</translation>
+    </message>
+</context>
+<context>
     <name>PanicBanner</name>
     <message>
         <source>Panic mode is active</source>
@@ -482,6 +466,21 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Restore Windows</source>
         <translation>Restaurer les fenêtres</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenshotActionCard</name>
+    <message>
+        <source>Capture Screenshot</source>
+        <translation>Faire une capture d’écran</translation>
+    </message>
+    <message>
+        <source>Saves a screenshot of every display to your Desktop. Requires Screen Recording permission.</source>
+        <translation>Enregistre une capture de chaque écran sur votre Bureau. Nécessite l’autorisation d’enregistrer l’écran.</translation>
+    </message>
+    <message>
+        <source>No setup required</source>
+        <translation>Aucune configuration requise</translation>
     </message>
 </context>
 <context>
@@ -533,6 +532,102 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     </message>
 </context>
 <context>
+    <name>ShellScriptActionCard</name>
+    <message>
+        <source>Shell Script</source>
+        <translation>Script shell</translation>
+    </message>
+    <message>
+        <source>Run a local executable script on trigger.</source>
+        <translation>Exécuter un script local exécutable au déclenchement.</translation>
+    </message>
+    <message>
+        <source>Choose Shell Script</source>
+        <translation>Choisir un script shell</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Aucun fichier choisi</translation>
+    </message>
+    <message>
+        <source>Script must include execute permission, such as chmod +x.</source>
+        <translation>Le script doit avoir le droit d’exécution, par exemple avec chmod +x.</translation>
+    </message>
+</context>
+<context>
+    <name>ShowDesktopActionCard</name>
+    <message>
+        <source>Show Desktop</source>
+        <translation>Afficher le bureau</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Prêt</translation>
+    </message>
+</context>
+<context>
+    <name>SlapTriggerCard</name>
+    <message>
+        <source>Slap Trigger</source>
+        <translation>Déclencheur par tape</translation>
+    </message>
+    <message>
+        <source>Physical slap</source>
+        <translation>Tape physique</translation>
+    </message>
+    <message>
+        <source>Accelerometer event</source>
+        <translation>Événement de l’accéléromètre</translation>
+    </message>
+</context>
+<context>
+    <name>SoundActionCard</name>
+    <message>
+        <source>Play Sound</source>
+        <translation>Jouer un son</translation>
+    </message>
+    <message>
+        <source>Play a bundled sound or a custom audio file.</source>
+        <translation>Jouer un son fourni ou un fichier audio personnalisé.</translation>
+    </message>
+    <message>
+        <source>Choose Sound File</source>
+        <translation>Choisir un fichier son</translation>
+    </message>
+    <message>
+        <source>Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)</source>
+        <translation>Fichiers audio (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)</translation>
+    </message>
+    <message>
+        <source>Sound Source</source>
+        <translation>Source du son</translation>
+    </message>
+    <message>
+        <source>Bundled</source>
+        <translation>Fourni</translation>
+    </message>
+    <message>
+        <source>Custom File</source>
+        <translation>Fichier personnalisé</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Aucun fichier choisi</translation>
+    </message>
+    <message>
+        <source>Default Sound</source>
+        <translation>Son par défaut</translation>
+    </message>
+    <message>
+        <source>Supported: mp3, m4a, wav, aiff, caf</source>
+        <translation>Formats pris en charge : mp3, m4a, wav, aiff, caf</translation>
+    </message>
+</context>
+<context>
     <name>SourceStatus</name>
     <message>
         <source>Running: %1</source>
@@ -576,6 +671,17 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     </message>
 </context>
 <context>
+    <name>TriggerCatalog</name>
+    <message>
+        <source>Slap</source>
+        <translation>Tape</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+</context>
+<context>
     <name>TriggerHeaderRow</name>
     <message>
         <source>Try trigger</source>
@@ -600,17 +706,16 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
 <context>
     <name>TriggersTabView</name>
     <message>
-        <source>Slap Trigger</source>
-        <translation>Déclencheur par tape</translation>
+        <source>Script Not Configured</source>
+        <translation>Script non configuré</translation>
     </message>
     <message>
-        <source>Physical slap</source>
-        <translation>Tape physique</translation>
+        <source>Go to Actions</source>
+        <translation>Aller aux actions</translation>
     </message>
-    <message>
-        <source>Accelerometer event</source>
-        <translation>Événement de l’accéléromètre</translation>
-    </message>
+</context>
+<context>
+    <name>UsbTriggerCard</name>
     <message>
         <source>USB Trigger</source>
         <translation>Déclencheur USB</translation>
@@ -626,14 +731,6 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Trigger on</source>
         <translation>Déclencher sur</translation>
-    </message>
-    <message>
-        <source>Script Not Configured</source>
-        <translation>Script non configuré</translation>
-    </message>
-    <message>
-        <source>Go to Actions</source>
-        <translation>Aller aux actions</translation>
     </message>
 </context>
 <context>
@@ -658,38 +755,6 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         </translation>
     </message>
     <message>
-        <source>Panic Mode</source>
-        <translation>Mode panique</translation>
-    </message>
-    <message>
-        <source>Play Sound</source>
-        <translation>Jouer un son</translation>
-    </message>
-    <message>
-        <source>Shell Script</source>
-        <translation>Script shell</translation>
-    </message>
-    <message>
-        <source>AppleScript</source>
-        <translation>AppleScript</translation>
-    </message>
-    <message>
-        <source>Capture Screenshot</source>
-        <translation>Faire une capture d’écran</translation>
-    </message>
-    <message>
-        <source>Open App</source>
-        <translation>Ouvrir une application</translation>
-    </message>
-    <message>
-        <source>Lock Screen</source>
-        <translation>Verrouiller l’écran</translation>
-    </message>
-    <message>
-        <source>Show Desktop</source>
-        <translation>Afficher le bureau</translation>
-    </message>
-    <message>
         <source>Plug in only</source>
         <translation>Branché seul</translation>
     </message>
@@ -700,18 +765,6 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Plug in or removal</source>
         <translation>Branché/retiré</translation>
-    </message>
-    <message>
-        <source>No app is selected yet. Choose one in the Actions tab.</source>
-        <translation>Aucune application n’est encore choisie. Choisissez-en une dans l’onglet Actions.</translation>
-    </message>
-    <message>
-        <source>No AppleScript is configured yet. Set one in the Actions tab.</source>
-        <translation>Aucun AppleScript n’est encore configuré. Définissez-en un dans l’onglet Actions.</translation>
-    </message>
-    <message>
-        <source>No shell script file is configured yet. Set one in the Actions tab.</source>
-        <translation>Aucun fichier de script shell n’est encore configuré. Définissez-en un dans l’onglet Actions.</translation>
     </message>
     <message>
         <source>Sensitivity %1</source>

@@ -1,5 +1,7 @@
 #include "Views/MenuBarText.h"
 
+#include "Triggers/TriggerCatalog.h"
+
 QString MenuBarText::statusLine(bool detectionEnabled, const QDateTime &lastTrigger,
                                 const QDateTime &now)
 {
@@ -14,8 +16,8 @@ QString MenuBarText::statusLine(bool detectionEnabled, const QDateTime &lastTrig
     return tr("Active \u2014 last trigger: %n min ago", nullptr, int(minutes));
 }
 
-QString MenuBarText::triggerCount(bool slapEnabled, bool usbEnabled)
+QString MenuBarText::triggerCount(const TriggerSettings &settings)
 {
-    //: How many of the two triggers (slap, USB) are enabled.
-    return tr("%1/2 enabled").arg(int(slapEnabled) + int(usbEnabled));
+    //: How many of the triggers (%2) are enabled (%1).
+    return tr("%1/%2 enabled").arg(settings.enabledCount()).arg(TriggerCatalog::all().size());
 }

@@ -56,6 +56,13 @@ QString TrayPanel::slapSourceNote() const
     return tr("accelerometer unavailable");
 }
 
+QString TrayPanel::sourceNote(const QString &kind) const
+{
+    // Only the accelerometer has an access state to tell.
+    return kind == QLatin1String(MotionSensorTrigger::descriptor.kind) ? slapSourceNote()
+                                                                       : QString();
+}
+
 TrayPanel::~TrayPanel() = default;
 
 bool TrayPanel::create()
@@ -202,12 +209,6 @@ void TrayPanel::openContact()
         QDesktopServices::openUrl(*url);
     else
         qCInfo(lcTrayPanel) << "No contact address is configured (CONTACT_URL)";
-}
-
-void TrayPanel::setDetectionEnabled(bool enabled)
-{
-    m_viewModel->config()->setDetectionEnabled(enabled);
-    m_viewModel->triggerEngine()->setDetectionEnabled(enabled);
 }
 
 void TrayPanel::quit()

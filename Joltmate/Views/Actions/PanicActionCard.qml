@@ -1,0 +1,12 @@
+import QtQuick
+import Joltmate.Views
+
+// Panic mode needs no settings: what it does.
+ActionInfoCard {
+    required property QtObject viewModel
+    title: qsTr("Panic Mode")
+    symbol: "eye.slash.fill"
+    description: qsTr("Hides all windows and mutes audio.")
+    ready: true
+    status: qsTr("Ready")
+}
