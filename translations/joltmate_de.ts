@@ -266,6 +266,22 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Click to open its release page.</source>
         <translation>Klicken, um die Seite der Veröffentlichung zu öffnen.</translation>
     </message>
+    <message>
+        <source>Joltmate %1 is available</source>
+        <translation>Joltmate %1 ist verfügbar</translation>
+    </message>
+    <message>
+        <source>Joltmate is up to date</source>
+        <translation>Joltmate ist auf dem neuesten Stand</translation>
+    </message>
+    <message>
+        <source>Joltmate cannot check for updates: no update feed address is configured.</source>
+        <translation>Joltmate kann nicht nach Aktualisierungen suchen: Es ist keine Adresse für Aktualisierungen eingerichtet.</translation>
+    </message>
+    <message>
+        <source>Could not check for updates: %1</source>
+        <translation>Suche nach Aktualisierungen fehlgeschlagen: %1</translation>
+    </message>
 </context>
 <context>
     <name>JsonFile</name>

@@ -266,6 +266,22 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Click to open its release page.</source>
         <translation>Cliquez pour ouvrir la page de cette version.</translation>
     </message>
+    <message>
+        <source>Joltmate %1 is available</source>
+        <translation>Joltmate %1 est disponible</translation>
+    </message>
+    <message>
+        <source>Joltmate is up to date</source>
+        <translation>Joltmate est à jour</translation>
+    </message>
+    <message>
+        <source>Joltmate cannot check for updates: no update feed address is configured.</source>
+        <translation>Joltmate ne peut pas rechercher de mises à jour : aucune adresse de flux de mises à jour n’est configurée.</translation>
+    </message>
+    <message>
+        <source>Could not check for updates: %1</source>
+        <translation>Impossible de rechercher des mises à jour : %1</translation>
+    </message>
 </context>
 <context>
     <name>JsonFile</name>
