@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AccessGrant</name>
+    <message>
+        <source>Not authorised: no polkit agent runs to ask for the password</source>
+        <translation>Nicht berechtigt: Es läuft kein Polkit-Agent, der nach dem Passwort fragt</translation>
+    </message>
+    <message>
+        <source>Not authorised</source>
+        <translation>Nicht berechtigt</translation>
+    </message>
+    <message>
+        <source>pkexec is missing: install the pkexec package</source>
+        <translation>pkexec fehlt: Installieren Sie das Paket pkexec</translation>
+    </message>
+    <message>
+        <source>Joltmate&apos;s helper is not installed</source>
+        <translation>Das Hilfsprogramm von Joltmate ist nicht installiert</translation>
+    </message>
+    <message>
+        <source>Cancelled: nothing was changed</source>
+        <translation>Abgebrochen: Es wurde nichts geändert</translation>
+    </message>
+</context>
+<context>
     <name>ActionCatalog</name>
     <message>
         <source>AppleScript</source>

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>AccessGrant</name>
+    <message>
+        <source>Not authorised: no polkit agent runs to ask for the password</source>
+        <translation>Non autorisé : aucun agent polkit ne tourne pour demander le mot de passe</translation>
+    </message>
+    <message>
+        <source>Not authorised</source>
+        <translation>Non autorisé</translation>
+    </message>
+    <message>
+        <source>pkexec is missing: install the pkexec package</source>
+        <translation>pkexec est absent : installez le paquet pkexec</translation>
+    </message>
+    <message>
+        <source>Joltmate&apos;s helper is not installed</source>
+        <translation>L’assistant de Joltmate n’est pas installé</translation>
+    </message>
+    <message>
+        <source>Cancelled: nothing was changed</source>
+        <translation>Annulé : rien n’a été modifié</translation>
+    </message>
+</context>
+<context>
     <name>ActionCatalog</name>
     <message>
         <source>AppleScript</source>

@@ -164,7 +164,10 @@ void WelcomeWindow::finishGrant(const AccessGrantResult &result)
     // The window speaks the user's language; the journal keeps English.
     QString logged;
     if (result.outcome != AccessGrantResult::Outcome::granted) {
-        m_grantOutcome = logged = result.message;
+        // The grant's fixed messages are marked for translation (context "AccessGrant"); one
+        // that carries a tool's own words stays as it is.
+        logged = result.message;
+        m_grantOutcome = QCoreApplication::translate("AccessGrant", result.message.toUtf8());
     } else if (accelerometerState() == NotReadable) {
         // uaccess gives access to the user of the seat's active session: one who is not
         // (logged in remotely, or the session predates the rule) gets it at the next login.
