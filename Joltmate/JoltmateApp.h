@@ -38,6 +38,7 @@ public:
 
 private:
     void showTrayIcon();
+    static QString updateHeadline(const UpdateCheckResult &result);
     void showUpdateResult(const UpdateCheckResult &result);
 
     AppViewModel *m_viewModel;

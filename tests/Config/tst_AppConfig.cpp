@@ -112,7 +112,12 @@ private Q_SLOTS:
         QDir().mkpath(QFileInfo(Paths::settingsFile()).absolutePath());
         QFile file(Paths::settingsFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[General]\nsensitivity=" + written + "\nslapCooldown=" + written + "\n");
+        // QSettings keeps a parsed file until its time or size changes: rows written within
+        // the same moment with values of one length ("nan", "inf") would read the last row's.
+        // A line of a length of its own per row makes each file differ in size.
+        static int round = 0;
+        file.write("[General]\nsensitivity=" + written + "\nslapCooldown=" + written +
+                   "\nrow=" + QByteArray(++round, 'x') + "\n");
         file.close();
         LogCapture log;
         AppConfig config;
