@@ -8,6 +8,7 @@
 #include "Actions/ShellScriptAction.h"
 #include "Actions/ShowDesktopAction.h"
 #include "Actions/SoundAction.h"
+#include "Core/USBDevice.h"
 #include "Logging/LogStore.h"
 #include "Platform/Platform.h"
 #include "Triggers/MotionSensorTrigger.h"
@@ -77,7 +78,8 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
     m_motionSensor = motion.get();
     m_triggerEngine->registerSource(motion);
 
-    auto usb = std::make_shared<USBTrigger>(services.deviceRegistry);
+    auto usb =
+        std::make_shared<USBTrigger>(services.deviceRegistry, nullptr, services.settlingClock);
     usb->setEventFilter(m_triggerSettings.usb.usbEventFilter);
     m_usbTrigger = usb.get();
     m_triggerEngine->registerSource(usb);
@@ -155,8 +157,11 @@ QList<ActionType> AppViewModel::handleTrigger(const TriggerEvent &event)
         return {};
     const auto handler = m_actionEngine->handlers().value(*type);
     const QString source = handler ? handler->name() : rawValue(*type);
-    LogStore::shared().append(LogEntry::make(
-        source, QString(), QStringLiteral("Triggered by ") + triggerText(event.type), false));
+    LogStore::shared().append(LogEntry::make(source, QString(),
+                                             QStringLiteral("Triggered by ") +
+                                                 triggerText(event.type) +
+                                                 USBEventDevices::logSuffix(event.metadata),
+                                             false));
     return {*type};
 }
 

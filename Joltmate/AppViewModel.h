@@ -26,6 +26,7 @@ class ScreenCapture;
 class ScreenshotAction;
 class ScriptEngine;
 class SessionLock;
+class SettlingClock;
 class ShellScriptAction;
 class ShowDesktopAction;
 class SleepGate;
@@ -46,6 +47,8 @@ struct PlatformServices {
     std::shared_ptr<AudioOutput> audioOutput;
     std::shared_ptr<ScriptEngine> scriptEngine;
     std::shared_ptr<SleepMonitor> sleepMonitor;
+    // Times the USB watcher's settling; none = real time.
+    std::shared_ptr<SettlingClock> settlingClock = nullptr;
 
     // The real facilities of this system.
     static PlatformServices system();

@@ -1,16 +1,23 @@
 #pragma once
 
 #include "Core/TriggerSource.h"
+#include "Core/USBDevice.h"
 #include "Core/USBEventFilter.h"
+#include "Triggers/PlugSettler.h"
 
+#include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class DeviceNotificationPort;
 class DeviceRegistry;
+class SettlingClock;
+struct USBDeviceInfo;
 
-// Publishes usbConnect / usbDisconnect when USB devices are plugged in or removed.
+// Publishes usbConnect / usbDisconnect when USB devices are plugged in or removed, one
+// event per physical plug or removal (see PlugSettler), naming the devices in its metadata.
 // Devices attached when watching starts produce nothing.
 class USBTrigger : public TriggerSource {
     Q_OBJECT
@@ -18,7 +25,11 @@ class USBTrigger : public TriggerSource {
         USBEventFilter eventFilter READ eventFilter WRITE setEventFilter NOTIFY eventFilterChanged)
 
 public:
-    explicit USBTrigger(std::shared_ptr<DeviceRegistry> registry, QObject *parent = nullptr);
+    using RuleMatcher = PlugSettler::RuleMatcher;
+
+    // Without a clock, real time.
+    explicit USBTrigger(std::shared_ptr<DeviceRegistry> registry, QObject *parent = nullptr,
+                        std::shared_ptr<SettlingClock> clock = nullptr);
     ~USBTrigger() override;
 
     QString id() const override { return QStringLiteral("usbMonitor"); }
@@ -30,18 +41,34 @@ public:
     // Applies from the next notification on, without a restart.
     void setEventFilter(USBEventFilter filter);
 
+    // Whether a device rule asks for this device and kind: such events are published
+    // whatever the filter, and never merged away.
+    void setRuleMatcher(RuleMatcher matcher);
+
     // Which facility is watched, or why watching failed.
     QString statusDescription() const { return m_statusDescription; }
+
+    // The identity a registry record gives, with its display name.
+    static USBDevice deviceOf(const USBDeviceInfo &info);
 
 Q_SIGNALS:
     void eventFilterChanged(USBEventFilter filter);
 
 private:
     void handleNotification();
-    void publishEvent(TriggerType type);
+    void settle();
+    void scheduleSettling();
+    void publishSettled(const SettledEvent &event);
+    bool matchesRule(const SettledEvent &event) const;
 
     std::shared_ptr<DeviceRegistry> m_registry;
+    std::shared_ptr<SettlingClock> m_clock;
     USBEventFilter m_eventFilter = USBEventFilter::connectOnly;
     std::unique_ptr<DeviceNotificationPort> m_notifyPort;
     QString m_statusDescription;
+    PlugSettler m_settler;
+    RuleMatcher m_ruleMatcher;
+    // Identities recorded at their plug-in (or at start), by registry path: a removal's
+    // uevent carries little.
+    QHash<QString, USBDevice> m_attached;
 };

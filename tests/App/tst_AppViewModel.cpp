@@ -12,6 +12,7 @@
 #include "Platform/Platform.h"
 #include "Triggers/FakeAccelerometer.h"
 #include "Triggers/FakeDeviceRegistry.h"
+#include "Triggers/FakeSettlingClock.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/USBTrigger.h"
 #include "support/Files.h"
@@ -59,6 +60,7 @@ struct Rig {
     std::shared_ptr<FakeDeviceRegistry> registry = std::make_shared<FakeDeviceRegistry>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeOutputVolume> volume = std::make_shared<FakeOutputVolume>();
+    std::shared_ptr<FakeSettlingClock> clock = std::make_shared<FakeSettlingClock>();
 
     PlatformServices services()
     {
@@ -67,6 +69,7 @@ struct Rig {
         s.deviceRegistry = registry;
         s.workspace = workspace;
         s.outputVolume = volume;
+        s.settlingClock = clock;
         return s;
     }
 };
@@ -79,10 +82,13 @@ void slap(AppViewModel &vm)
     vm.motionSensor()->handleSample(1.5, 0, -1);
 }
 
+// One device plugged in or removed, and the settling window over.
 void plug(Rig &rig, DeviceChange change)
 {
     QVERIFY(rig.registry->current);
     rig.registry->current->deliver({change});
+    QCoreApplication::processEvents();
+    rig.clock->advance(10 * PlugSettler::settlingWindowMs);
 }
 
 QStringList logOutputs()
@@ -129,10 +135,12 @@ private Q_SLOTS:
 
         plug(rig, DeviceChange::added);
         QTRY_COMPARE(logOutputs().size(), 2);
-        QCOMPARE(logOutputs().first(), "Play Sound / Triggered by USB connected");
+        QCOMPARE(logOutputs().first(),
+                 "Play Sound / Triggered by USB connected: Gadget 1 (1234:0001)");
         plug(rig, DeviceChange::removed);
         QTRY_COMPARE(logOutputs().size(), 3);
-        QCOMPARE(logOutputs().first(), "Play Sound / Triggered by USB disconnected");
+        QCOMPARE(logOutputs().first(),
+                 "Play Sound / Triggered by USB disconnected: Gadget 2 (1234:0002)");
     }
 
     void disabledSlapOnlyRecordsTheTime()
@@ -164,7 +172,7 @@ private Q_SLOTS:
 
         QSignalSpy dated(&vm, &AppViewModel::lastTriggerDateChanged);
         plug(rig, DeviceChange::removed);
-        QVERIFY(dated.wait(2000));
+        QTRY_COMPARE(dated.size(), 1);
         QVERIFY(LogStore::shared().entries().isEmpty());
         QTest::qWait(20);
         QVERIFY(rig.workspace->journal.isEmpty());
