@@ -56,6 +56,7 @@ Item {
 
     Timer {
         id: previewGate
+        objectName: "previewGate"
         interval: 300
         onTriggered: page.didAppear = true
     }

@@ -6,7 +6,7 @@
 //   with /bin/sh, on the same uevents: from the send to the user's script stamping
 //   CLOCK_MONOTONIC itself.
 // Every uevent is stamped right before its own send() on a socket connected beforehand.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "AppViewModel.h"
 #include "Goal.h"
@@ -40,9 +40,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -77,24 +79,34 @@ void sleepMs(double ms)
     std::this_thread::sleep_for(std::chrono::microseconds(qint64(ms * 1000)));
 }
 
+// Not a number with no samples: a goal then says it was not measured.
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
-        return 0;
+        return std::numeric_limits<double>::quiet_NaN();
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
 struct Figures {
-    double p50 = 0, p99 = 0;
+    double p50 = std::numeric_limits<double>::quiet_NaN(), p99 = p50;
+    int misses = 0; // samples expected and not taken: each counts against a goal
 };
+
+// The larger of two figures, or not a number if either is.
+double worse(double a, double b)
+{
+    return std::isnan(a) || std::isnan(b) ? std::numeric_limits<double>::quiet_NaN()
+                                          : std::max(a, b);
+}
 
 // A part that sees fewer samples than expected fails the run unless they may be missing.
 Figures print(const char *label, const std::vector<double> &us, int expected, bool mayMiss = false)
 {
-    if (!mayMiss && int(us.size()) < expected)
+    const int misses = std::max(0, expected - int(us.size()));
+    if (!mayMiss && misses)
         complete = false;
-    const Figures f{percentile(us, 0.5), percentile(us, 0.99)};
+    const Figures f{percentile(us, 0.5), percentile(us, 0.99), mayMiss ? 0 : misses};
     std::printf("%-52s p50 %8.1f us  p99 %8.1f us  max %8.1f us  (%zu of %d)\n", label, f.p50,
                 f.p99, percentile(us, 1.0), us.size(), expected);
     std::fflush(stdout);
@@ -253,7 +265,7 @@ void usbToExecute(AppViewModel &vm, JumpingClock &clock)
     const Figures removed =
         print("uevent remove -> execute start (playSound probe)", removalUs, usbRemovals);
     printGoal("uevent add -> mapped action's execute start, p99 (device alone in its window)",
-              plugged.p99 / 1000.0, "ms", 1.0);
+              plugged.p99 / 1000.0, "ms", 1.0, plugged.misses);
     // A removal waits one settling window by design (a re-enumeration must not fire).
     std::printf("%-52s p99 %8.1f us\n", "  removal beyond its settling window",
                 removed.p99 - double(PlugSettler::settlingWindowMs) * 1000.0);
@@ -442,6 +454,19 @@ bool sendTo(std::vector<Target *> targets, int samples, bool measure)
     return ok;
 }
 
+// The pipeline that runs the script with the same shell as Joltmate is the measure; a
+// comparison that could not run says so in the goals.
+void scriptGoals(const QString &shell, const Figures &joltmate, const Figures &pipeline)
+{
+    if (shell != QLatin1String("/bin/zsh"))
+        return;
+    const int misses = joltmate.misses + pipeline.misses;
+    printGoal("uevent -> script start, Joltmate / udevadm pipeline with zsh, p50",
+              joltmate.p50 / pipeline.p50, "x", 1.0, misses);
+    printGoal("uevent -> script start, Joltmate / udevadm pipeline with zsh, p99",
+              joltmate.p99 / pipeline.p99, "x", 1.0, misses);
+}
+
 void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString &shell,
                       bool floors)
 {
@@ -504,6 +529,7 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
     if (!pipeline.waitForStarted(5000)) {
         std::printf("udevadm pipeline did not start: %s\n", qPrintable(pipeline.errorString()));
         complete = false;
+        scriptGoals(shell, {}, {});
         return;
     }
     QString theirs;
@@ -529,6 +555,7 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
                     log.readAll().constData());
         stop();
         complete = false;
+        scriptGoals(shell, {}, {});
         return;
     }
 
@@ -543,6 +570,9 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
         ready = sendTo({&diy}, 1, false);
     ready = ready && sendTo({&joltmate}, 5, false);
     executeNs.clear();
+    Figures j, d;
+    if (!ready)
+        j.misses = d.misses = scriptRuns;
     // Alone: each uevent reaches one of the two, taking turns, so both see the same
     // conditions on the machine.
     for (int i = 0; i < scriptRuns && ready; ++i)
@@ -556,17 +586,10 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
         const QByteArray diyLabel = "udevadm | while read " + shell.toUtf8() + " -> script start";
         print("alone:  Joltmate uevent -> execute start", toExecute, scriptRuns);
         print("alone:  Joltmate execute start -> script start", toScript, scriptRuns);
-        const Figures j = print("alone:  Joltmate uevent -> script start", joltmate.us, scriptRuns);
-        const Figures d = print(("alone:  " + diyLabel).constData(), diy.us, scriptRuns);
+        j = print("alone:  Joltmate uevent -> script start", joltmate.us, scriptRuns);
+        d = print(("alone:  " + diyLabel).constData(), diy.us, scriptRuns);
         std::printf("alone:  Joltmate / udevadm pipeline with %s: p50 x%.2f, p99 x%.2f\n",
                     qPrintable(shell), j.p50 / d.p50, j.p99 / d.p99);
-        // The pipeline that runs the script with the same shell as Joltmate is the measure.
-        if (shell == QLatin1String("/bin/zsh")) {
-            printGoal("uevent -> script start, Joltmate / udevadm pipeline with zsh, p50",
-                      j.p50 / d.p50, "x", 1.0);
-            printGoal("uevent -> script start, Joltmate / udevadm pipeline with zsh, p99",
-                      j.p99 / d.p99, "x", 1.0);
-        }
         joltmate.us.clear();
         diy.us.clear();
         if (sendTo({&joltmate, &diy}, scriptRuns, true)) {
@@ -577,6 +600,7 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
                         qPrintable(shell), j2.p50 / d2.p50, j2.p99 / d2.p99);
         }
     }
+    scriptGoals(shell, j, d);
     for (int fd : fds)
         ::close(fd);
     ::close(diy.fd);
@@ -603,7 +627,7 @@ bool addAccelerometer()
 int main(int argc, char **argv)
 {
     // The testbed must exist before any thread starts.
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     // A diagnostic line per event would time the terminal, not the automation
     // (JOLTMATE_BENCH_LOG=1 shows them).
     qunsetenv("QT_LOGGING_RULES");

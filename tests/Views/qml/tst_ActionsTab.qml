@@ -26,6 +26,18 @@ TestCase {
         return page
     }
 
+    // The page with its preview gate held closed: the gate's timer cannot have fired before
+    // the event loop runs, however slow the first render is.
+    function openPageWithGateClosed() {
+        const page = createTemporaryObject(pageComponent, testCase, { viewModel: TestContext.viewModel })
+        const gate = findChild(page, "previewGate")
+        verify(gate && gate.running, "the page arms its preview gate on appearing")
+        gate.stop()
+        waitForRendering(page)
+        verify(!page.didAppear)
+        return page
+    }
+
     function badge(page, card) {
         return findChild(findChild(page, card), "statusBadge")
     }
@@ -44,14 +56,15 @@ TestCase {
     }
 
     function test_aPickLoadsAndPlaysOnceAfterTheGate() {
-        const page = openPage()
+        const page = openPageWithGateClosed()
         const picker = findChild(page, "soundPicker")
         verify(picker.count > 1, "the build's Sounds folder holds several sounds")
-        // Within the first 0.3 s a pick loads but stays silent.
+        // Before the gate opens (the first 0.3 s) a pick loads but stays silent.
         picker.activated(picker.currentIndex === 0 ? 1 : 0)
         compare(TestContext.soundsOpened().length, 2)
         wait(50)
         compare(TestContext.soundPlays(), 0)
+        findChild(page, "previewGate").start()
         tryVerify(() => page.didAppear)
         const other = picker.currentIndex === 0 ? 1 : 0
         picker.activated(other)
