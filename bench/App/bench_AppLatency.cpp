@@ -93,13 +93,6 @@ struct Figures {
     int misses = 0; // samples expected and not taken: each counts against a goal
 };
 
-// The larger of two figures, or not a number if either is.
-double worse(double a, double b)
-{
-    return std::isnan(a) || std::isnan(b) ? std::numeric_limits<double>::quiet_NaN()
-                                          : std::max(a, b);
-}
-
 // A part that sees fewer samples than expected fails the run unless they may be missing.
 Figures print(const char *label, const std::vector<double> &us, int expected, bool mayMiss = false)
 {
