@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Core/ActionDescriptor.h"
 #include "Core/ActionHandler.h"
 #include "Platform/ScriptEngine.h"
 
 #include <QJsonObject>
 
 #include <memory>
+
+class AppConfig;
+struct PlatformServices;
 #include <optional>
 
 // Where the script comes from: a file, or text typed into the settings.
@@ -71,8 +75,23 @@ public:
     explicit AppleScriptAction(std::shared_ptr<ScriptEngine> engine,
                                ScriptLimits limits = defaultLimits(), QObject *parent = nullptr);
 
-    QString name() const override { return QStringLiteral("Run AppleScript"); }
-    ActionType actionType() const override { return ActionType::runAppleScript; }
+    static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
+                                                 AppConfig *config);
+    static bool isConfigured(const AppConfig &config);
+    static constexpr ActionDescriptor descriptor{
+        ActionType::runAppleScript,
+        "AppleScript",
+        "Run AppleScript",
+        "text.page.fill",
+        7,
+        7,
+        "AppleScriptActionCard",
+        &isConfigured,
+        "No AppleScript is configured yet. Set one in the Actions tab.",
+        &create};
+
+    QString name() const override { return QString::fromUtf8(descriptor.logName); }
+    ActionType actionType() const override { return descriptor.type; }
 
     const ScriptLimits &limits() const { return m_limits; }
     const AppleScriptSource &source() const { return m_source; }

@@ -1,7 +1,9 @@
 #include "Actions/ShowDesktopAction.h"
 
+#include "Config/AppConfig.h"
 #include "Platform/Desktop.h"
 #include "Platform/GuidanceTexts.h"
+#include "Platform/PlatformServices.h"
 
 #include <QLoggingCategory>
 
@@ -16,4 +18,10 @@ QCoro::Task<ActionResult> ShowDesktopAction::execute(TriggerEvent)
     if (const std::optional<QString> failure = m_desktop->toggleShowingDesktop())
         qCCritical(lcShowDesktop, GuidanceTexts::showDesktopFailedLog, qUtf8Printable(*failure));
     co_return ActionResult::success();
+}
+
+std::shared_ptr<ActionHandler> ShowDesktopAction::create(const PlatformServices &services,
+                                                         [[maybe_unused]] AppConfig *config)
+{
+    return std::make_shared<ShowDesktopAction>(services.desktop);
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/DeviceRegistry.h"
 #include "Triggers/SettlingClock.h"
+#include "Platform/PlatformServices.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -175,4 +176,19 @@ void USBTrigger::publishSettled(const SettledEvent &event)
     qCInfo(lcUSBTrigger).noquote() << QStringLiteral("USB event: %1").arg(rawValue(event.type));
     publish(TriggerEvent{event.type, QDateTime::currentDateTimeUtc(),
                          USBEventDevices::metadata(event.devices)});
+}
+
+bool USBTrigger::answers(const TriggerConfig &config, TriggerType type)
+{
+    return admits(config.usbEventFilter, type);
+}
+
+std::shared_ptr<TriggerSource> USBTrigger::create(const PlatformServices &services,
+                                                  [[maybe_unused]] AppConfig *config,
+                                                  const TriggerConfig &trigger)
+{
+    auto source =
+        std::make_shared<USBTrigger>(services.deviceRegistry, nullptr, services.settlingClock);
+    source->setEventFilter(trigger.usbEventFilter);
+    return source;
 }

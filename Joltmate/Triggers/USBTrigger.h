@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/TriggerDescriptor.h"
 #include "Core/TriggerSource.h"
 #include "Core/USBDevice.h"
 #include "Core/USBEventFilter.h"
@@ -11,10 +12,12 @@
 #include <functional>
 #include <memory>
 
+class AppConfig;
 class DeviceNotificationPort;
 class DeviceRegistry;
 class SettlingClock;
 struct USBDeviceInfo;
+struct PlatformServices;
 
 // Publishes usbConnect / usbDisconnect when USB devices are plugged in or removed, one
 // event per physical plug or removal (see PlugSettler), naming the devices in its metadata.
@@ -32,6 +35,13 @@ public:
                         std::shared_ptr<SettlingClock> clock = nullptr);
     ~USBTrigger() override;
 
+    static bool answers(const TriggerConfig &config, TriggerType type);
+    static std::shared_ptr<TriggerSource> create(const PlatformServices &services,
+                                                 AppConfig *config, const TriggerConfig &trigger);
+    static constexpr TriggerDescriptor descriptor{
+        "usb",    "USB",  "cable.connector", "UsbTriggerCard", ActionType::playSound, true,
+        &answers, &create};
+
     QString id() const override { return QStringLiteral("usbMonitor"); }
     QString name() const override { return QStringLiteral("USB Monitor"); }
     void start() override;
@@ -46,7 +56,7 @@ public:
     void setRuleMatcher(RuleMatcher matcher);
 
     // Which facility is watched, or why watching failed.
-    QString statusDescription() const { return m_statusDescription; }
+    QString statusDescription() const override { return m_statusDescription; }
 
     // The identity a registry record gives, with its display name.
     static USBDevice deviceOf(const USBDeviceInfo &info);

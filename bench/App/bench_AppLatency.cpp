@@ -202,7 +202,8 @@ QString writeScript(const QDir &dir, const QString &name, const QString &stamps)
 void usbToExecute(AppViewModel &vm, JumpingClock &clock)
 {
     TriggerSettings settings = vm.triggerSettings();
-    settings.usb = TriggerConfig{true, ActionType::playSound, USBEventFilter::both};
+    settings = settings.with(QStringLiteral("usb"),
+                             TriggerConfig{true, ActionType::playSound, USBEventFilter::both});
     vm.setTriggerSettings(settings);
 
     const auto sound = vm.actionEngine()->handlers().value(ActionType::playSound);
@@ -477,7 +478,8 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
     }
 
     TriggerSettings settings = vm.triggerSettings();
-    settings.usb = TriggerConfig{true, ActionType::runShellScript, USBEventFilter::both};
+    settings = settings.with(QStringLiteral("usb"),
+                             TriggerConfig{true, ActionType::runShellScript, USBEventFilter::both});
     vm.setTriggerSettings(settings);
     vm.setShellScriptPath(joltmateScript);
     // Splits Joltmate's time at the run's start; the real action then starts the script.

@@ -2,6 +2,7 @@
 #include "support/Testbed.h"
 
 #include "Config/AppConfig.h"
+#include "Platform/Linux/IioAccelerometer.h"
 #include "Platform/Linux/LinuxAccelerometer.h"
 #include "Platform/NotificationHub.h"
 #include "Platform/Platform.h"
@@ -671,21 +672,21 @@ private Q_SLOTS:
         const QByteArray flat[3] = {"0", "0", "8192"};
         const QByteArray lidOpen[3] = {"-42", "-7698", "2801"};
         const double crosEcG = 8192 * 0.001197100 / 9.80665;
-        const QByteArray crosEcRate =
-            ": short slaps may be missed (it can be set faster: echo 100 | sudo tee /sys";
+        // The warning first, where the trigger card's one line shows it.
+        const QByteArray slow = "iio, the sensor updates at ";
         QTest::newRow("Chromebook, cros-ec base and lid (label, plain scale)")
             << crosEcAccel(0, 100, "lid", lidOpen) + crosEcAccel(1, 101, "base", flat) +
                    crosEcLidAngle(102)
             << QByteArray() << false << int(S::opened)
-            << "iio (/sys" + crosEc(1) +
+            << slow + "12.5 Hz: short slaps may be missed (/sys" + crosEc(1) +
                    "/iio:device101, the base sensor of 2 accelerometers, polling at 12.5 Hz, as "
-                   "often as the sensor updates" +
-                   crosEcRate + crosEc(1) + "/iio:device101/sampling_frequency))"
+                   "often as the sensor updates; it can be set faster: echo 100 | sudo tee /sys" +
+                   crosEc(1) + "/iio:device101/sampling_frequency)"
             << QByteArray() << QList<double>{0.0, 0.0, crosEcG};
         QTest::newRow("Chromebook before Linux 6.0 (location attribute)")
             << crosEcAccel(2, 103, "lid", lidOpen, true) + crosEcAccel(3, 104, "base", flat, true)
             << QByteArray() << false << int(S::opened)
-            << "iio (/sys" + crosEc(3) +
+            << slow + "12.5 Hz: short slaps may be missed (/sys" + crosEc(3) +
                    "/iio:device104, the base sensor of 2 accelerometers, polling at 12.5 Hz"
             << QByteArray() << QList<double>{0.0, 0.0, crosEcG};
         // The writable attributes of a testbed let the buffer be set up as root would. A
@@ -709,20 +710,19 @@ private Q_SLOTS:
             << ishHubDevices(11) + hidSensorAccel(ishHub(11), 5, 111, "0.098066500", "le:s16/32>>0",
                                                   "10.000000", restHidCoarse)
             << QByteArray() << false << int(S::opened)
-            << "iio (/sys" + ishHub(11) +
-                   "/HID-SENSOR-200073.5.auto/iio:device111, buffered, the sensor updates at 10 "
-                   "Hz: short slaps may be missed (it can be set faster: echo 100 | sudo tee /sys" +
+            << slow + "10 Hz: short slaps may be missed (/sys" + ishHub(11) +
+                   "/HID-SENSOR-200073.5.auto/iio:device111, buffered; it can be set faster: echo "
+                   "100 | sudo tee /sys" +
                    ishHub(11) +
-                   "/HID-SENSOR-200073.5.auto/iio:device111/in_accel_sampling_frequency))"
+                   "/HID-SENSOR-200073.5.auto/iio:device111/in_accel_sampling_frequency)"
             << hid16(0, 0) + hid16(0, -100) + hid16(-100, 0) + le(0, 4) + le(12345678, 8)
             << QList<double>{0.0, 0.0, -1.0};
         QTest::newRow("AMD Sensor Fusion Hub (HID bus 0020)")
             << amdSfhHubDevices(12) + hidSensorAccel(amdSfhHub(12), 1, 112, "0.098066500",
                                                      "le:s32/32>>0", "12.500000", restHidCoarse)
             << QByteArray() << false << int(S::opened)
-            << "iio (/sys" + amdSfhHub(12) +
-                   "/HID-SENSOR-200073.1.auto/iio:device112, buffered, the sensor updates at "
-                   "12.5 Hz: short slaps"
+            << slow + "12.5 Hz: short slaps may be missed (/sys" + amdSfhHub(12) +
+                   "/HID-SENSOR-200073.1.auto/iio:device112, buffered"
             << le(0, 4) + le(0, 4) + le(quint32(-100), 4) + le(0, 4) + le(12345678, 8)
             << QList<double>{0.0, 0.0, -1.0};
         // Gyroscope before accelerometer in the record, then the timestamp at 16.
@@ -760,6 +760,13 @@ private Q_SLOTS:
             << QByteArray() << false << int(S::opened)
             << "iio (/sys" + bosc0200(8) + "/iio:device86, polling at 100 Hz)" << QByteArray()
             << QList<double>{restG, restG, 0.0};
+        QTest::newRow("faster than the poll, polled at 100 Hz")
+            << with(iio(bosc0200(10), 88, "bmc150_accel", rest, bmc150Scale),
+                    "A: sampling_frequency=100.000000", "A: in_accel_sampling_frequency=250.000000")
+            << QByteArray() << false << int(S::opened)
+            << "iio (/sys" + bosc0200(10) +
+                   "/iio:device88, polling at 100 Hz; the sensor updates at 250 Hz)"
+            << QByteArray() << QList<double>{0.0, 0.0, restG};
         QTest::newRow("no scale at all refused")
             << with(iio(bosc0200(9), 87, "bmc150_accel", rest, bmc150Scale),
                     "A: in_accel_scale=0.009582\n", "")
@@ -813,7 +820,8 @@ private Q_SLOTS:
         QCOMPARE(opened.deviceCount, 1);
 
         // An IIO device is named by its folder, then how it is read.
-        const QString sysPath = QString(description).section(' ', 1).section(',', 0, 0).mid(1);
+        const QString sysPath =
+            QString(description).mid(description.indexOf("(/sys") + 1).section(',', 0, 0);
         {
             Reader reader(device);
             if (!events.isEmpty()) {
@@ -857,6 +865,54 @@ private Q_SLOTS:
         QFile enabledAxis("/sys" + bosc0200(9) + "/iio:device79/scan_elements/in_accel_x_en");
         QVERIFY(enabledAxis.open(QIODevice::ReadOnly));
         QCOMPARE(enabledAxis.readAll().trimmed(), "0");
+    }
+
+    void scanElementTypes_data()
+    {
+        // As iio_show_fixed_type() (drivers/iio/industrialio-buffer.c) prints them.
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("storageBytes");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::newRow("bmi160 / cros-ec")
+            << QByteArray("le:s16/16>>0") << true << 2 << 16 << 0 << 1 << false;
+        QTest::newRow("hid-sensor 16-bit field")
+            << QByteArray("le:s16/32>>0") << true << 4 << 16 << 0 << 1 << false;
+        QTest::newRow("st_accel 12-bit")
+            << QByteArray("be:s12/16>>4") << true << 2 << 12 << 4 << 1 << true;
+        QTest::newRow("quaternion, repeated")
+            << QByteArray("le:s32/32X4>>0") << true << 4 << 32 << 0 << 4 << false;
+        QTest::newRow("timestamp")
+            << QByteArray("le:s64/64>>0") << true << 8 << 64 << 0 << 1 << false;
+        QTest::newRow("more bits than storage")
+            << QByteArray("le:s17/16>>0") << false << 0 << 0 << 0 << 0 << false;
+        QTest::newRow("odd storage")
+            << QByteArray("le:s12/12>>0") << false << 0 << 0 << 0 << 0 << false;
+        QTest::newRow("unknown endianness")
+            << QByteArray("xe:s16/16>>0") << false << 0 << 0 << 0 << 0 << false;
+        QTest::newRow("truncated") << QByteArray("le:s16/16") << false << 0 << 0 << 0 << 0 << false;
+    }
+    void scanElementTypes()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(bool, valid);
+        IioAccelerometer::ScanChannel c;
+        QCOMPARE(IioAccelerometer::parseScanType(type, &c), valid);
+        if (!valid)
+            return;
+        QFETCH(int, storageBytes);
+        QFETCH(int, bits);
+        QFETCH(int, shift);
+        QFETCH(int, repeat);
+        QFETCH(bool, bigEndian);
+        QCOMPARE(c.storageBytes, storageBytes);
+        QCOMPARE(c.bits, bits);
+        QCOMPARE(c.shift, shift);
+        QCOMPARE(c.repeat, repeat);
+        QCOMPARE(c.bigEndian, bigEndian);
     }
 
     void iioPollsNoFasterThanTheSensorUpdates()

@@ -368,35 +368,40 @@ QString IioAccelerometer::description() const
                          : d.location == Location::display ? QStringLiteral("the display sensor")
                                                            : QStringLiteral("the first"))
                     .arg(m_candidates);
-    return QStringLiteral("iio (%1, %2%3)").arg(d.sysPath, which, rateDescription(d, m_pollMs));
+    const QString how = d.sysPath + QStringLiteral(", ") + which + modeDescription(d, m_pollMs);
+    if (!(d.rateHz > 0 && d.rateHz < slowRateHz))
+        return QStringLiteral("iio (%1)").arg(how);
+    // Raising the rate is left to the administrator: a faster cros-ec sensor wakes the
+    // processor for its samples even while nobody reads them, a faster hid-sensor costs power
+    // whenever iio-sensor-proxy reads it for screen rotation.
+    QString raise;
+    const double target = d.maxRateHz > 0 ? std::min(100.0, d.maxRateHz) : 100.0;
+    if (target > d.rateHz)
+        raise = QStringLiteral("; it can be set faster: echo %1 | sudo tee %2")
+                    .arg(hertz(target), QString::fromLocal8Bit(d.rateFile));
+    // The warning comes first: the trigger card shows one line of this.
+    return QStringLiteral("iio, the sensor updates at %1 Hz: short slaps may be missed (%2%3)")
+        .arg(hertz(d.rateHz), how, raise);
 }
 
-QString IioAccelerometer::rateDescription(const Device &d, int pollMs)
+QString IioAccelerometer::modeDescription(const Device &d, int pollMs)
 {
     const bool known = d.rateHz > 0;
-    const bool slow = known && d.rateHz < slowRateHz;
     QString text;
     if (d.buffered)
-        text = known ? QStringLiteral("buffered, the sensor updates at %1 Hz").arg(hertz(d.rateHz))
-                     : QStringLiteral("buffered");
+        text = known && d.rateHz >= slowRateHz
+                   ? QStringLiteral("buffered, the sensor updates at %1 Hz").arg(hertz(d.rateHz))
+                   : QStringLiteral("buffered");
     else if (known && d.rateHz < 1000.0 / pollIntervalMs)
         text = QStringLiteral("polling at %1 Hz, as often as the sensor updates")
                    .arg(hertz(std::min(d.rateHz, 1000.0 / pollMs)));
+    else if (known && d.rateHz > 1000.0 / pollMs)
+        text = QStringLiteral("polling at %1 Hz; the sensor updates at %2 Hz")
+                   .arg(hertz(1000.0 / pollMs), hertz(d.rateHz));
     else
         text = QStringLiteral("polling at %1 Hz").arg(hertz(1000.0 / pollMs));
-    if (slow) {
-        text += QStringLiteral(": short slaps may be missed");
-        // Raising it is left to the administrator: a faster cros-ec sensor wakes the
-        // processor for its samples even while nobody reads them, a faster hid-sensor costs
-        // power whenever iio-sensor-proxy reads it for screen rotation.
-        const double target = d.maxRateHz > 0 ? std::min(100.0, d.maxRateHz) : 100.0;
-        if (target > d.rateHz)
-            text += QStringLiteral(" (it can be set faster: echo %1 | sudo tee %2)")
-                        .arg(hertz(target), QString::fromLocal8Bit(d.rateFile));
-    }
     if (!d.buffered && d.bufferHeld)
-        text += (slow ? QStringLiteral("; ") : QStringLiteral(": ")) +
-                QStringLiteral("its buffer is in use by another program, such as "
+        text += QStringLiteral(": its buffer is in use by another program, such as "
                                "iio-sensor-proxy");
     return text;
 }

@@ -87,7 +87,8 @@ private:
 
     static bool setUpBuffer(Device &device);
     static bool adoptBuffer(Device &device);
-    static QString rateDescription(const Device &device, int pollMs);
+    // How it is read: buffered or polled, at what rate.
+    static QString modeDescription(const Device &device, int pollMs);
     void readBuffer(int wakeFd, AccelerometerSink &sink);
     void poll(int wakeFd, AccelerometerSink &sink);
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+class AccelerometerDevice;
+class AudioOutput;
+class Desktop;
+class DeviceRegistry;
+class OutputVolume;
+class ScreenCapture;
+class ScriptEngine;
+class SessionLock;
+class SettlingClock;
+class SleepMonitor;
+class Workspace;
+
+// The platform objects the coordinator hands to its sources and handlers.
+struct PlatformServices {
+    std::shared_ptr<AccelerometerDevice> accelerometer;
+    std::shared_ptr<DeviceRegistry> deviceRegistry;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<OutputVolume> outputVolume;
+    std::shared_ptr<ScreenCapture> screenCapture;
+    std::shared_ptr<SessionLock> sessionLock;
+    std::shared_ptr<Desktop> desktop;
+    std::shared_ptr<AudioOutput> audioOutput;
+    std::shared_ptr<ScriptEngine> scriptEngine;
+    std::shared_ptr<SleepMonitor> sleepMonitor;
+    // Times the USB watcher's settling; none = real time.
+    std::shared_ptr<SettlingClock> settlingClock = nullptr;
+
+    // The real facilities of this system.
+    static PlatformServices system();
+};

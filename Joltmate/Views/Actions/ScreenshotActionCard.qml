@@ -1,0 +1,11 @@
+import QtQuick
+import Joltmate.Views
+
+// The screenshot action needs no settings: what it does.
+ActionInfoCard {
+    required property QtObject viewModel
+    title: "Capture Screenshot"
+    symbol: "camera.fill"
+    description: "Saves a screenshot of every display to your Desktop. Requires Screen Recording permission."
+    status: "No setup required"
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Joltmate.Views
+
+// The script file the shell script action runs.
+SettingsCard {
+    id: card
+    objectName: "shellScriptCard"
+    title: "Shell Script"
+    subtitle: "Run a local executable script on trigger."
+
+    required property QtObject viewModel
+    readonly property QtObject config: viewModel.config
+
+    // The file panel's confirmed choice.
+    function shellScriptChosen(path) {
+        viewModel.setShellScriptPath(path)
+    }
+
+    FileDialog {
+        id: shellScriptDialog
+        title: "Choose Shell Script"
+        nameFilters: ["All files (*)"]
+        onAccepted: card.shellScriptChosen(ViewText.localPath(selectedFile))
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        StatusBadge { configured: card.config.shellScriptPath.length > 0 }
+        Item { Layout.fillWidth: true }
+    }
+    FileSelectionRow {
+        objectName: "shellScriptRow"
+        placeholder: "No file selected"
+        value: card.config.shellScriptPath
+        onActivated: shellScriptDialog.open()
+    }
+    WarningLine { text: "Script must include execute permission, such as chmod +x." }
+}
