@@ -82,9 +82,12 @@ std::vector<SettledEvent> PlugSettler::expire(qint64 nowMs)
     // Each due item in the order it fell due.
     std::vector<std::pair<qint64, SettledEvent>> due;
     if (const auto at = plugInDeadline(); at && nowMs >= *at) {
-        if (!m_plugIn.handedOn && !m_plugIn.devices.isEmpty()) {
-            due.push_back({*at, {TriggerType::usbConnect, m_plugIn.devices}});
-            m_plugIn.handedOn = true;
+        // A plug of hubs alone is handed on without devices once it is over: only someone
+        // waiting for a plug wants to hear of it.
+        if (!m_plugIn.handedOn) {
+            if (!m_plugIn.devices.isEmpty() || nowMs >= m_plugIn.lastAt + m_window)
+                due.push_back({*at, {TriggerType::usbConnect, m_plugIn.devices}});
+            m_plugIn.handedOn = !m_plugIn.devices.isEmpty();
         }
         // Quiet for a window: the plug is over. Otherwise it was handed on at its longest
         // and goes on merging what still comes.

@@ -24,7 +24,8 @@ struct SettledEvent {
 // spread over a second or more, and a device that re-enumerates (a boot loader handing over
 // to its firmware, a modem switching mode) goes and comes back on the same port.
 //
-// - Hubs never make an event by themselves.
+// - Hubs never make an event by themselves: a plug of hubs alone is handed on without
+//   devices, once over, for whoever waits for a plug (the capture of a new rule's device).
 // - Plug-ins: a device that arrives alone is handed on at once. Uevents that follow within
 //   the window of the previous one belong to the same plug and are merged into it; only a
 //   device a rule asks for is still handed on, as its own event. A plug that starts with a

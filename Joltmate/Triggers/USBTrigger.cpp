@@ -1,8 +1,8 @@
 #include "Triggers/USBTrigger.h"
 
 #include "Platform/DeviceRegistry.h"
-#include "Triggers/SettlingClock.h"
 #include "Platform/PlatformServices.h"
+#include "Triggers/SettlingClock.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -106,6 +106,7 @@ void USBTrigger::stop()
     m_settler.reset();
     m_clock->cancel();
     m_attached.clear();
+    m_capturing = false;
     setActive(false);
     m_statusDescription = QStringLiteral("Not watching USB devices: stopped.");
     qCInfo(lcUSBTrigger) << "USBTrigger stopped.";
@@ -171,6 +172,13 @@ bool USBTrigger::matchesRule(const SettledEvent &event) const
 
 void USBTrigger::publishSettled(const SettledEvent &event)
 {
+    if (m_capturing && event.type == TriggerType::usbConnect) {
+        m_capturing = false;
+        Q_EMIT captured(event.devices);
+        return;
+    }
+    if (event.devices.isEmpty())
+        return;
     if (!admits(m_eventFilter, event.type) && !matchesRule(event))
         return;
     qCInfo(lcUSBTrigger).noquote() << QStringLiteral("USB event: %1").arg(rawValue(event.type));

@@ -55,6 +55,12 @@ public:
     // whatever the filter, and never merged away.
     void setRuleMatcher(RuleMatcher matcher);
 
+    // The next plug-in goes to captured() instead of being published (a new rule's device);
+    // a plug of hubs alone ends the capture with no devices.
+    void captureNextPlug() { m_capturing = true; }
+    void cancelCapture() { m_capturing = false; }
+    bool isCapturing() const { return m_capturing; }
+
     // Which facility is watched, or why watching failed.
     QString statusDescription() const override { return m_statusDescription; }
 
@@ -63,6 +69,7 @@ public:
 
 Q_SIGNALS:
     void eventFilterChanged(USBEventFilter filter);
+    void captured(const QList<USBDevice> &devices);
 
 private:
     void handleNotification();
@@ -78,6 +85,7 @@ private:
     QString m_statusDescription;
     PlugSettler m_settler;
     RuleMatcher m_ruleMatcher;
+    bool m_capturing = false;
     // Identities recorded at their plug-in (or at start), by registry path: a removal's
     // uevent carries little.
     QHash<QString, USBDevice> m_attached;
