@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench package screenshots check-sanitizers format format-check clean
+.PHONY: all deps build run test lint bench package screenshots check-sanitizers format format-check clean
 
 all: build
 
@@ -23,6 +23,12 @@ test:
 	scripts/install-deps test
 	$(MAKE) build
 	scripts/run-tests $(BUILD) $(JOBS) $(ARGS)
+
+# qmllint over the views' module (Joltmate.Views); any warning fails.
+lint:
+	scripts/install-deps lint
+	$(MAKE) build
+	cmake --build $(BUILD) --target joltmate_views_qmllint
 
 # A .deb in $(BUILD)/ (CPack).
 package:

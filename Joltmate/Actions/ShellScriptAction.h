@@ -46,9 +46,9 @@ public:
     static constexpr int maxConcurrentRuns = 4;
 
     // After the timeout a still-running script and what it started get a termination
-    // request. Without a launcher, the platform's.
-    explicit ShellScriptAction(std::chrono::milliseconds timeout = defaultTimeout,
-                               std::shared_ptr<ProcessLauncher> launcher = nullptr,
+    // request.
+    explicit ShellScriptAction(std::shared_ptr<ProcessLauncher> launcher,
+                               std::chrono::milliseconds timeout = defaultTimeout,
                                QObject *parent = nullptr);
 
     static std::shared_ptr<ActionHandler> create(const PlatformServices &services,

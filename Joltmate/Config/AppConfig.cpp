@@ -2,7 +2,6 @@
 
 #include "Platform/LoginItem.h"
 #include "Platform/Paths.h"
-#include "Platform/Platform.h"
 
 #include <QLoggingCategory>
 
@@ -48,7 +47,7 @@ QString readString(const QSettings &settings, const char *key)
 
 } // namespace
 
-AppConfig::AppConfig(QObject *parent)
+AppConfig::AppConfig(std::shared_ptr<LoginItem> loginItem, QObject *parent)
     : QObject(parent),
       m_settings(std::make_unique<QSettings>(Paths::settingsFile(), QSettings::NativeFormat)),
       m_sensitivity(readMeasure(*m_settings, "sensitivity", defaultSensitivity)),
@@ -62,9 +61,10 @@ AppConfig::AppConfig(QObject *parent)
           readBool(*m_settings, "appleScriptSourceIsFile", defaultAppleScriptSourceIsFile)),
       m_openAppPath(readString(*m_settings, "openAppPath")),
       m_openAppBundleID(readString(*m_settings, "openAppBundleID")),
-      m_loginItem(Platform::createLoginItem()), m_startAtLogin(m_loginItem->isEnabled())
+      m_loginItem(std::move(loginItem)), m_startAtLogin(m_loginItem && m_loginItem->isEnabled())
 {
-    connect(m_loginItem.get(), &LoginItem::changed, this, &AppConfig::refreshStartAtLogin);
+    if (m_loginItem)
+        connect(m_loginItem.get(), &LoginItem::changed, this, &AppConfig::refreshStartAtLogin);
 }
 
 AppConfig::~AppConfig() = default;
@@ -136,6 +136,11 @@ void AppConfig::setOpenAppBundleID(const QString &value)
 
 void AppConfig::setStartAtLogin(bool value)
 {
+    if (!m_loginItem) {
+        qCWarning(lcAppConfig) << "Start at login: this system offers no autostart";
+        Q_EMIT startAtLoginChanged();
+        return;
+    }
     if (const std::optional<QString> error = m_loginItem->setEnabled(value)) {
         qCWarning(lcAppConfig).noquote() << "Start at login:" << *error;
         m_startAtLogin = m_loginItem->isEnabled();
@@ -147,7 +152,7 @@ void AppConfig::setStartAtLogin(bool value)
 
 void AppConfig::refreshStartAtLogin()
 {
-    const bool enabled = m_loginItem->isEnabled();
+    const bool enabled = m_loginItem && m_loginItem->isEnabled();
     if (enabled == m_startAtLogin)
         return;
     m_startAtLogin = enabled;

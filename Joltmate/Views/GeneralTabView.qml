@@ -7,8 +7,8 @@ import Joltmate.Views
 ColumnLayout {
     id: page
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
 
     spacing: 16
 

@@ -9,7 +9,7 @@ import Joltmate.Views
 Item {
     id: page
 
-    required property QtObject logStore
+    required property LogStore logStore
     readonly property alias entryCount: entries.count
     readonly property alias exportDialog: exportDialog
 

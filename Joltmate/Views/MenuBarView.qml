@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Joltmate.Views
@@ -7,13 +8,13 @@ import Joltmate.Views
 Rectangle {
     id: panel
 
-    required property QtObject viewModel
-    required property QtObject updaterController
+    required property AppViewModel viewModel
+    required property Updater updaterController
     // The window system's actions: open settings, dismiss, quit.
     required property TrayPanel host
 
-    readonly property QtObject config: viewModel.config
-    readonly property var triggers: viewModel.triggerSettings
+    readonly property AppConfig config: viewModel.config
+    readonly property triggerSettings triggers: viewModel.triggerSettings
 
     // The panel's fixed width; its height follows the content.
     width: 340

@@ -6,8 +6,8 @@ import Joltmate.Views
 RowLayout {
     id: header
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
     // Redrawn every few seconds so "min ago" keeps counting while the window stays open.
     property date now: new Date()
 

@@ -11,8 +11,8 @@ SettingsCard {
     title: "AppleScript"
     subtitle: "Run a script file or inline AppleScript text."
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
 
     // The file panel's confirmed choice.
     function appleScriptFileChosen(path) {

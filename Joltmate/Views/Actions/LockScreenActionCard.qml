@@ -3,7 +3,7 @@ import Joltmate.Views
 
 // Locking the screen needs no settings: what it does.
 ActionInfoCard {
-    required property QtObject viewModel
+    required property AppViewModel viewModel
     title: "Lock Screen"
     symbol: "lock.fill"
     description: ViewText.lockScreenDescription

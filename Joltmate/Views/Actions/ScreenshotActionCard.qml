@@ -3,7 +3,7 @@ import Joltmate.Views
 
 // The screenshot action needs no settings: what it does.
 ActionInfoCard {
-    required property QtObject viewModel
+    required property AppViewModel viewModel
     title: "Capture Screenshot"
     symbol: "camera.fill"
     description: "Saves a screenshot of every display to your Desktop. Requires Screen Recording permission."

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Joltmate.Views
@@ -11,8 +10,8 @@ SettingsCard {
     title: "Shell Script"
     subtitle: "Run a local executable script on trigger."
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
 
     // The file panel's confirmed choice.
     function shellScriptChosen(path) {

@@ -3,7 +3,7 @@ import Joltmate.Views
 
 // Show desktop needs no settings: what it does.
 ActionInfoCard {
-    required property QtObject viewModel
+    required property AppViewModel viewModel
     title: "Show Desktop"
     symbol: "rectangle.on.rectangle"
     description: ViewText.showDesktopDescription

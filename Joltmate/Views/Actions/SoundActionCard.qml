@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Joltmate.Views
@@ -14,8 +13,8 @@ SettingsCard {
 
     enum SoundMode { Bundled, CustomFile }
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
     property int soundMode: SoundActionCard.SoundMode.Bundled
     property int selectedBundledSound: -1
     property bool didAppear: false
@@ -88,7 +87,7 @@ SettingsCard {
         }
         PopupPicker {
             objectName: "soundPicker"
-            values: soundMenu.names.map((name, index) => index)
+            values: Array.from({ length: soundMenu.names.length }, (_, index) => index)
             titles: soundMenu.names
             value: card.selectedBundledSound
             onPicked: index => card.selectedBundledSound = index
