@@ -3,9 +3,7 @@
 
 #include "support/LogCapture.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -109,11 +107,13 @@ private Q_SLOTS:
         QFETCH(double, sensitivity);
         QFETCH(double, cooldown);
         QFETCH(int, warnings);
-        QDir().mkpath(QFileInfo(Paths::settingsFile()).absolutePath());
-        QFile file(Paths::settingsFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[General]\nsensitivity=" + written + "\nslapCooldown=" + written + "\n");
-        file.close();
+        {
+            // As text, as a hand edit leaves it; through QSettings, whose cache would miss a
+            // same-sized file written within the same second.
+            QSettings other(Paths::settingsFile(), QSettings::NativeFormat);
+            other.setValue(QStringLiteral("sensitivity"), QString::fromLatin1(written));
+            other.setValue(QStringLiteral("slapCooldown"), QString::fromLatin1(written));
+        }
         LogCapture log;
         AppConfig config;
         QCOMPARE(config.sensitivity(), sensitivity);
