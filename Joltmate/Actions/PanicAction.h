@@ -25,9 +25,16 @@ public:
     QString id() const override { return QStringLiteral("panic"); }
     static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
                                                  AppConfig *config);
-    static constexpr ActionDescriptor descriptor{
-        ActionType::panic, "Panic Mode", "Panic Mode", "eye.slash.fill", 0, 1,
-        "PanicActionCard", nullptr,      nullptr,      &create};
+    static constexpr ActionDescriptor descriptor{ActionType::panic,
+                                                 QT_TRANSLATE_NOOP("ActionCatalog", "Panic Mode"),
+                                                 "Panic Mode",
+                                                 "eye.slash.fill",
+                                                 0,
+                                                 1,
+                                                 "PanicActionCard",
+                                                 nullptr,
+                                                 nullptr,
+                                                 &create};
 
     QString name() const override { return QString::fromUtf8(descriptor.logName); }
     ActionType actionType() const override { return descriptor.type; }
