@@ -63,9 +63,14 @@ public:
     static bool answers(const TriggerConfig &config, TriggerType type);
     static std::shared_ptr<TriggerSource> create(const PlatformServices &services,
                                                  AppConfig *config, const TriggerConfig &trigger);
-    static constexpr TriggerDescriptor descriptor{
-        "slap",   "Slap", "hand.raised.fill", "SlapTriggerCard", ActionType::panic, true,
-        &answers, &create};
+    static constexpr TriggerDescriptor descriptor{"slap",
+                                                  QT_TRANSLATE_NOOP("TriggerCatalog", "Slap"),
+                                                  "hand.raised.fill",
+                                                  "SlapTriggerCard",
+                                                  ActionType::panic,
+                                                  true,
+                                                  &answers,
+                                                  &create};
 
     QString id() const override { return QStringLiteral("motionSensor"); }
     QString name() const override { return QStringLiteral("Slap Detector"); }

@@ -56,7 +56,7 @@ Rectangle {
                     id: status
                     objectName: "statusText"
                     anchors.centerIn: parent
-                    text: row.isError ? "Error" : "OK"
+                    text: row.isError ? qsTr("Error") : qsTr("OK")
                     font: Theme.caption2
                     color: row.isError ? JoltPalette.dangerText : JoltPalette.successText
                 }

@@ -47,14 +47,15 @@ QString TrayPanel::slapSourceNote() const
         return {};
     switch (m_permissions->accelerometerAccess()) {
     case AccelerometerDevice::Access::denied:
-        return QStringLiteral("accelerometer not readable");
+        //: Shown after the slap trigger's name in the tray panel.
+        return tr("accelerometer not readable");
     case AccelerometerDevice::Access::granted:
         // Readable, or none to read: the source did not start for want of one.
-        return QStringLiteral("no accelerometer");
+        return tr("no accelerometer");
     case AccelerometerDevice::Access::unknown:
         break;
     }
-    return QStringLiteral("accelerometer unavailable");
+    return tr("accelerometer unavailable");
 }
 
 QString TrayPanel::sourceNote(const QString &kind) const
