@@ -246,6 +246,23 @@ private Q_SLOTS:
         QCOMPARE(SwayClients::focusedView(), only("jm.theta").id);
     }
 
+    // A desktop file without StartupWMClass for a program the user also keeps in the
+    // scratchpad (Exec=foot -T Notes beside a stashed foot): the stashed view is not the
+    // application, so it stays where it is and the entry launches.
+    void openAppLeavesTheUsersScratchpadAlone()
+    {
+        SwayClients sway;
+        sway.start("jm.stashed");
+        QVERIFY(SwayClients::run("[app_id=jm.stashed] move scratchpad"));
+        OpenAppAction action(std::make_shared<SwayWorkspace>(connectToSway()));
+        action.setAppPath(desktopFile("Notes", "jm.notes"));
+        QVERIFY(run(action).succeeded());
+        QVERIFY(sway.waitForViews("jm.notes", 1));
+        QCOMPARE(only("jm.stashed").workspace, QStringLiteral("__i3_scratch"));
+        ::kill(pid_t(only("jm.notes").pid), SIGTERM);
+        QVERIFY(sway.waitForViews("jm.notes", 0));
+    }
+
     void openAppLaunchesAMissingClient()
     {
         SwayClients sway;

@@ -148,8 +148,11 @@ QString exePathOf(uint32_t pid)
 
 // Whether a view belongs to the application a launch would start: StartupWMClass names the
 // app_id (or an Xwayland view's class or instance); else the desktop-file id or the
-// executable's name, case-insensitively; else the same executable.
-bool isSameApplication(const View &v, const ApplicationLaunch &launch)
+// executable's name, case-insensitively; else the same executable. A view the user keeps in
+// the scratchpad counts only by its id: the same program (a terminal the user stashed) is
+// not the application the desktop file launches (`Exec=foot -T Notes`).
+bool isSameApplication(const View &v, const ApplicationLaunch &launch,
+                       const SwayWorkspace::HiddenViews &hiddenByUs)
 {
     if (!launch.startupWMClass.isEmpty())
         return v.appId == launch.startupWMClass ||
@@ -158,6 +161,8 @@ bool isSameApplication(const View &v, const ApplicationLaunch &launch)
         if (v.appId.compare(hint, Qt::CaseInsensitive) == 0 ||
             (v.xwayland && v.instance.compare(hint, Qt::CaseInsensitive) == 0))
             return true;
+    if (v.inScratchpad && !hiddenByUs.contains(v.id))
+        return false;
     return !launch.programPath.isEmpty() && exePathOf(v.pid) == launch.programPath;
 }
 
@@ -275,9 +280,9 @@ QCoro::Task<OpenApplicationResult> SwayWorkspace::openApplication(QString path)
         auto *app = static_cast<SwayApplication *>(candidate.get());
         if (app->ownsProcess(uint32_t(getpid())))
             continue;
-        const bool same =
-            std::any_of(app->views.begin(), app->views.end(),
-                        [&launch](const View &v) { return isSameApplication(v, *launch); });
+        const bool same = std::any_of(app->views.begin(), app->views.end(), [&](const View &v) {
+            return isSameApplication(v, *launch, *m_hiddenByUs);
+        });
         if (same) {
             app->unhide();
             if (!app->activate())
