@@ -157,6 +157,26 @@ void JoltmateApp::openSettings()
     QTimer::singleShot(observeDelay, m_observer.get(), &SettingsWindowObserver::beginObserving);
 }
 
+// The result's headline in the user's language; the updater's own message, which the journal
+// keeps, is English. A failure's technical reason stays as the updater gives it.
+QString JoltmateApp::updateHeadline(const UpdateCheckResult &result)
+{
+    switch (result.kind) {
+    case UpdateCheckResult::Kind::newerVersion:
+        return tr("Joltmate %1 is available").arg(result.version);
+    case UpdateCheckResult::Kind::upToDate:
+        return tr("Joltmate is up to date");
+    case UpdateCheckResult::Kind::notConfigured:
+        return tr("Joltmate cannot check for updates: no update feed address is configured.");
+    case UpdateCheckResult::Kind::failed:
+        break;
+    }
+    const QString prefix = QStringLiteral("Could not check for updates: ");
+    if (!result.message.startsWith(prefix))
+        return result.message;
+    return tr("Could not check for updates: %1").arg(result.message.mid(prefix.size()));
+}
+
 void JoltmateApp::showUpdateResult(const UpdateCheckResult &result)
 {
     // Automatic checks speak only of a newer version; the log has the rest.
@@ -167,19 +187,19 @@ void JoltmateApp::showUpdateResult(const UpdateCheckResult &result)
     QString text = result.notes;
     if (newer)
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) +
-                QStringLiteral("Click to open its release page.");
+                tr("Click to open its release page.");
     if (m_trayIcon) {
         const auto icon = result.kind == UpdateCheckResult::Kind::failed
                               ? QSystemTrayIcon::Warning
                               : QSystemTrayIcon::Information;
-        m_trayIcon->showMessage(result.message, newer ? text : QString(), icon);
+        m_trayIcon->showMessage(updateHeadline(result), newer ? text : QString(), icon);
         return;
     }
     if (!m_hasDisplay || !newer)
         return;
     // Without a tray a newer version still has to reach the user.
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Joltmate"),
-                                result.message + QStringLiteral("\n") + text,
+                                updateHeadline(result) + QStringLiteral("\n") + text,
                                 QMessageBox::Open | QMessageBox::Close);
     box->setAttribute(Qt::WA_DeleteOnClose);
     const QUrl page = result.releasePage;

@@ -40,6 +40,7 @@ public:
 
 private:
     void showTrayIcon();
+    static QString updateHeadline(const UpdateCheckResult &result);
     void createPanel();
     void showUpdateResult(const UpdateCheckResult &result);
 

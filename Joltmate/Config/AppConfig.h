@@ -40,7 +40,8 @@ public:
     static constexpr double defaultSlapCooldown = 0.5;
     static constexpr bool defaultAppleScriptSourceIsFile = true;
 
-    explicit AppConfig(QObject *parent = nullptr);
+    // Without a login item, "start at login" stays off: there is no facility behind it.
+    explicit AppConfig(std::shared_ptr<LoginItem> loginItem = nullptr, QObject *parent = nullptr);
     ~AppConfig() override;
 
     double sensitivity() const { return m_sensitivity; }

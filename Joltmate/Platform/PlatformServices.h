@@ -6,7 +6,9 @@ class AccelerometerDevice;
 class AudioOutput;
 class Desktop;
 class DeviceRegistry;
+class LoginItem;
 class OutputVolume;
+class ProcessLauncher;
 class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
@@ -25,6 +27,8 @@ struct PlatformServices {
     std::shared_ptr<AudioOutput> audioOutput;
     std::shared_ptr<ScriptEngine> scriptEngine;
     std::shared_ptr<SleepMonitor> sleepMonitor;
+    std::shared_ptr<ProcessLauncher> processLauncher;
+    std::shared_ptr<LoginItem> loginItem;
 
     // The real facilities of this system.
     static PlatformServices system();

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ import Joltmate.Views
 Item {
     id: page
 
-    required property QtObject viewModel
+    required property AppViewModel viewModel
     readonly property int actionCardHeight: Theme.actionCardHeight
 
     // The card of the given objectName ("soundCard"), or null.
@@ -24,7 +25,8 @@ Item {
 
     // Shows the last row of cards (the screenshots look at both ends).
     function scrollToEnd() {
-        scroll.contentItem.contentY = Math.max(0, scroll.contentItem.contentHeight - scroll.height)
+        const bar = scroll.ScrollBar.vertical
+        bar.position = Math.max(0, 1 - bar.size)
     }
 
     ScrollView {

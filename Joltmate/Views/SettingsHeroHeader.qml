@@ -6,8 +6,8 @@ import Joltmate.Views
 RowLayout {
     id: header
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
     // Redrawn every few seconds so "min ago" keeps counting while the window stays open.
     property date now: new Date()
 
@@ -36,11 +36,11 @@ RowLayout {
 
             BrandBadge {
                 objectName: "detectionBadge"
-                text: header.config.detectionEnabled ? "Detection active" : "Detection disabled"
+                text: header.config.detectionEnabled ? qsTr("Detection active") : qsTr("Detection disabled")
                 tone: header.config.detectionEnabled ? BrandBadge.Tone.Success : BrandBadge.Tone.Neutral
             }
             Text {
-                text: "Slap and USB automations are ready."
+                text: qsTr("Slap and USB automations are ready.")
                 font: Theme.styled(Theme.title2, Font.Bold)
                 color: JoltPalette.textPrimary
             }

@@ -8,8 +8,8 @@ import Joltmate.Views
 Window {
     id: window
 
-    required property QtObject viewModel
-    required property QtObject logStore
+    required property AppViewModel viewModel
+    required property LogStore logStore
     property int selectedTab: SettingsTab.Case.General
     // Set by the program entry: false when no tray shows Joltmate's icon.
     property bool hasTray: true
@@ -19,7 +19,7 @@ Window {
         selectedTab = SettingsTab.fromRaw(value)
     }
 
-    title: "Joltmate Settings"
+    title: qsTr("Joltmate Settings")
     width: Theme.windowIdealWidth
     height: Theme.windowIdealHeight
     minimumWidth: Theme.windowMinimumWidth
@@ -57,40 +57,29 @@ Window {
                     objectName: "page"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    sourceComponent: [generalPage, triggersPage, actionsPage, logsPage][window.selectedTab]
+                    readonly property int tab: window.selectedTab
+                    onTabChanged: load()
+                    Component.onCompleted: load()
+                    // A page file per tab, given what it needs as it is created.
+                    function load() {
+                        const files = ["GeneralTabView", "TriggersTabView", "ActionsTabView", "LogsTabView"]
+                        const names = ["generalPage", "triggersPage", "actionsPage", "logsPage"]
+                        const properties = { objectName: names[tab] }
+                        if (tab === SettingsTab.Case.Logs)
+                            properties.logStore = window.logStore
+                        else
+                            properties.viewModel = window.viewModel
+                        setSource(Qt.resolvedUrl(files[tab] + ".qml"), properties)
+                    }
+                    onLoaded: {
+                        const triggers = item as TriggersTabView
+                        if (triggers) {
+                            triggers.selectedTab = Qt.binding(() => window.selectedTab)
+                            triggers.selectedTabWritten.connect(window.selectTabRaw)
+                        }
+                    }
                 }
             }
-        }
-    }
-
-    Component {
-        id: generalPage
-        GeneralTabView {
-            objectName: "generalPage"
-            viewModel: window.viewModel
-        }
-    }
-    Component {
-        id: triggersPage
-        TriggersTabView {
-            objectName: "triggersPage"
-            viewModel: window.viewModel
-            selectedTab: window.selectedTab
-            onSelectedTabWritten: value => window.selectTabRaw(value)
-        }
-    }
-    Component {
-        id: actionsPage
-        ActionsTabView {
-            objectName: "actionsPage"
-            viewModel: window.viewModel
-        }
-    }
-    Component {
-        id: logsPage
-        LogsTabView {
-            objectName: "logsPage"
-            logStore: window.logStore
         }
     }
 }

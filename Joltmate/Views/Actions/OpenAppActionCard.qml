@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Joltmate.Views
@@ -8,11 +7,11 @@ import Joltmate.Views
 SettingsCard {
     id: card
     objectName: "openAppCard"
-    title: "Open App"
-    subtitle: "Launch or focus a selected application."
+    title: qsTr("Open App")
+    subtitle: qsTr("Launch or focus a selected application.")
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
 
     // The file panel's confirmed choice.
     function applicationChosen(path) {
@@ -21,8 +20,8 @@ SettingsCard {
 
     FileDialog {
         id: applicationDialog
-        title: "Choose Application"
-        nameFilters: ["Applications (*.desktop)"]
+        title: qsTr("Choose Application")
+        nameFilters: [qsTr("Applications (*.desktop)")]
         currentFolder: "file:///usr/share/applications"
         onAccepted: card.applicationChosen(ViewText.localPath(selectedFile))
     }
@@ -34,12 +33,12 @@ SettingsCard {
     }
     FileSelectionRow {
         objectName: "appRow"
-        placeholder: "No app selected"
+        placeholder: qsTr("No app selected")
         value: ViewText.applicationNameOf(card.config.openAppPath)
         onActivated: applicationDialog.open()
     }
     Text {
-        text: "Launches the app, or brings it to the front if already running."
+        text: qsTr("Launches the app, or brings it to the front if already running.")
         font: Theme.callout
         color: JoltPalette.textMuted
         Layout.fillWidth: true
