@@ -500,11 +500,11 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <name>PanicBanner</name>
     <message>
         <source>Panic mode is active</source>
-        <translation>Der Panikmodus ist aktiv</translation>
+        <translation>Panikmodus aktiv</translation>
     </message>
     <message>
         <source>Restore Windows</source>
-        <translation>Fenster wiederherstellen</translation>
+        <translation>Wiederherstellen</translation>
     </message>
 </context>
 <context>

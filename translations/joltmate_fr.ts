@@ -500,11 +500,11 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <name>PanicBanner</name>
     <message>
         <source>Panic mode is active</source>
-        <translation>Le mode panique est actif</translation>
+        <translation>Mode panique actif</translation>
     </message>
     <message>
         <source>Restore Windows</source>
-        <translation>Restaurer les fenêtres</translation>
+        <translation>Tout restaurer</translation>
     </message>
 </context>
 <context>
