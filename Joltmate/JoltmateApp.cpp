@@ -83,6 +83,14 @@ void JoltmateApp::start()
         welcomeIfUntrusted();
         return;
     }
+    if (Platform::desktopShowsTrayIcon()) {
+        // GNOME without a tray: Joltmate's Shell extension shows the icon in the top bar
+        // and asks for the panel over the bus (openPanelAt).
+        createPanel();
+        qCInfo(lcJoltmateApp) << "No system tray: GNOME Shell's top bar shows the icon";
+        welcomeIfUntrusted();
+        return;
+    }
     welcomeIfUntrusted();
     // GNOME without its AppIndicator extension, a bare window manager: the settings window
     // is the way in, and launching Joltmate again opens it again.
@@ -93,10 +101,21 @@ void JoltmateApp::start()
     openSettings();
 }
 
-void JoltmateApp::showTrayIcon()
+void JoltmateApp::createPanel()
 {
     m_panel = std::make_unique<TrayPanel>(m_viewModel, m_updater.get(), m_permissions.get());
     connect(m_panel.get(), &TrayPanel::settingsRequested, this, &JoltmateApp::openSettings);
+}
+
+void JoltmateApp::openPanelAt(QPoint point)
+{
+    if (m_panel && !m_trayIcon)
+        m_panel->toggle(QRect(point, QSize(1, 1)));
+}
+
+void JoltmateApp::showTrayIcon()
+{
+    createPanel();
     m_trayIcon = std::make_unique<QSystemTrayIcon>(trayIcon());
     m_trayIcon->setToolTip(QStringLiteral("Joltmate"));
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
@@ -119,8 +138,9 @@ void JoltmateApp::showTrayIcon()
 void JoltmateApp::showWelcomeWindow()
 {
     if (!m_welcome)
-        m_welcome = std::make_unique<WelcomeWindow>(m_permissions.get(),
-                                                    Platform::createAccessGrant(), m_viewModel);
+        m_welcome =
+            std::make_unique<WelcomeWindow>(m_permissions.get(), Platform::createAccessGrant(),
+                                            m_viewModel, Platform::createDesktopIntegration());
     m_welcome->show();
 }
 

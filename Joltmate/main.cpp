@@ -69,6 +69,8 @@ int main(int argc, char *argv[])
         qCInfo(lcApp) << "Open the settings window";
         joltmate.openSettings();
     });
+    QObject::connect(instance.get(), &InstanceGuard::panelRequested, &joltmate,
+                     &JoltmateApp::openPanelAt);
     if (commandLine.openSettings)
         QTimer::singleShot(0, instance.get(), &InstanceGuard::requestOpenSettings);
     const QString status =

@@ -16,6 +16,10 @@ Rectangle {
     property string grantNote: ""
 
     onAccelerometerStateChanged: grantNote = ""
+    // The last attempt to turn on the desktop's integration (GNOME's extension), shown
+    // until trust changes.
+    property string integrationNote: ""
+    onHasAccessibilityChanged: integrationNote = ""
 
     Connections {
         target: view.host
@@ -129,7 +133,10 @@ Rectangle {
                     Text {
                         objectName: "accessibilityStatus"
                         Layout.fillWidth: true
-                        text: view.hasAccessibility ? qsTr("Permission granted") : view.host.missingText
+                        text: view.hasAccessibility ? qsTr("Permission granted")
+                              : view.integrationNote !== "" ? view.integrationNote
+                              : view.host.hasIntegration ? view.host.integrationNeededText
+                              : view.host.missingText
                         font: Theme.callout
                         color: JoltPalette.textMuted
                         wrapMode: Text.WordWrap
@@ -139,9 +146,21 @@ Rectangle {
             // Right under its row: the accelerometer row has a button of its own.
             ProminentButton {
                 objectName: "openSettingsButton"
-                visible: !view.hasAccessibility
+                visible: !view.hasAccessibility && !view.host.hasIntegration
                 text: qsTr("Open Accessibility Settings")
                 onClicked: view.host.openAccessibilitySettings()
+            }
+            // GNOME on Wayland: the extension is turned on from here; trust follows once it
+            // answers (the 2 s check), at once when GNOME already has it.
+            ProminentButton {
+                objectName: "enableIntegrationButton"
+                visible: !view.hasAccessibility && view.host.hasIntegration
+                text: view.host.integrationTitle
+                onClicked: {
+                    view.host.enableIntegration()
+                    view.hasAccessibility = view.host.canControlOtherWindows()
+                    view.integrationNote = view.hasAccessibility ? "" : view.host.integrationOutcome
+                }
             }
             RowLayout {
                 spacing: 12

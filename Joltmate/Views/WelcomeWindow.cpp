@@ -2,6 +2,7 @@
 
 #include "AppViewModel.h"
 #include "Platform/AccessGrant.h"
+#include "Platform/DesktopIntegration.h"
 #include "Platform/GuidanceTexts.h"
 #include "Platform/Paths.h"
 #include "Platform/Permissions.h"
@@ -34,8 +35,10 @@ QCoro::Task<> runGrant(std::shared_ptr<AccessGrant> grant, QPointer<WelcomeWindo
 } // namespace
 
 WelcomeWindow::WelcomeWindow(Permissions *permissions, std::shared_ptr<AccessGrant> grant,
-                             AppViewModel *viewModel, QObject *parent)
-    : QObject(parent), m_permissions(permissions), m_grant(std::move(grant)), m_viewModel(viewModel)
+                             AppViewModel *viewModel,
+                             std::shared_ptr<DesktopIntegration> integration, QObject *parent)
+    : QObject(parent), m_permissions(permissions), m_grant(std::move(grant)),
+      m_viewModel(viewModel), m_integration(std::move(integration))
 {}
 
 WelcomeWindow::~WelcomeWindow() = default;
@@ -181,4 +184,24 @@ void WelcomeWindow::finishGrant(const AccessGrantResult &result)
     if (result.outcome == AccessGrantResult::Outcome::granted && m_viewModel)
         m_viewModel->retrySlapSource();
     Q_EMIT grantChanged();
+}
+
+QString WelcomeWindow::integrationNeededText() const
+{
+    return m_integration ? m_integration->neededText() : QString();
+}
+
+QString WelcomeWindow::integrationTitle() const
+{
+    return m_integration ? m_integration->enableTitle() : QString();
+}
+
+void WelcomeWindow::enableIntegration()
+{
+    if (!m_integration)
+        return;
+    const DesktopIntegration::Outcome outcome = m_integration->enable();
+    m_integrationOutcome = outcome.text;
+    qCInfo(lcWelcome).noquote() << "Desktop integration:" << outcome.text;
+    Q_EMIT integrationChanged();
 }

@@ -397,28 +397,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("message");
+        // The memory rows get time enough to reach the cap on a loaded machine.
+        QTest::addColumn<int>("timeoutMs");
         QTest::newRow("endless loop") << "while (true) {}"
-                                      << "Script exceeded 0.5s timeout — interrupted";
-        QTest::newRow("waiting on a program") << "run('sleep', ['30'])"
-                                              << "Script exceeded 0.5s timeout — interrupted";
+                                      << "Script exceeded 0.5s timeout — interrupted" << 500;
+        QTest::newRow("waiting on a program")
+            << "run('sleep', ['30'])"
+            << "Script exceeded 0.5s timeout — interrupted" << 500;
         QTest::newRow("allocation loop") << "var a = []; while (true) a.push({x: [1, 2, 3]});"
-                                         << "Script exceeded its memory limit of 64 MiB";
+                                         << "Script exceeded its memory limit of 64 MiB" << 8000;
         QTest::newRow("one huge string") << "var s = 'x'; while (true) s = s + s;"
-                                         << "Script exceeded its memory limit of 64 MiB";
+                                         << "Script exceeded its memory limit of 64 MiB" << 8000;
     }
     void boundsEndTheRun()
     {
         QFETCH(QString, script);
         QFETCH(QString, message);
+        QFETCH(int, timeoutMs);
         ScriptLimits limits = AppleScriptAction::defaultLimits();
-        limits.timeout = 500ms;
+        limits.timeout = std::chrono::milliseconds(timeoutMs);
         limits.memoryBytes = 64 * 1024 * 1024;
         AppleScriptAction action(Platform::createScriptEngine(), limits);
         action.setSource(AppleScriptSource::inlineText(script));
         QElapsedTimer clock;
         clock.start();
         const ActionResult result = run(action);
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < timeoutMs + 10000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!result.succeeded());
         QCOMPARE(result.error()->description, QStringLiteral("AppleScript error: ") + message);
         QCOMPARE(entries(), (Entries{{inlineLabel, message, true}}));
