@@ -237,6 +237,29 @@
     </message>
 </context>
 <context>
+    <name>GnomeShellIntegration</name>
+    <message>
+        <source>GNOME lets Joltmate hide and raise other applications&apos; windows only through Joltmate&apos;s GNOME Shell extension.</source>
+        <translation>GNOME erlaubt Joltmate das Ausblenden und Hervorholen der Fenster anderer Anwendungen nur über die GNOME-Shell-Erweiterung von Joltmate.</translation>
+    </message>
+    <message>
+        <source>Enable GNOME Integration</source>
+        <translation>GNOME-Integration aktivieren</translation>
+    </message>
+    <message>
+        <source>GNOME Integration could not be turned on: %1</source>
+        <translation>Die GNOME-Integration konnte nicht eingeschaltet werden: %1</translation>
+    </message>
+    <message>
+        <source>GNOME Integration is on.</source>
+        <translation>Die GNOME-Integration ist eingeschaltet.</translation>
+    </message>
+    <message>
+        <source>Joltmate&apos;s GNOME Shell extension is installed and turned on. GNOME loads a newly installed extension only when you log in: log out and back in to finish.</source>
+        <translation>Die GNOME-Shell-Erweiterung von Joltmate ist installiert und eingeschaltet. GNOME lädt eine neu installierte Erweiterung erst bei der Anmeldung: Melden Sie sich zum Abschluss ab und wieder an.</translation>
+    </message>
+</context>
+<context>
     <name>GuidanceTexts</name>
     <message>
         <source>Grant read access to the accelerometer (install Joltmate&apos;s udev rule, then log in again), then restart.</source>
