@@ -194,7 +194,9 @@ int main(int argc, char *argv[])
     ok = shoot(settings, 0, out + QStringLiteral("/General-no-tray-panic.png")) && ok;
     // Without a tray, a newer version: the notice beside the open settings window.
     UpdateNoticeWindow notice;
-    if (notice.show(QStringLiteral("Joltmate 1.2.0 is available"),
+    // The headline the program gives (JoltmateApp::updateHeadline), in the session's language.
+    if (notice.show(QCoreApplication::translate("JoltmateApp", "Joltmate %1 is available")
+                        .arg(QStringLiteral("1.2.0")),
                     QStringLiteral("Faster slaps, and the log exports say why they fail."),
                     QUrl(QStringLiteral("https://joltmate.example/releases/1.2.0")))) {
         settle(300);
