@@ -9,12 +9,14 @@
 #include "Triggers/FakeDeviceRegistry.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Views/SettingsWindow.h"
+#include "Views/UpdateNoticeWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QThread>
 
@@ -190,5 +192,18 @@ int main(int argc, char *argv[])
     settings.setHasTray(false);
     viewModel.setIsPanicActive(true);
     ok = shoot(settings, 0, out + QStringLiteral("/General-no-tray-panic.png")) && ok;
+    // Without a tray, a newer version: the notice beside the open settings window.
+    UpdateNoticeWindow notice;
+    if (notice.show(QStringLiteral("Joltmate 1.2.0 is available"),
+                    QStringLiteral("Faster slaps, and the log exports say why they fail."),
+                    QUrl(QStringLiteral("https://joltmate.example/releases/1.2.0")))) {
+        settle(300);
+        const QImage image = notice.view()->grabWindow();
+        const QString file = out + QStringLiteral("/Update-notice.png");
+        ok = image.save(file) && ok;
+        std::printf("%s (%dx%d)\n", qPrintable(file), image.width(), image.height());
+    } else {
+        ok = false;
+    }
     return ok ? 0 : 1;
 }
