@@ -3,7 +3,9 @@
 
 #include "support/LogCapture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -107,13 +109,16 @@ private Q_SLOTS:
         QFETCH(double, sensitivity);
         QFETCH(double, cooldown);
         QFETCH(int, warnings);
-        {
-            // As text, as a hand edit leaves it; through QSettings, whose cache would miss a
-            // same-sized file written within the same second.
-            QSettings other(Paths::settingsFile(), QSettings::NativeFormat);
-            other.setValue(QStringLiteral("sensitivity"), QString::fromLatin1(written));
-            other.setValue(QStringLiteral("slapCooldown"), QString::fromLatin1(written));
-        }
+        QDir().mkpath(QFileInfo(Paths::settingsFile()).absolutePath());
+        QFile file(Paths::settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // QSettings keeps a parsed file until its time or size changes: rows written within
+        // the same moment with values of one length ("nan", "inf") would read the last row's.
+        // A line of a length of its own per row makes each file differ in size.
+        static int round = 0;
+        file.write("[General]\nsensitivity=" + written + "\nslapCooldown=" + written +
+                   "\nrow=" + QByteArray(++round, 'x') + "\n");
+        file.close();
         LogCapture log;
         AppConfig config;
         QCOMPARE(config.sensitivity(), sensitivity);
