@@ -9,13 +9,17 @@
 #include "Actions/ShowDesktopAction.h"
 #include "Actions/SoundAction.h"
 #include "Logging/LogStore.h"
+#include "Platform/DesktopNotifier.h"
 #include "Platform/Platform.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/SleepGate.h"
 #include "Triggers/USBTrigger.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcCoordinator, "com.joltmate.AppViewModel")
 
 namespace {
 
@@ -37,11 +41,12 @@ QString triggerText(TriggerType type)
 PlatformServices PlatformServices::system()
 {
     return PlatformServices{
-        Platform::createAccelerometer(), Platform::createDeviceRegistry(),
-        Platform::createWorkspace(),     Platform::createOutputVolume(),
-        Platform::createScreenCapture(), Platform::createSessionLock(),
-        Platform::createDesktop(),       Platform::createAudioOutput(),
-        Platform::createScriptEngine(),  Platform::createSleepMonitor(),
+        Platform::createAccelerometer(),   Platform::createDeviceRegistry(),
+        Platform::createWorkspace(),       Platform::createOutputVolume(),
+        Platform::createScreenCapture(),   Platform::createSessionLock(),
+        Platform::createDesktop(),         Platform::createAudioOutput(),
+        Platform::createScriptEngine(),    Platform::createSleepMonitor(),
+        Platform::createDesktopNotifier(),
     };
 }
 
@@ -60,7 +65,7 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
       m_showDesktopAction(std::make_shared<ShowDesktopAction>(services.desktop))
       // The first load neither notifies nor saves, so a first launch writes no file.
       ,
-      m_triggerSettings(m_configStore.load())
+      m_triggerSettings(m_configStore.load()), m_notifier(services.notifier)
 {
     syncActionsWithConfig();
 
@@ -87,6 +92,9 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
         [gate = m_sleepGate.get()](const TriggerEvent &event) { return gate->admits(event); });
     connect(m_sleepGate.get(), &SleepGate::resumed, m_motionSensor, &MotionSensorTrigger::resettle);
 
+    connect(
+        m_actionEngine.get(), &ActionEngine::runFailed, this,
+        [this](ActionType type, const ActionError &error) { reportFailure(type, error, false); });
     // The panic flag shows what each run left behind.
     connect(m_actionEngine.get(), &ActionEngine::runFinished, this,
             &AppViewModel::refreshPanicState);
@@ -165,17 +173,57 @@ std::optional<ActionType> AppViewModel::resolveAction(const TriggerEvent &event)
     return m_triggerSettings.resolve(event);
 }
 
+QString AppViewModel::logSource(ActionType type, bool tried) const
+{
+    const auto handler = m_actionEngine->handlers().value(type);
+    const QString name = handler ? handler->name() : rawValue(type);
+    return tried ? tr("%1 (tried)").arg(name) : name;
+}
+
+namespace {
+
+QCoro::Task<> notifyFailure(std::shared_ptr<DesktopNotifier> notifier, QString summary,
+                            QString body)
+{
+    if (const std::optional<QString> error = co_await notifier->notify(summary, body))
+        qCWarning(lcCoordinator, "Cannot show the failure as a notification: %s",
+                  qUtf8Printable(*error));
+}
+
+} // namespace
+
+void AppViewModel::reportFailure(ActionType type, const ActionError &error, bool tried)
+{
+    const QString text = error.description.isEmpty() ? error.text : error.description;
+    if (!error.recorded)
+        LogStore::shared().append(LogEntry::make(logSource(type, tried), QString(), text, true));
+    // A try shows its outcome beside its button; only unattended runs need the desktop.
+    if (tried || !m_notifier || !m_config->notifyOnFailure())
+        return;
+    const auto handler = m_actionEngine->handlers().value(type);
+    const QString name = handler ? handler->name() : rawValue(type);
+    notifyFailure(m_notifier, tr("Joltmate: %1 failed").arg(name), text);
+}
+
 namespace {
 
 QCoro::Task<> runTried(std::shared_ptr<ActionHandler> handler, TriggerEvent event,
                        QPointer<AppViewModel> coordinator)
 {
-    // Errors of a tried action are dropped: no output line, no log entry.
-    [[maybe_unused]] const ActionResult result = co_await handler->execute(event);
-    if (coordinator) {
-        coordinator->setIsPanicActive(coordinator->panicAction()->isPanicActive());
-        Q_EMIT coordinator->tryActionFinished(handler->actionType());
-    }
+    // Logged like a trigger's run, under a source that says it was a try.
+    const ActionResult result = co_await handler->execute(event);
+    if (!coordinator)
+        co_return;
+    const ActionType type = handler->actionType();
+    if (const auto &error = result.error())
+        coordinator->reportFailure(type, *error, true);
+    coordinator->setIsPanicActive(coordinator->panicAction()->isPanicActive());
+    Q_EMIT coordinator->tryActionFinished(type);
+    const QString failure =
+        result.error() ? (result.error()->description.isEmpty() ? result.error()->text
+                                                                : result.error()->description)
+                       : QString();
+    Q_EMIT coordinator->tryActionOutcome(type, result.succeeded(), failure);
 }
 
 } // namespace
@@ -186,6 +234,8 @@ void AppViewModel::tryAction(ActionType type)
     if (!handler)
         return;
     const TriggerEvent event{TriggerType::slap, QDateTime::currentDateTimeUtc(), {}};
+    LogStore::shared().append(
+        LogEntry::make(logSource(type, true), QString(), tr("Tried from the Triggers tab"), false));
     // Like the engine's runs: a task of its own, started on a later turn of the main loop.
     QTimer::singleShot(0, this,
                        [handler, event, self = QPointer(this)] { runTried(handler, event, self); });

@@ -16,6 +16,7 @@ class AccelerometerDevice;
 class AppleScriptAction;
 class AudioOutput;
 class Desktop;
+class DesktopNotifier;
 class DeviceRegistry;
 class LockScreenAction;
 class MotionSensorTrigger;
@@ -46,6 +47,8 @@ struct PlatformServices {
     std::shared_ptr<AudioOutput> audioOutput;
     std::shared_ptr<ScriptEngine> scriptEngine;
     std::shared_ptr<SleepMonitor> sleepMonitor;
+    // Failed runs are told through it; none: they are only logged.
+    std::shared_ptr<DesktopNotifier> notifier;
 
     // The real facilities of this system.
     static PlatformServices system();
@@ -119,6 +122,15 @@ Q_SIGNALS:
     void triggerSettingsChanged();
     // After a run started by tryAction() has ended.
     void tryActionFinished(ActionType type);
+    // The same run's outcome: failure empty when it ran, else the failure's text.
+    void tryActionOutcome(ActionType type, bool succeeded, const QString &failure);
+
+public:
+    // A failed run, seen by the user: an error entry in the activity log (unless the
+    // handler wrote one) and, when the setting allows, a desktop notification.
+    void reportFailure(ActionType type, const ActionError &error, bool tried);
+    // The log source of a run of type; a try says so.
+    QString logSource(ActionType type, bool tried) const;
 
 private:
     void syncActionsWithConfig();
@@ -145,4 +157,5 @@ private:
     USBTrigger *m_usbTrigger = nullptr;
     // Holds trigger events back around suspend and resume.
     std::unique_ptr<SleepGate> m_sleepGate;
+    std::shared_ptr<DesktopNotifier> m_notifier;
 };

@@ -96,7 +96,7 @@ QCoro::Task<ActionResult> AppleScriptAction::execute(TriggerEvent)
                                  .arg(maxConcurrentRuns);
         qCCritical(lcAppleScript, "AppleScriptAction: %s", qUtf8Printable(text));
         appendLater(label, text, true);
-        co_return ActionError{QStringLiteral("tooManyRuns(%1)").arg(maxConcurrentRuns), text};
+        co_return ActionError{QStringLiteral("tooManyRuns(%1)").arg(maxConcurrentRuns), text, true};
     }
     const RunSlot slot(m_runsInProgress);
 
@@ -110,7 +110,9 @@ QCoro::Task<ActionResult> AppleScriptAction::execute(TriggerEvent)
         if (const QString printed = outcome.text.value_or(QString()); !printed.isEmpty())
             appendLater(label, printed, false);
         appendLater(label, message, true);
-        co_return ActionError(AppleScriptError::executionFailed(message));
+        ActionError error = AppleScriptError::executionFailed(message);
+        error.recorded = true;
+        co_return error;
     }
     if (const QString text = outcome.text.value_or(QString()); !text.isEmpty())
         appendLater(label, text, false); // untrimmed

@@ -44,6 +44,7 @@ AppConfig::AppConfig(QObject *parent)
           readBool(*m_settings, "appleScriptSourceIsFile", defaultAppleScriptSourceIsFile)),
       m_openAppPath(readString(*m_settings, "openAppPath")),
       m_openAppBundleID(readString(*m_settings, "openAppBundleID")),
+      m_notifyOnFailure(readBool(*m_settings, "notifyOnFailure", defaultNotifyOnFailure)),
       m_loginItem(Platform::createLoginItem()), m_startAtLogin(m_loginItem->isEnabled())
 {
     connect(m_loginItem.get(), &LoginItem::changed, this, &AppConfig::refreshStartAtLogin);
@@ -114,6 +115,11 @@ void AppConfig::setOpenAppPath(const QString &value)
 void AppConfig::setOpenAppBundleID(const QString &value)
 {
     assign(m_openAppBundleID, value, "openAppBundleID", &AppConfig::openAppBundleIDChanged);
+}
+
+void AppConfig::setNotifyOnFailure(bool value)
+{
+    assign(m_notifyOnFailure, value, "notifyOnFailure", &AppConfig::notifyOnFailureChanged);
 }
 
 void AppConfig::setStartAtLogin(bool value)

@@ -30,6 +30,9 @@ class AppConfig : public QObject {
     Q_PROPERTY(QString openAppPath READ openAppPath WRITE setOpenAppPath NOTIFY openAppPathChanged)
     Q_PROPERTY(QString openAppBundleID READ openAppBundleID WRITE setOpenAppBundleID NOTIFY
                    openAppBundleIDChanged)
+    // A desktop notification for each failed action run.
+    Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY
+                   notifyOnFailureChanged)
     // The desktop's autostart entry, not a key of the settings file: it reads back what the
     // desktop will do, also after the entry was removed by hand.
     Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
@@ -39,6 +42,7 @@ public:
     static constexpr bool defaultDetectionEnabled = true;
     static constexpr double defaultSlapCooldown = 0.5;
     static constexpr bool defaultAppleScriptSourceIsFile = true;
+    static constexpr bool defaultNotifyOnFailure = true;
 
     explicit AppConfig(QObject *parent = nullptr);
     ~AppConfig() override;
@@ -54,6 +58,7 @@ public:
     QString openAppPath() const { return m_openAppPath; }
     QString openAppBundleID() const { return m_openAppBundleID; }
     bool startAtLogin() const { return m_startAtLogin; }
+    bool notifyOnFailure() const { return m_notifyOnFailure; }
 
     void setSensitivity(double value);
     void setDetectionEnabled(bool value);
@@ -65,6 +70,7 @@ public:
     void setAppleScriptSourceIsFile(bool value);
     void setOpenAppPath(const QString &value);
     void setOpenAppBundleID(const QString &value);
+    void setNotifyOnFailure(bool value);
     // A failed write is logged and keeps the old state; the change signal still fires so a
     // switch that was flipped shows the state again.
     void setStartAtLogin(bool value);
@@ -81,6 +87,7 @@ Q_SIGNALS:
     void openAppPathChanged();
     void openAppBundleIDChanged();
     void startAtLoginChanged();
+    void notifyOnFailureChanged();
 
 private:
     void refreshStartAtLogin();
@@ -98,6 +105,7 @@ private:
     bool m_appleScriptSourceIsFile;
     QString m_openAppPath;
     QString m_openAppBundleID;
+    bool m_notifyOnFailure;
     std::shared_ptr<LoginItem> m_loginItem;
     bool m_startAtLogin;
 };

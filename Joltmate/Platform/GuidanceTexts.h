@@ -79,6 +79,19 @@ inline constexpr const char *showDesktopFailedLog =
 
 } // namespace GuidanceTexts
 
+// Screenshots. On Linux the desktop's screenshot portal, not a privacy setting, decides.
+namespace GuidanceTexts {
+
+// macOS: "ScreenshotAction: Screen Recording permission not granted — requesting"
+inline constexpr const char *screenshotPermissionLog =
+    "ScreenshotAction: the desktop's screenshot permission is not granted — requesting";
+
+// The failure of a refused capture, as the activity log and the notification say it.
+inline constexpr const char *screenshotPermissionMissing =
+    "The desktop did not allow the screenshot (its screenshot portal's permission)";
+
+} // namespace GuidanceTexts
+
 // Welcome window texts. Window control on Linux is a property of the session, not a
 // permission: the sentences say where to get it.
 namespace GuidanceTexts {

@@ -89,8 +89,8 @@ ColumnLayout {
 
         SettingsCard {
             objectName: "startupCard"
-            title: "Startup"
-            subtitle: "Start Joltmate with your desktop session."
+            title: qsTr("Startup and Notifications")
+            subtitle: qsTr("Joltmate in your desktop session.")
             Layout.preferredWidth: 1
             Layout.fillHeight: true
 
@@ -102,13 +102,13 @@ ColumnLayout {
                     spacing: 4
                     Layout.fillWidth: true
                     Text {
-                        text: "Start at login"
+                        text: qsTr("Start at login")
                         font: Theme.styled(Theme.body, Font.DemiBold)
                         color: JoltPalette.textPrimary
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: "Adds Joltmate to the session's autostart programs."
+                        text: qsTr("Adds Joltmate to the session's autostart programs.")
                         font: Theme.callout
                         color: JoltPalette.textMuted
                         wrapMode: Text.WordWrap
@@ -116,13 +116,43 @@ ColumnLayout {
                 }
                 AccentSwitch {
                     objectName: "startAtLoginSwitch"
-                    Accessible.name: "Start at login"
+                    Accessible.name: qsTr("Start at login")
                     checked: page.config.startAtLogin
                     // A write that fails leaves the setting as it was; the binding shows that.
                     onToggled: {
                         page.config.startAtLogin = checked
                         checked = Qt.binding(() => page.config.startAtLogin)
                     }
+                }
+            }
+
+            Divider {}
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                ColumnLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Text {
+                        text: qsTr("Notify when an action fails")
+                        font: Theme.styled(Theme.body, Font.DemiBold)
+                        color: JoltPalette.textPrimary
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: qsTr("A desktop notification says what went wrong; the Logs tab keeps it.")
+                        font: Theme.callout
+                        color: JoltPalette.textMuted
+                        wrapMode: Text.WordWrap
+                    }
+                }
+                AccentSwitch {
+                    objectName: "notifyOnFailureSwitch"
+                    Accessible.name: qsTr("Notify when an action fails")
+                    checked: page.config.notifyOnFailure
+                    onToggled: page.config.notifyOnFailure = checked
                 }
             }
         }

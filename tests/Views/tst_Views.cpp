@@ -88,6 +88,7 @@ public:
         config->setSlapCooldown(AppConfig::defaultSlapCooldown);
         config->setDetectionEnabled(true);
         config->setStartAtLogin(false);
+        config->setNotifyOnFailure(true);
         m_viewModel->triggerEngine()->setDetectionEnabled(true);
         m_viewModel->setShellScriptPath({});
         m_viewModel->setOpenApp({}, {});

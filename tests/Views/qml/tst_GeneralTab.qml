@@ -89,4 +89,16 @@ TestCase {
         config.startAtLogin = false
         compare(toggle.checked, false)
     }
+
+    // On by default; the switch writes the setting the coordinator reads at each failure.
+    function test_notifyOnFailureSwitch() {
+        const page = openPage()
+        const toggle = findChild(page, "notifyOnFailureSwitch")
+        const config = TestContext.viewModel.config
+        compare(toggle.checked, true)
+        mouseClick(toggle)
+        compare(config.notifyOnFailure, false)
+        config.notifyOnFailure = true
+        compare(toggle.checked, true)
+    }
 }
