@@ -10,14 +10,18 @@
 #include "Actions/SoundAction.h"
 #include "Logging/LogStore.h"
 #include "Platform/DesktopNotifier.h"
+#include "Platform/FileChooser.h"
 #include "Platform/Platform.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/SleepGate.h"
 #include "Triggers/USBTrigger.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcCoordinator, "com.joltmate.AppViewModel")
 
@@ -46,7 +50,7 @@ PlatformServices PlatformServices::system()
         Platform::createScreenCapture(),   Platform::createSessionLock(),
         Platform::createDesktop(),         Platform::createAudioOutput(),
         Platform::createScriptEngine(),    Platform::createSleepMonitor(),
-        Platform::createDesktopNotifier(),
+        Platform::createDesktopNotifier(), Platform::createFileChooser(),
     };
 }
 
@@ -65,7 +69,8 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
       m_showDesktopAction(std::make_shared<ShowDesktopAction>(services.desktop))
       // The first load neither notifies nor saves, so a first launch writes no file.
       ,
-      m_triggerSettings(m_configStore.load()), m_notifier(services.notifier)
+      m_triggerSettings(m_configStore.load()), m_notifier(services.notifier),
+      m_fileChooser(services.fileChooser)
 {
     syncActionsWithConfig();
 
@@ -203,6 +208,61 @@ void AppViewModel::reportFailure(ActionType type, const ActionError &error, bool
     const auto handler = m_actionEngine->handlers().value(type);
     const QString name = handler ? handler->name() : rawValue(type);
     notifyFailure(m_notifier, tr("Joltmate: %1 failed").arg(name), text);
+}
+
+namespace {
+
+// "Audio files (*.mp3 *.wav)" as a name and its patterns; a bare name is its own pattern.
+std::pair<QString, QStringList> parseNameFilter(const QString &filter)
+{
+    static const QRegularExpression form(QStringLiteral("^(.*?)\\s*\\(([^()]*)\\)\\s*$"));
+    const QRegularExpressionMatch match = form.match(filter);
+    if (!match.hasMatch())
+        return {filter, {filter}};
+    return {match.captured(1), match.captured(2).split(u' ', Qt::SkipEmptyParts)};
+}
+
+// The window as the portal names it; Wayland would need an exported handle
+// (xdg-foreign), which the portal also takes as absent.
+QString portalParent(QObject *window)
+{
+    auto *qwindow = qobject_cast<QWindow *>(window);
+    if (!qwindow || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    return QStringLiteral("x11:%1").arg(qwindow->winId(), 0, 16);
+}
+
+QCoro::Task<> runChoice(std::shared_ptr<FileChooser> chooser, FileChoiceRequest request, int id,
+                        QPointer<AppViewModel> coordinator)
+{
+    const FileChoice choice = co_await chooser->choose(std::move(request));
+    if (coordinator)
+        Q_EMIT coordinator->fileChoiceEnded(id, int(choice.outcome), choice.path, choice.reason);
+}
+
+} // namespace
+
+int AppViewModel::chooseFile(const QVariantMap &request, QObject *window)
+{
+    const int id = m_nextFileChoice++;
+    FileChoiceRequest choice;
+    choice.save = request.value(QStringLiteral("save")).toBool();
+    choice.title = request.value(QStringLiteral("title")).toString();
+    choice.acceptLabel = request.value(QStringLiteral("acceptLabel")).toString();
+    choice.suggestedName = request.value(QStringLiteral("suggestedName")).toString();
+    choice.folder = request.value(QStringLiteral("folder")).toString();
+    for (const QString &filter : request.value(QStringLiteral("nameFilters")).toStringList())
+        choice.filters << parseNameFilter(filter);
+    choice.parentWindow = portalParent(window);
+    QTimer::singleShot(0, this, [this, choice, id, chooser = m_fileChooser] {
+        if (!chooser) {
+            Q_EMIT fileChoiceEnded(id, int(FileChoice::Outcome::unavailable), {},
+                                   QStringLiteral("no desktop file chooser"));
+            return;
+        }
+        runChoice(chooser, choice, id, QPointer(this));
+    });
+    return id;
 }
 
 namespace {

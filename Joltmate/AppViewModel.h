@@ -18,6 +18,7 @@ class AudioOutput;
 class Desktop;
 class DesktopNotifier;
 class DeviceRegistry;
+class FileChooser;
 class LockScreenAction;
 class MotionSensorTrigger;
 class OpenAppAction;
@@ -49,6 +50,8 @@ struct PlatformServices {
     std::shared_ptr<SleepMonitor> sleepMonitor;
     // Failed runs are told through it; none: they are only logged.
     std::shared_ptr<DesktopNotifier> notifier;
+    // The desktop's file chooser; none: the views show their own.
+    std::shared_ptr<FileChooser> fileChooser;
 
     // The real facilities of this system.
     static PlatformServices system();
@@ -99,6 +102,11 @@ public:
     // Every assignment saves, also when nothing changed.
     void setTriggerSettings(const TriggerSettings &settings);
 
+    // Asks the desktop's file chooser. request: save (bool), title, acceptLabel,
+    // suggestedName, folder, nameFilters ("Audio files (*.mp3 *.wav)"); window: the
+    // view's window, which the chooser belongs to. fileChoiceEnded answers with the id
+    // returned here, always on a later turn.
+    Q_INVOKABLE int chooseFile(const QVariantMap &request, QObject *window);
     Q_INVOKABLE void tryAction(ActionType type);
     Q_INVOKABLE void setSoundFile(const QString &path);
     Q_INVOKABLE void setShellScriptPath(const QString &path);
@@ -120,6 +128,8 @@ Q_SIGNALS:
     void isPanicActiveChanged();
     void lastTriggerDateChanged();
     void triggerSettingsChanged();
+    // outcome: 0 chosen (path set), 1 cancelled, 2 no desktop chooser (reason says why).
+    void fileChoiceEnded(int requestId, int outcome, const QString &path, const QString &reason);
     // After a run started by tryAction() has ended.
     void tryActionFinished(ActionType type);
     // The same run's outcome: failure empty when it ran, else the failure's text.
@@ -158,4 +168,6 @@ private:
     // Holds trigger events back around suspend and resume.
     std::unique_ptr<SleepGate> m_sleepGate;
     std::shared_ptr<DesktopNotifier> m_notifier;
+    std::shared_ptr<FileChooser> m_fileChooser;
+    int m_nextFileChoice = 1;
 };

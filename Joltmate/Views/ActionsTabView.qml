@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Joltmate.Views
 
@@ -64,30 +63,37 @@ Item {
         viewModel: page.viewModel
     }
 
-    FileDialog {
+    DesktopFileDialog {
         id: soundDialog
-        title: "Choose Sound File"
-        nameFilters: ["Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)"]
-        onAccepted: page.soundFileChosen(ViewText.localPath(selectedFile))
+        viewModel: page.viewModel
+        title: qsTr("Choose Sound File")
+        nameFilters: [qsTr("Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)")]
+        folder: page.config.soundFilePath
+        onChosen: path => page.soundFileChosen(path)
     }
-    FileDialog {
+    DesktopFileDialog {
         id: applicationDialog
-        title: "Choose Application"
-        nameFilters: ["Applications (*.desktop)"]
-        currentFolder: "file:///usr/share/applications"
-        onAccepted: page.applicationChosen(ViewText.localPath(selectedFile))
+        viewModel: page.viewModel
+        title: qsTr("Choose Application")
+        nameFilters: [qsTr("Applications (*.desktop)")]
+        folder: page.config.openAppPath.length > 0 ? page.config.openAppPath : "/usr/share/applications"
+        onChosen: path => page.applicationChosen(path)
     }
-    FileDialog {
+    DesktopFileDialog {
         id: shellScriptDialog
-        title: "Choose Shell Script"
-        nameFilters: ["All files (*)"]
-        onAccepted: page.shellScriptChosen(ViewText.localPath(selectedFile))
+        viewModel: page.viewModel
+        title: qsTr("Choose Shell Script")
+        nameFilters: [qsTr("All files (*)")]
+        folder: page.config.shellScriptPath
+        onChosen: path => page.shellScriptChosen(path)
     }
-    FileDialog {
+    DesktopFileDialog {
         id: appleScriptDialog
-        title: "Choose AppleScript File"
-        nameFilters: ["Scripts (*.js *.txt)", "All files (*)"]
-        onAccepted: page.appleScriptFileChosen(ViewText.localPath(selectedFile))
+        viewModel: page.viewModel
+        title: qsTr("Choose Script File")
+        nameFilters: [qsTr("Scripts (*.js *.txt)"), qsTr("All files (*)")]
+        folder: page.config.appleScriptFilePath
+        onChosen: path => page.appleScriptFileChosen(path)
     }
 
     ScrollView {

@@ -75,18 +75,21 @@ QHash<int, QByteArray> LogListModel::roleNames() const
     };
 }
 
-bool LogListModel::exportTo(const QUrl &location) const
+QString LogListModel::exportTo(const QUrl &location) const
 {
-    if (!m_store || !location.isLocalFile())
-        return false;
+    if (!m_store)
+        return tr("there is no activity log");
+    if (!location.isLocalFile())
+        return tr("“%1” is not a local file").arg(location.toDisplayString());
     const QString text = LogStore::exportText(m_store->entries(), QDateTime::currentDateTime());
     QSaveFile file(location.toLocalFile());
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        qCDebug(lcLogsTab, "Export to %s failed: %s", qPrintable(location.toLocalFile()),
-                qPrintable(file.errorString()));
-        return false;
+        const QString cause = file.errorString();
+        qCWarning(lcLogsTab, "Export to %s failed: %s", qPrintable(location.toLocalFile()),
+                  qPrintable(cause));
+        return cause;
     }
-    return true;
+    return {};
 }
 
 void LogListModel::clear()

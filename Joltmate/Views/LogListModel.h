@@ -37,8 +37,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // Writes the export text of the current entries, UTF-8, replacing the file atomically.
-    // A failed write is silent for the user; the result says whether it worked.
-    Q_INVOKABLE bool exportTo(const QUrl &location) const;
+    // Empty when it worked, else the cause, which the Logs tab shows.
+    Q_INVOKABLE QString exportTo(const QUrl &location) const;
     Q_INVOKABLE void clear();
 
 Q_SIGNALS:

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Joltmate.Views
 
@@ -10,12 +9,22 @@ Item {
     id: page
 
     required property QtObject logStore
+    // The coordinator, for the desktop's save dialog; null: Qt's dialog.
+    property QtObject viewModel: null
     readonly property alias entryCount: entries.count
     readonly property alias exportDialog: exportDialog
+    // The last export's outcome, shown under the header: "" before any, else what happened.
+    property string exportStatus: ""
+    property bool exportFailed: false
 
-    // The save panel's confirmed location; a cancelled panel writes nothing.
+    // The save panel's confirmed location; a cancelled panel writes nothing. A failure
+    // stays in the window with its cause: it is the user's file that was not written.
     function exportConfirmed(url) {
-        entries.exportTo(url)
+        const error = entries.exportTo(url)
+        exportFailed = error.length > 0
+        exportStatus = exportFailed
+            ? qsTr("The log was not exported to %1: %2").arg(ViewText.localPath(url)).arg(error)
+            : qsTr("Exported to %1").arg(ViewText.localPath(url))
     }
 
     LogListModel {
@@ -23,14 +32,15 @@ Item {
         store: page.logStore
     }
 
-    FileDialog {
+    DesktopFileDialog {
         id: exportDialog
-        title: "Export Logs"
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["Plain text (*.txt)"]
-        defaultSuffix: "txt"
-        selectedFile: ViewText.defaultExportUrl
-        onAccepted: page.exportConfirmed(selectedFile)
+        viewModel: page.viewModel
+        title: qsTr("Export Logs")
+        saving: true
+        nameFilters: [qsTr("Plain text (*.txt)")]
+        folder: ViewText.exportFolder
+        suggestedName: "Joltmate-Logs.txt"
+        onChosen: path => page.exportConfirmed(ViewText.fileUrl(path))
     }
 
     SettingsCard {
@@ -75,6 +85,21 @@ Item {
                 text: "Clear Logs"
                 onClicked: entries.clear()
             }
+        }
+
+        WarningLine {
+            objectName: "exportFailure"
+            visible: page.exportFailed && page.exportStatus.length > 0
+            text: page.exportStatus
+        }
+        Text {
+            objectName: "exportDone"
+            visible: !page.exportFailed && page.exportStatus.length > 0
+            Layout.fillWidth: true
+            text: page.exportStatus
+            font: Theme.callout
+            color: JoltPalette.successText
+            elide: Text.ElideMiddle
         }
 
         ListView {

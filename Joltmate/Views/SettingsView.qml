@@ -91,6 +91,7 @@ Window {
         LogsTabView {
             objectName: "logsPage"
             logStore: window.logStore
+            viewModel: window.viewModel
         }
     }
 }

@@ -203,10 +203,27 @@ QUrl ViewText::appIconUrl() const
     return QFileInfo::exists(icon) ? QUrl::fromLocalFile(icon) : QUrl();
 }
 
+QString ViewText::startFolder(const QString &path)
+{
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (info.isDir())
+            return info.absoluteFilePath();
+        if (info.absoluteDir().exists())
+            return info.absolutePath();
+    }
+    return QDir::homePath();
+}
+
+QString ViewText::exportFolder() const
+{
+    return startFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                       QStringLiteral("/"));
+}
+
 QUrl ViewText::defaultExportUrl() const
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("Joltmate-Logs.txt")));
+    return QUrl::fromLocalFile(QDir(exportFolder()).filePath(QStringLiteral("Joltmate-Logs.txt")));
 }
 
 QString ViewText::slapTriggerSubtitle() const

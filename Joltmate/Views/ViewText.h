@@ -22,8 +22,11 @@ class ViewText : public QObject {
     Q_PROPERTY(QString systemFontFamily READ systemFontFamily CONSTANT)
     // The installed application icon, empty when there is none.
     Q_PROPERTY(QUrl appIconUrl READ appIconUrl CONSTANT)
-    // Where the log export is offered first: Joltmate-Logs.txt in the documents folder.
+    // Where the log export is offered first: Joltmate-Logs.txt in the documents folder, or
+    // in the home folder when there is no documents folder (a fresh account, a minimal
+    // desktop without xdg-user-dirs).
     Q_PROPERTY(QUrl defaultExportUrl READ defaultExportUrl CONSTANT)
+    Q_PROPERTY(QString exportFolder READ exportFolder CONSTANT)
     // The few texts whose macOS wording would be false here.
     Q_PROPERTY(QString slapTriggerSubtitle READ slapTriggerSubtitle CONSTANT)
     Q_PROPERTY(QString showDesktopDescription READ showDesktopDescription CONSTANT)
@@ -70,11 +73,16 @@ public:
     Q_INVOKABLE QString logTime(const QDateTime &time) const;
     // A local file path from a dialog's URL.
     Q_INVOKABLE QString localPath(const QUrl &url) const;
+    Q_INVOKABLE QUrl fileUrl(const QString &path) const { return QUrl::fromLocalFile(path); }
+    // A folder a chooser can start in: path itself when it is a folder, else the folder of
+    // the file at path, when it exists; else the home folder.
+    Q_INVOKABLE static QString startFolder(const QString &path);
 
     QString fixedFontFamily() const;
     QString systemFontFamily() const;
     QUrl appIconUrl() const;
     QUrl defaultExportUrl() const;
+    QString exportFolder() const;
     QString slapTriggerSubtitle() const;
     QString showDesktopDescription() const;
     QString lockScreenDescription() const;

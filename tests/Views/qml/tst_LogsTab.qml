@@ -21,7 +21,8 @@ TestCase {
     }
 
     function openPage() {
-        const page = createTemporaryObject(pageComponent, testCase, { logStore: TestContext.logStore })
+        const page = createTemporaryObject(pageComponent, testCase,
+                                           { logStore: TestContext.logStore, viewModel: TestContext.viewModel })
         waitForRendering(page)
         return page
     }
@@ -88,15 +89,68 @@ TestCase {
         compare(TestContext.exportMismatch(url), "")
     }
 
-    function test_cancelledExportWritesNothing() {
+    // Export through the desktop's own dialog (a stand-in FileChooser portal on the bus):
+    // what the portal is asked, the file written, and the outcome in the window.
+    function test_exportThroughThePortal() {
+        const page = openPage()
+        TestContext.addEntry("Panic Mode", "", "Triggered by Slap", false)
+        const target = TestContext.tempPath("chosen/Joltmate-Logs.txt")
+        verify(TestContext.makeFolder(TestContext.tempPath("chosen")))
+        compare(TestContext.startPortal(target), "")
+        mouseClick(findChild(page, "exportButton"))
+        tryVerify(() => findChild(page, "exportDone").visible, 5000)
+        compare(findChild(page, "exportDone").text, "Exported to " + target)
+        compare(TestContext.exportMismatch(ViewText.fileUrl(target)), "")
+        const calls = TestContext.portalCalls()
+        compare(calls.length, 1)
+        compare(calls[0].method, "SaveFile")
+        compare(calls[0].title, "Export Logs")
+        compare(calls[0].acceptLabel, "Save")
+        compare(calls[0].currentName, "Joltmate-Logs.txt")
+        // The documents folder does not exist in the rig's fresh home: the home folder.
+        compare(calls[0].currentFolder, ViewText.exportFolder)
+        verify(TestContext.exists(ViewText.fileUrl(calls[0].currentFolder)))
+        compare(JSON.stringify(calls[0].filters), JSON.stringify([["Plain text", [[0, "*.txt"]]]]))
+        verify(!page.exportDialog.fallbackDialog.visible)
+
+        // Cancelled in the portal: nothing written, nothing said.
+        TestContext.setPortalAnswer("cancel")
+        const before = findChild(page, "exportDone").text
+        mouseClick(findChild(page, "exportButton"))
+        tryCompare(page.exportDialog, "pendingRequest", -1, 5000)
+        compare(findChild(page, "exportDone").text, before)
+
+        // A place that cannot be written: the cause is shown in the window.
+        TestContext.setPortalAnswer(TestContext.tempPath("gone/Joltmate-Logs.txt"))
+        mouseClick(findChild(page, "exportButton"))
+        const failure = findChild(page, "exportFailure")
+        tryVerify(() => failure.visible, 5000)
+        verify(!findChild(page, "exportDone").visible)
+        verify(failure.text.indexOf("The log was not exported to " + TestContext.tempPath("gone/Joltmate-Logs.txt") + ": ") === 0,
+               failure.text)
+        verify(failure.text.length > ("The log was not exported to " + TestContext.tempPath("gone/Joltmate-Logs.txt") + ": ").length)
+        verify(!TestContext.exists(ViewText.fileUrl(TestContext.tempPath("gone/Joltmate-Logs.txt"))))
+        TestContext.stopPortal()
+    }
+
+    // No portal on the bus: Qt's dialog opens instead, saying "Save", in a folder that
+    // exists, offering Joltmate-Logs.txt there; cancelling it writes nothing.
+    function test_withoutAPortalQtsDialogOpens() {
         const page = openPage()
         TestContext.addEntry("Panic Mode", "", "Triggered by Slap", false)
         const dialog = page.exportDialog
         compare(dialog.title, "Export Logs")
-        verify(dialog.selectedFile.toString().endsWith("/Joltmate-Logs.txt"))
-        dialog.open()
-        dialog.reject()
+        mouseClick(findChild(page, "exportButton"))
+        const fallback = dialog.fallbackDialog
+        tryVerify(() => fallback.visible, 5000)
+        verify(dialog.fallbackReason.indexOf("org.freedesktop.portal.Desktop") >= 0, dialog.fallbackReason)
+        compare(fallback.acceptLabel, "Save")
+        compare(ViewText.localPath(fallback.currentFolder), ViewText.exportFolder)
+        verify(TestContext.exists(fallback.currentFolder))
+        verify(fallback.selectedFile.toString().endsWith("/Joltmate-Logs.txt"))
+        const offered = fallback.selectedFile
+        fallback.reject()
         wait(50)
-        verify(!TestContext.exists(dialog.selectedFile))
+        verify(!TestContext.exists(offered))
     }
 }
