@@ -3,6 +3,7 @@
 #include "Actions/RunSlot.h"
 #include "Actions/ShellScriptAction.h"
 #include "Logging/LogStore.h"
+#include "Platform/GuidanceTexts.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>
@@ -13,7 +14,7 @@ Q_LOGGING_CATEGORY(lcAppleScript, "com.joltmate.AppleScriptAction")
 
 namespace {
 
-const QString logSource = QStringLiteral("AppleScript");
+const QString logSource = QString::fromUtf8(GuidanceTexts::scriptActionTitle);
 
 // Appended on a later turn of the main loop, after the run has returned or failed.
 void appendLater(const QString &label, const QString &output, bool isError)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ActionHandler.h"
+#include "Platform/GuidanceTexts.h"
 #include "Platform/ScriptEngine.h"
 
 #include <QJsonObject>
@@ -71,7 +72,7 @@ public:
     explicit AppleScriptAction(std::shared_ptr<ScriptEngine> engine,
                                ScriptLimits limits = defaultLimits(), QObject *parent = nullptr);
 
-    QString name() const override { return QStringLiteral("Run AppleScript"); }
+    QString name() const override { return QString::fromUtf8(GuidanceTexts::scriptActionTitle); }
     ActionType actionType() const override { return ActionType::runAppleScript; }
 
     const ScriptLimits &limits() const { return m_limits; }

@@ -6,11 +6,15 @@
 // call site.
 namespace GuidanceTexts {
 
+// macOS: "Input Monitoring access status (0=granted,1=denied,2=unknown): %u"
+inline constexpr const char *accelerometerAccessStatusLog =
+    "Accelerometer access status (0=granted,1=denied,2=unknown): %u";
+
 // macOS: "Input Monitoring NOT granted. Requested access (granted now: %{bool}d). If still
 // not working, enable Joltmate under System Settings ▸ Privacy & Security ▸ Input
 // Monitoring, then restart the app."
 inline constexpr const char *inputMonitoringNotGrantedLog =
-    "Input Monitoring NOT granted. Requested access (granted now: %s). If still not "
+    "Accelerometer access NOT granted. Requested access (granted now: %s). If still not "
     "working, give your user read access to the accelerometer (install Joltmate's udev rule "
     "70-joltmate-accelerometer.rules into /etc/udev/rules.d and log in again), then restart "
     "the app.";
@@ -92,6 +96,32 @@ inline constexpr const char *screenshotPermissionMissing =
 
 } // namespace GuidanceTexts
 
+// The script action runs JavaScript: no text may call it AppleScript.
+namespace GuidanceTexts {
+
+// macOS: "AppleScript" (the action's title in the pickers, the panel and the log) and
+// "Run AppleScript" (the handler's name)
+inline constexpr const char *scriptActionTitle = "Run Script";
+
+// macOS: "Run a script file or inline AppleScript text."
+inline constexpr const char *scriptCardSubtitle = "Run a script file or inline JavaScript text.";
+
+// macOS: "No AppleScript is configured yet. Set one in the Actions tab."
+inline constexpr const char *scriptNotConfigured =
+    "No script is configured yet. Set one in the Actions tab.";
+
+// macOS: "Triggered actions appear here, including Shell Script and AppleScript output."
+inline constexpr const char *emptyLogsExplanation =
+    "Triggered actions appear here, including shell script and JavaScript output.";
+
+// macOS: "Saves a screenshot of every display to your Desktop. Requires Screen Recording
+// permission."
+inline constexpr const char *screenshotDescription =
+    "Saves a screenshot of every display to your Desktop. On Wayland the desktop asks once "
+    "for its screenshot permission.";
+
+} // namespace GuidanceTexts
+
 // Welcome window texts. Window control on Linux is a property of the session, not a
 // permission: the sentences say where to get it.
 namespace GuidanceTexts {
@@ -107,6 +137,12 @@ inline constexpr const char *welcomeIntro =
 inline constexpr const char *accessibilityMissing =
     "Required to hide windows in Panic Mode.\nClick the button below to see which sessions "
     "allow it.";
+
+// macOS: "Accessibility" (the permission row's title)
+inline constexpr const char *windowControlTitle = "Window control";
+
+// macOS: "Open Accessibility Settings"
+inline constexpr const char *windowControlHelpButton = "Which Sessions Allow It";
 
 // macOS: "Grant Accessibility permission above to continue."
 inline constexpr const char *accessibilityFootnote =

@@ -177,7 +177,7 @@ Item {
             ActionInfoCard {
                 title: "Capture Screenshot"
                 symbol: "camera.fill"
-                description: "Saves a screenshot of every display to your Desktop. Requires Screen Recording permission."
+                description: ViewText.screenshotDescription
                 status: "No setup required"
                 fixedHeight: page.actionCardHeight
                 Layout.preferredWidth: 1
@@ -241,8 +241,8 @@ Item {
 
             SettingsCard {
                 objectName: "appleScriptCard"
-                title: "AppleScript"
-                subtitle: "Run a script file or inline AppleScript text."
+                title: ViewText.scriptActionTitle
+                subtitle: ViewText.scriptCardSubtitle
                 fixedHeight: page.actionCardHeight
                 Layout.preferredWidth: 1
 

@@ -45,7 +45,7 @@ QString ViewText::actionTitle(ActionType type)
     case ActionType::runShellScript:
         return QStringLiteral("Shell Script");
     case ActionType::runAppleScript:
-        return QStringLiteral("AppleScript");
+        return QString::fromUtf8(GuidanceTexts::scriptActionTitle);
     case ActionType::captureScreenshot:
         return QStringLiteral("Capture Screenshot");
     case ActionType::openApp:
@@ -107,7 +107,7 @@ QString ViewText::actionValidation(ActionType type, const AppConfig &config)
     case ActionType::openApp:
         return QStringLiteral("No app is selected yet. Choose one in the Actions tab.");
     case ActionType::runAppleScript:
-        return QStringLiteral("No AppleScript is configured yet. Set one in the Actions tab.");
+        return QString::fromUtf8(GuidanceTexts::scriptNotConfigured);
     case ActionType::runShellScript:
         return QStringLiteral(
             "No shell script file is configured yet. Set one in the Actions tab.");

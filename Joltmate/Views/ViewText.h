@@ -2,6 +2,7 @@
 
 #include "Core/ActionType.h"
 #include "Core/USBEventFilter.h"
+#include "Platform/GuidanceTexts.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -32,6 +33,12 @@ class ViewText : public QObject {
     Q_PROPERTY(QString showDesktopDescription READ showDesktopDescription CONSTANT)
     Q_PROPERTY(QString lockScreenDescription READ lockScreenDescription CONSTANT)
     Q_PROPERTY(QString appleScriptWarning READ appleScriptWarning CONSTANT)
+    Q_PROPERTY(QString scriptActionTitle READ scriptActionTitle CONSTANT)
+    Q_PROPERTY(QString scriptCardSubtitle READ scriptCardSubtitle CONSTANT)
+    Q_PROPERTY(QString emptyLogsExplanation READ emptyLogsExplanation CONSTANT)
+    Q_PROPERTY(QString screenshotDescription READ screenshotDescription CONSTANT)
+    Q_PROPERTY(QString windowControlTitle READ windowControlTitle CONSTANT)
+    Q_PROPERTY(QString windowControlHelpButton READ windowControlHelpButton CONSTANT)
 
 public:
     using QObject::QObject;
@@ -87,6 +94,30 @@ public:
     QString showDesktopDescription() const;
     QString lockScreenDescription() const;
     QString appleScriptWarning() const;
+    QString scriptActionTitle() const
+    {
+        return QString::fromUtf8(GuidanceTexts::scriptActionTitle);
+    }
+    QString scriptCardSubtitle() const
+    {
+        return QString::fromUtf8(GuidanceTexts::scriptCardSubtitle);
+    }
+    QString emptyLogsExplanation() const
+    {
+        return QString::fromUtf8(GuidanceTexts::emptyLogsExplanation);
+    }
+    QString screenshotDescription() const
+    {
+        return QString::fromUtf8(GuidanceTexts::screenshotDescription);
+    }
+    QString windowControlTitle() const
+    {
+        return QString::fromUtf8(GuidanceTexts::windowControlTitle);
+    }
+    QString windowControlHelpButton() const
+    {
+        return QString::fromUtf8(GuidanceTexts::windowControlHelpButton);
+    }
 
 private:
     static QString format(const char *pattern, double value);

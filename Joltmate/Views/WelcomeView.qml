@@ -123,7 +123,7 @@ Rectangle {
                     spacing: 4
                     Layout.fillWidth: true
                     Text {
-                        text: "Accessibility"
+                        text: ViewText.windowControlTitle
                         font: Theme.styled(Theme.body, Font.Medium)
                         color: JoltPalette.textPrimary
                     }
@@ -141,7 +141,7 @@ Rectangle {
             ProminentButton {
                 objectName: "openSettingsButton"
                 visible: !view.hasAccessibility
-                text: "Open Accessibility Settings"
+                text: ViewText.windowControlHelpButton
                 onClicked: view.host.openAccessibilitySettings()
             }
             RowLayout {

@@ -55,7 +55,7 @@ void fillLog(LogStore &store)
                        QStringLiteral("/home/sam/Projects/automation/scripts/nightly/"
                                       "backup-to-external-drive-and-notify.sh"),
                        lines.join(u'\n'), true, 120));
-    store.append(entry(QStringLiteral("AppleScript"), QStringLiteral("/home/sam/notify.js"),
+    store.append(entry(QStringLiteral("Run Script"), QStringLiteral("/home/sam/notify.js"),
                        QStringLiteral("Notification shown"), false, 30));
 }
 

@@ -44,7 +44,7 @@ private Q_SLOTS:
     void titlesAndOrder()
     {
         QCOMPARE(ViewText::actionTitle(ActionType::runShellScript), QStringLiteral("Shell Script"));
-        QCOMPARE(ViewText::actionTitle(ActionType::runAppleScript), QStringLiteral("AppleScript"));
+        QCOMPARE(ViewText::actionTitle(ActionType::runAppleScript), QStringLiteral("Run Script"));
         QCOMPARE(ViewText::actionPickerOrder(),
                  (QList<ActionType>{ActionType::panic, ActionType::playSound,
                                     ActionType::showDesktop, ActionType::captureScreenshot,

@@ -62,7 +62,7 @@ TestCase {
         for (let i = 1; i <= 10; ++i)
             lines.push("line " + i)
         TestContext.addEntry("Shell Script", "", lines.join("\n"), true)
-        TestContext.addEntry("AppleScript", "/home/sam/notify.js", "shown", false)
+        TestContext.addEntry("Run Script", "/home/sam/notify.js", "shown", false)
         const list = findChild(page, "entryList")
         tryCompare(list, "count", 2)
         waitForRendering(list)

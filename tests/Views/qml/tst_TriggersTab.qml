@@ -40,7 +40,7 @@ TestCase {
               message: "No shell script file is configured yet. Set one in the Actions tab." },
             { tag: "inline script with text", kind: 3, isFile: false, file: "", inline: "1 + 1", message: "" },
             { tag: "file script without path, with text", kind: 3, isFile: true, file: "", inline: "1 + 1",
-              message: "No AppleScript is configured yet. Set one in the Actions tab." },
+              message: "No script is configured yet. Set one in the Actions tab." },
             { tag: "open app without app", kind: 5, isFile: true, file: "", inline: "",
               message: "No app is selected yet. Choose one in the Actions tab." },
             { tag: "lock screen", kind: 6, isFile: true, file: "", inline: "", message: "" },
@@ -67,7 +67,7 @@ TestCase {
         const page = openPage()
         const picker = findChild(findChild(page, "usbPicker"), "picker")
         compare(picker.titles, ["Panic Mode", "Play Sound", "Show Desktop", "Capture Screenshot",
-                                "Lock Screen", "Open App", "Shell Script", "AppleScript"])
+                                "Lock Screen", "Open App", "Shell Script", "Run Script"])
         compare(findChild(page, "directionPicker").titles,
                 ["Plug in only", "Removal only", "Plug in or removal"])
     }
