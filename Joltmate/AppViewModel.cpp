@@ -1,5 +1,6 @@
 #include "AppViewModel.h"
 
+#include "Actions/ActionCatalog.h"
 #include "Actions/AppleScriptAction.h"
 #include "Actions/LockScreenAction.h"
 #include "Actions/OpenAppAction.h"
@@ -11,9 +12,9 @@
 #include "Logging/LogStore.h"
 #include "Platform/DesktopNotifier.h"
 #include "Platform/FileChooser.h"
-#include "Platform/Platform.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/SleepGate.h"
+#include "Triggers/TriggerCatalog.h"
 #include "Triggers/USBTrigger.h"
 
 #include <QGuiApplication>
@@ -42,55 +43,27 @@ QString triggerText(TriggerType type)
 
 } // namespace
 
-PlatformServices PlatformServices::system()
-{
-    return PlatformServices{
-        Platform::createAccelerometer(),   Platform::createDeviceRegistry(),
-        Platform::createWorkspace(),       Platform::createOutputVolume(),
-        Platform::createScreenCapture(),   Platform::createSessionLock(),
-        Platform::createDesktop(),         Platform::createAudioOutput(),
-        Platform::createScriptEngine(),    Platform::createSleepMonitor(),
-        Platform::createDesktopNotifier(), Platform::createFileChooser(),
-    };
-}
-
 AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
     : QObject(parent), m_isPanicActive(false), m_config(std::make_unique<AppConfig>()),
       m_triggerEngine(std::make_unique<TriggerEngine>(m_config.get())),
       m_actionEngine(std::make_unique<ActionEngine>()), m_configStore(),
-      m_panicAction(std::make_shared<PanicAction>(services.workspace, services.outputVolume)),
-      m_soundAction(std::make_shared<SoundAction>(services.audioOutput)),
-      m_shellScriptAction(std::make_shared<ShellScriptAction>()),
-      m_appleScriptAction(std::make_shared<AppleScriptAction>(services.scriptEngine)),
-      m_screenshotAction(
-          std::make_shared<ScreenshotAction>(services.screenCapture, services.audioOutput)),
-      m_openAppAction(std::make_shared<OpenAppAction>(services.workspace)),
-      m_lockScreenAction(std::make_shared<LockScreenAction>(services.sessionLock)),
-      m_showDesktopAction(std::make_shared<ShowDesktopAction>(services.desktop))
       // The first load neither notifies nor saves, so a first launch writes no file.
-      ,
       m_triggerSettings(m_configStore.load()), m_notifier(services.notifier),
       m_fileChooser(services.fileChooser)
 {
-    syncActionsWithConfig();
+    for (const ActionDescriptor *action : ActionCatalog::all())
+        m_actionEngine->registerHandler(action->create(services, m_config.get()));
 
-    m_actionEngine->registerHandler(m_panicAction);
-    m_actionEngine->registerHandler(m_soundAction);
-    m_actionEngine->registerHandler(m_shellScriptAction);
-    m_actionEngine->registerHandler(m_appleScriptAction);
-    m_actionEngine->registerHandler(m_screenshotAction);
-    m_actionEngine->registerHandler(m_openAppAction);
-    m_actionEngine->registerHandler(m_lockScreenAction);
-    m_actionEngine->registerHandler(m_showDesktopAction);
-
-    auto motion = std::make_shared<MotionSensorTrigger>(m_config.get(), services.accelerometer);
-    m_motionSensor = motion.get();
-    m_triggerEngine->registerSource(motion);
-
-    auto usb = std::make_shared<USBTrigger>(services.deviceRegistry);
-    usb->setEventFilter(m_triggerSettings.usb.usbEventFilter);
-    m_usbTrigger = usb.get();
-    m_triggerEngine->registerSource(usb);
+    for (const TriggerDescriptor *trigger : TriggerCatalog::all()) {
+        const QString kind = QString::fromLatin1(trigger->kind);
+        auto source = trigger->create(services, m_config.get(), m_triggerSettings.config(kind));
+        m_triggerSources.insert(kind, source.get());
+        m_triggerEngine->registerSource(std::move(source));
+    }
+    m_motionSensor = qobject_cast<MotionSensorTrigger *>(
+        triggerSource(QString::fromLatin1(MotionSensorTrigger::descriptor.kind)));
+    m_usbTrigger =
+        qobject_cast<USBTrigger *>(triggerSource(QString::fromLatin1(USBTrigger::descriptor.kind)));
 
     m_sleepGate = std::make_unique<SleepGate>(services.sleepMonitor);
     m_triggerEngine->setEventGate(
@@ -113,6 +86,39 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
 
 AppViewModel::~AppViewModel() = default;
 
+PanicAction *AppViewModel::panicAction() const
+{
+    return handler<PanicAction>();
+}
+SoundAction *AppViewModel::soundAction() const
+{
+    return handler<SoundAction>();
+}
+ShellScriptAction *AppViewModel::shellScriptAction() const
+{
+    return handler<ShellScriptAction>();
+}
+AppleScriptAction *AppViewModel::appleScriptAction() const
+{
+    return handler<AppleScriptAction>();
+}
+ScreenshotAction *AppViewModel::screenshotAction() const
+{
+    return handler<ScreenshotAction>();
+}
+OpenAppAction *AppViewModel::openAppAction() const
+{
+    return handler<OpenAppAction>();
+}
+LockScreenAction *AppViewModel::lockScreenAction() const
+{
+    return handler<LockScreenAction>();
+}
+ShowDesktopAction *AppViewModel::showDesktopAction() const
+{
+    return handler<ShowDesktopAction>();
+}
+
 void AppViewModel::setIsPanicActive(bool active)
 {
     if (m_isPanicActive == active)
@@ -123,7 +129,7 @@ void AppViewModel::setIsPanicActive(bool active)
 
 void AppViewModel::restoreWindows()
 {
-    m_panicAction->restore();
+    panicAction()->restore();
     setIsPanicActive(false);
 }
 
@@ -144,19 +150,7 @@ void AppViewModel::setTriggerSettings(const TriggerSettings &settings)
 
 void AppViewModel::refreshPanicState()
 {
-    setIsPanicActive(m_panicAction->isPanicActive());
-}
-
-void AppViewModel::syncActionsWithConfig()
-{
-    if (!m_config->soundFilePath().isEmpty())
-        m_soundAction->preparePlayer(SoundSource::custom(m_config->soundFilePath()));
-    m_shellScriptAction->setScriptPath(m_config->shellScriptPath());
-    m_appleScriptAction->setSource(
-        m_config->appleScriptSourceIsFile()
-            ? AppleScriptSource::file(m_config->appleScriptFilePath())
-            : AppleScriptSource::inlineText(m_config->appleScriptInlineText()));
-    m_openAppAction->setAppPath(m_config->openAppPath());
+    setIsPanicActive(panicAction()->isPanicActive());
 }
 
 QList<ActionType> AppViewModel::handleTrigger(const TriggerEvent &event)
@@ -304,13 +298,13 @@ void AppViewModel::tryAction(ActionType type)
 void AppViewModel::setSoundFile(const QString &path)
 {
     m_config->setSoundFilePath(path);
-    m_soundAction->preparePlayer(SoundSource::custom(path));
+    soundAction()->preparePlayer(SoundSource::custom(path));
 }
 
 void AppViewModel::setShellScriptPath(const QString &path)
 {
     m_config->setShellScriptPath(path);
-    m_shellScriptAction->setScriptPath(path);
+    shellScriptAction()->setScriptPath(path);
 }
 
 void AppViewModel::setAppleScriptSource(bool isFile, const QString &filePath,
@@ -319,7 +313,7 @@ void AppViewModel::setAppleScriptSource(bool isFile, const QString &filePath,
     m_config->setAppleScriptSourceIsFile(isFile);
     m_config->setAppleScriptFilePath(filePath);
     m_config->setAppleScriptInlineText(inlineText);
-    m_appleScriptAction->setSource(isFile ? AppleScriptSource::file(filePath)
+    appleScriptAction()->setSource(isFile ? AppleScriptSource::file(filePath)
                                           : AppleScriptSource::inlineText(inlineText));
 }
 
@@ -327,19 +321,20 @@ void AppViewModel::setOpenApp(const QString &path, const QString &bundleID)
 {
     m_config->setOpenAppPath(path);
     m_config->setOpenAppBundleID(bundleID);
-    m_openAppAction->setAppPath(path);
+    openAppAction()->setAppPath(path);
 }
 
 QString AppViewModel::sourcesStatus() const
 {
-    const auto line = [](const TriggerSource *source, const QString &detail) {
-        return QStringLiteral("%1: %2 (%3)")
-            .arg(source->name(),
-                 source->isActive() ? QStringLiteral("running") : QStringLiteral("not running"),
-                 detail);
-    };
-    return line(m_motionSensor, m_motionSensor->statusDescription()) + QLatin1Char('\n') +
-           line(m_usbTrigger, m_usbTrigger->statusDescription());
+    QStringList lines;
+    for (const auto &source : m_triggerEngine->sources()) {
+        lines << QStringLiteral("%1: %2 (%3)")
+                     .arg(source->name(),
+                          source->isActive() ? QStringLiteral("running")
+                                             : QStringLiteral("not running"),
+                          source->statusDescription());
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void AppViewModel::retrySlapSource()

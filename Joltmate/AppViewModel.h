@@ -5,57 +5,28 @@
 #include "Core/ActionEngine.h"
 #include "Core/TriggerEngine.h"
 #include "Core/TriggerSettings.h"
+#include "Platform/PlatformServices.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 
 #include <memory>
 #include <optional>
 
-class AccelerometerDevice;
 class AppleScriptAction;
-class AudioOutput;
-class Desktop;
 class DesktopNotifier;
-class DeviceRegistry;
 class FileChooser;
 class LockScreenAction;
 class MotionSensorTrigger;
 class OpenAppAction;
-class OutputVolume;
 class PanicAction;
-class ScreenCapture;
 class ScreenshotAction;
-class ScriptEngine;
-class SessionLock;
 class ShellScriptAction;
 class ShowDesktopAction;
 class SleepGate;
-class SleepMonitor;
 class SoundAction;
 class USBTrigger;
-class Workspace;
-
-// The platform objects the coordinator hands to its sources and handlers.
-struct PlatformServices {
-    std::shared_ptr<AccelerometerDevice> accelerometer;
-    std::shared_ptr<DeviceRegistry> deviceRegistry;
-    std::shared_ptr<Workspace> workspace;
-    std::shared_ptr<OutputVolume> outputVolume;
-    std::shared_ptr<ScreenCapture> screenCapture;
-    std::shared_ptr<SessionLock> sessionLock;
-    std::shared_ptr<Desktop> desktop;
-    std::shared_ptr<AudioOutput> audioOutput;
-    std::shared_ptr<ScriptEngine> scriptEngine;
-    std::shared_ptr<SleepMonitor> sleepMonitor;
-    // Failed runs are told through it; none: they are only logged.
-    std::shared_ptr<DesktopNotifier> notifier;
-    // The desktop's file chooser; none: the views show their own.
-    std::shared_ptr<FileChooser> fileChooser;
-
-    // The real facilities of this system.
-    static PlatformServices system();
-};
 
 // Builds and wires the automation core, resolves every trigger to its action and offers
 // the views their observable state.
@@ -79,14 +50,22 @@ public:
     ActionEngine *actionEngine() const { return m_actionEngine.get(); }
     ConfigStore &configStore() { return m_configStore; }
 
-    PanicAction *panicAction() const { return m_panicAction.get(); }
-    SoundAction *soundAction() const { return m_soundAction.get(); }
-    ShellScriptAction *shellScriptAction() const { return m_shellScriptAction.get(); }
-    AppleScriptAction *appleScriptAction() const { return m_appleScriptAction.get(); }
-    ScreenshotAction *screenshotAction() const { return m_screenshotAction.get(); }
-    OpenAppAction *openAppAction() const { return m_openAppAction.get(); }
-    LockScreenAction *lockScreenAction() const { return m_lockScreenAction.get(); }
-    ShowDesktopAction *showDesktopAction() const { return m_showDesktopAction.get(); }
+    // The registered handler of an action class, or nullptr.
+    template <typename Action> Action *handler() const
+    {
+        return static_cast<Action *>(
+            m_actionEngine->handlers().value(Action::descriptor.type).get());
+    }
+    PanicAction *panicAction() const;
+    SoundAction *soundAction() const;
+    ShellScriptAction *shellScriptAction() const;
+    AppleScriptAction *appleScriptAction() const;
+    ScreenshotAction *screenshotAction() const;
+    OpenAppAction *openAppAction() const;
+    LockScreenAction *lockScreenAction() const;
+    ShowDesktopAction *showDesktopAction() const;
+    // The source of a trigger kind of TriggerCatalog, or nullptr.
+    TriggerSource *triggerSource(const QString &kind) const { return m_triggerSources.value(kind); }
     MotionSensorTrigger *motionSensor() const { return m_motionSensor; }
     USBTrigger *usbTrigger() const { return m_usbTrigger; }
     SleepGate *sleepGate() const { return m_sleepGate.get(); }
@@ -143,7 +122,6 @@ public:
     QString logSource(ActionType type, bool tried) const;
 
 private:
-    void syncActionsWithConfig();
     void setLastTriggerDate(const QDateTime &date);
     void refreshPanicState();
 
@@ -153,16 +131,9 @@ private:
     std::unique_ptr<TriggerEngine> m_triggerEngine;
     std::unique_ptr<ActionEngine> m_actionEngine;
     ConfigStore m_configStore;
-    std::shared_ptr<PanicAction> m_panicAction;
-    std::shared_ptr<SoundAction> m_soundAction;
-    std::shared_ptr<ShellScriptAction> m_shellScriptAction;
-    std::shared_ptr<AppleScriptAction> m_appleScriptAction;
-    std::shared_ptr<ScreenshotAction> m_screenshotAction;
-    std::shared_ptr<OpenAppAction> m_openAppAction;
-    std::shared_ptr<LockScreenAction> m_lockScreenAction;
-    std::shared_ptr<ShowDesktopAction> m_showDesktopAction;
     TriggerSettings m_triggerSettings;
     // Owned by the trigger engine; kept here to report their state.
+    QHash<QString, TriggerSource *> m_triggerSources;
     MotionSensorTrigger *m_motionSensor = nullptr;
     USBTrigger *m_usbTrigger = nullptr;
     // Holds trigger events back around suspend and resume.

@@ -1,6 +1,7 @@
 #include "AppViewModel.h"
 #include "CommandLine.h"
 #include "JoltmateApp.h"
+#include "Logging/LogStore.h"
 #include "Platform/DisplaySession.h"
 #include "Platform/InstanceGuard.h"
 #include "Platform/Paths.h"
@@ -106,6 +107,7 @@ int main(int argc, char *argv[])
     qCInfo(lcApp, "Joltmate %s: %s%s", JOLTMATE_VERSION, qUtf8Printable(status),
            qUtf8Printable(windows));
     joltmate.start();
-    DisplaySession::restartHeadlessWhenLost(argv);
+    // The activity log holds its last second in memory: the new process must find it written.
+    DisplaySession::restartHeadlessWhenLost(argv, [] { LogStore::shared().flush(); });
     return QApplication::exec();
 }

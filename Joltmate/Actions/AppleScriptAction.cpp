@@ -2,8 +2,10 @@
 
 #include "Actions/RunSlot.h"
 #include "Actions/ShellScriptAction.h"
+#include "Config/AppConfig.h"
 #include "Logging/LogStore.h"
 #include "Platform/GuidanceTexts.h"
+#include "Platform/PlatformServices.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>
@@ -118,4 +120,20 @@ QCoro::Task<ActionResult> AppleScriptAction::execute(TriggerEvent)
     if (const QString text = outcome.text.value_or(QString()); !text.isEmpty())
         appendLater(label, text, false); // untrimmed
     co_return ActionResult::success();
+}
+
+std::shared_ptr<ActionHandler> AppleScriptAction::create(const PlatformServices &services,
+                                                         AppConfig *config)
+{
+    auto action = std::make_shared<AppleScriptAction>(services.scriptEngine);
+    action->setSource(config->appleScriptSourceIsFile()
+                          ? AppleScriptSource::file(config->appleScriptFilePath())
+                          : AppleScriptSource::inlineText(config->appleScriptInlineText()));
+    return action;
+}
+
+bool AppleScriptAction::isConfigured(const AppConfig &config)
+{
+    return config.appleScriptSourceIsFile() ? !config.appleScriptFilePath().isEmpty()
+                                            : !config.appleScriptInlineText().isEmpty();
 }

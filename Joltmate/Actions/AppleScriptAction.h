@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/ActionDescriptor.h"
 #include "Core/ActionHandler.h"
 #include "Platform/GuidanceTexts.h"
 #include "Platform/ScriptEngine.h"
@@ -7,6 +8,9 @@
 #include <QJsonObject>
 
 #include <memory>
+
+class AppConfig;
+struct PlatformServices;
 #include <optional>
 
 // Where the script comes from: a file, or text typed into the settings.
@@ -72,8 +76,23 @@ public:
     explicit AppleScriptAction(std::shared_ptr<ScriptEngine> engine,
                                ScriptLimits limits = defaultLimits(), QObject *parent = nullptr);
 
-    QString name() const override { return QString::fromUtf8(GuidanceTexts::scriptActionTitle); }
-    ActionType actionType() const override { return ActionType::runAppleScript; }
+    static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
+                                                 AppConfig *config);
+    static bool isConfigured(const AppConfig &config);
+    static constexpr ActionDescriptor descriptor{
+        ActionType::runAppleScript,
+        GuidanceTexts::scriptActionTitle,
+        GuidanceTexts::scriptActionTitle,
+        "text.page.fill",
+        7,
+        7,
+        "AppleScriptActionCard",
+        &isConfigured,
+        GuidanceTexts::scriptNotConfigured,
+        &create};
+
+    QString name() const override { return QString::fromUtf8(descriptor.logName); }
+    ActionType actionType() const override { return descriptor.type; }
 
     const ScriptLimits &limits() const { return m_limits; }
     const AppleScriptSource &source() const { return m_source; }

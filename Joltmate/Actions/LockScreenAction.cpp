@@ -1,6 +1,8 @@
 #include "Actions/LockScreenAction.h"
 
+#include "Config/AppConfig.h"
 #include "Platform/GuidanceTexts.h"
+#include "Platform/PlatformServices.h"
 #include "Platform/SessionLock.h"
 
 #include <QLoggingCategory>
@@ -20,4 +22,10 @@ QCoro::Task<ActionResult> LockScreenAction::execute(TriggerEvent)
         co_return ActionError{QStringLiteral("lockFailed(\"%1\")").arg(*failure), *failure};
     }
     co_return ActionResult::success();
+}
+
+std::shared_ptr<ActionHandler> LockScreenAction::create(const PlatformServices &services,
+                                                        [[maybe_unused]] AppConfig *config)
+{
+    return std::make_shared<LockScreenAction>(services.sessionLock);
 }

@@ -1,5 +1,7 @@
 #include "Actions/OpenAppAction.h"
 
+#include "Config/AppConfig.h"
+#include "Platform/PlatformServices.h"
 #include "Platform/Workspace.h"
 
 #include <QLoggingCategory>
@@ -34,4 +36,17 @@ QCoro::Task<ActionResult> OpenAppAction::execute(TriggerEvent)
                               *result.errorDescription};
     }
     co_return ActionResult::success();
+}
+
+std::shared_ptr<ActionHandler> OpenAppAction::create(const PlatformServices &services,
+                                                     AppConfig *config)
+{
+    auto action = std::make_shared<OpenAppAction>(services.workspace);
+    action->setAppPath(config->openAppPath());
+    return action;
+}
+
+bool OpenAppAction::isConfigured(const AppConfig &config)
+{
+    return !config.openAppPath().isEmpty();
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Core/ActionDescriptor.h"
 #include "Core/ActionHandler.h"
 
 #include <memory>
 
+class AppConfig;
 class Workspace;
+struct PlatformServices;
 
 // Launches the chosen application, or brings it to the front when it already runs.
 class OpenAppAction : public ActionHandler {
@@ -15,8 +18,23 @@ public:
     explicit OpenAppAction(std::shared_ptr<Workspace> workspace, QObject *parent = nullptr);
 
     QString id() const override { return QStringLiteral("openApp"); }
-    QString name() const override { return QStringLiteral("Open App"); }
-    ActionType actionType() const override { return ActionType::openApp; }
+    static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
+                                                 AppConfig *config);
+    static bool isConfigured(const AppConfig &config);
+    static constexpr ActionDescriptor descriptor{
+        ActionType::openApp,
+        "Open App",
+        "Open App",
+        "rectangle.stack.fill",
+        5,
+        5,
+        "OpenAppActionCard",
+        &isConfigured,
+        "No app is selected yet. Choose one in the Actions tab.",
+        &create};
+
+    QString name() const override { return QString::fromUtf8(descriptor.logName); }
+    ActionType actionType() const override { return descriptor.type; }
     QCoro::Task<ActionResult> execute(TriggerEvent trigger) override;
 
     // A .desktop file or an executable; empty means none is configured.

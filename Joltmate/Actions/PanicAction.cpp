@@ -1,6 +1,8 @@
 #include "Actions/PanicAction.h"
 
+#include "Config/AppConfig.h"
 #include "Platform/OutputVolume.h"
+#include "Platform/PlatformServices.h"
 #include "Platform/Workspace.h"
 
 PanicAction::PanicAction(std::shared_ptr<Workspace> workspace, std::shared_ptr<OutputVolume> volume,
@@ -76,4 +78,10 @@ float PanicAction::currentOutputVolume()
 void PanicAction::setOutputVolume(float volume)
 {
     m_volume->setMainVolume(volume); // failures are ignored, as is a missing device
+}
+
+std::shared_ptr<ActionHandler> PanicAction::create(const PlatformServices &services,
+                                                   [[maybe_unused]] AppConfig *config)
+{
+    return std::make_shared<PanicAction>(services.workspace, services.outputVolume);
 }

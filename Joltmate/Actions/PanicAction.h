@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Core/ActionDescriptor.h"
 #include "Core/ActionHandler.h"
 
 #include <QStringList>
 
 #include <memory>
 
+class AppConfig;
 class OutputVolume;
+struct PlatformServices;
 class Workspace;
 
 // Two-state action: the first run hides every ordinary application and mutes the default
@@ -19,8 +22,14 @@ public:
                 QObject *parent = nullptr);
 
     QString id() const override { return QStringLiteral("panic"); }
-    QString name() const override { return QStringLiteral("Panic Mode"); }
-    ActionType actionType() const override { return ActionType::panic; }
+    static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
+                                                 AppConfig *config);
+    static constexpr ActionDescriptor descriptor{
+        ActionType::panic, "Panic Mode", "Panic Mode", "eye.slash.fill", 0, 1,
+        "PanicActionCard", nullptr,      nullptr,      &create};
+
+    QString name() const override { return QString::fromUtf8(descriptor.logName); }
+    ActionType actionType() const override { return descriptor.type; }
     QCoro::Task<ActionResult> execute(TriggerEvent trigger) override;
 
     bool isPanicActive() const { return m_isPanicActive; }

@@ -1,8 +1,10 @@
 #include "Actions/ScreenshotAction.h"
 
+#include "Config/AppConfig.h"
 #include "Platform/AudioPlayer.h"
 #include "Platform/GuidanceTexts.h"
 #include "Platform/Paths.h"
+#include "Platform/PlatformServices.h"
 #include "Platform/ScreenCapture.h"
 
 #include <QDir>
@@ -126,4 +128,10 @@ QCoro::Task<ActionResult> ScreenshotAction::execute(TriggerEvent trigger)
         co_return ScreenshotError::nonZeroExit(result.status);
     }
     co_return ActionResult::success();
+}
+
+std::shared_ptr<ActionHandler> ScreenshotAction::create(const PlatformServices &services,
+                                                        [[maybe_unused]] AppConfig *config)
+{
+    return std::make_shared<ScreenshotAction>(services.screenCapture, services.audioOutput);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Core/ActionDescriptor.h"
 #include "Core/ActionHandler.h"
 
 #include <QStringList>
 
 #include <memory>
 
+class AppConfig;
 class AudioOutput;
+struct PlatformServices;
 class AudioPlayer;
 class ScreenCapture;
 
@@ -29,8 +32,21 @@ public:
     ~ScreenshotAction() override;
 
     QString id() const override { return QStringLiteral("captureScreenshot"); }
-    QString name() const override { return QStringLiteral("Capture Screenshot"); }
-    ActionType actionType() const override { return ActionType::captureScreenshot; }
+    static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
+                                                 AppConfig *config);
+    static constexpr ActionDescriptor descriptor{ActionType::captureScreenshot,
+                                                 "Capture Screenshot",
+                                                 "Capture Screenshot",
+                                                 "camera.fill",
+                                                 3,
+                                                 3,
+                                                 "ScreenshotActionCard",
+                                                 nullptr,
+                                                 nullptr,
+                                                 &create};
+
+    QString name() const override { return QString::fromUtf8(descriptor.logName); }
+    ActionType actionType() const override { return descriptor.type; }
     QCoro::Task<ActionResult> execute(TriggerEvent trigger) override;
 
     bool hasShutterPlayer() const { return m_shutterPlayer != nullptr; }

@@ -1,9 +1,11 @@
 #include "Actions/ShellScriptAction.h"
 
 #include "Actions/RunSlot.h"
+#include "Config/AppConfig.h"
 #include "Core/TruncatedText.h"
 #include "Logging/LogStore.h"
 #include "Platform/Platform.h"
+#include "Platform/PlatformServices.h"
 #include "Platform/ProcessLauncher.h"
 
 #include <QCoreApplication>
@@ -172,4 +174,17 @@ QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
         co_return error;
     }
     co_return ActionResult::success();
+}
+
+std::shared_ptr<ActionHandler>
+ShellScriptAction::create([[maybe_unused]] const PlatformServices &services, AppConfig *config)
+{
+    auto action = std::make_shared<ShellScriptAction>();
+    action->setScriptPath(config->shellScriptPath());
+    return action;
+}
+
+bool ShellScriptAction::isConfigured(const AppConfig &config)
+{
+    return !config.shellScriptPath().isEmpty();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Core/ActionDescriptor.h"
 #include "Core/ActionHandler.h"
 
 #include <chrono>
 #include <memory>
 
+class AppConfig;
 class ProcessLauncher;
+struct PlatformServices;
 
 // The failure of a script that ran: its non-zero exit status.
 class ScriptError {
@@ -48,8 +51,23 @@ public:
                                std::shared_ptr<ProcessLauncher> launcher = nullptr,
                                QObject *parent = nullptr);
 
-    QString name() const override { return QStringLiteral("Run Shell Script"); }
-    ActionType actionType() const override { return ActionType::runShellScript; }
+    static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
+                                                 AppConfig *config);
+    static bool isConfigured(const AppConfig &config);
+    static constexpr ActionDescriptor descriptor{
+        ActionType::runShellScript,
+        "Shell Script",
+        "Run Shell Script",
+        "terminal.fill",
+        6,
+        6,
+        "ShellScriptActionCard",
+        &isConfigured,
+        "No shell script file is configured yet. Set one in the Actions tab.",
+        &create};
+
+    QString name() const override { return QString::fromUtf8(descriptor.logName); }
+    ActionType actionType() const override { return descriptor.type; }
 
     QString scriptPath() const { return m_scriptPath; }
     void setScriptPath(const QString &path) { m_scriptPath = path; }

@@ -1,7 +1,9 @@
 #include "Actions/ShowDesktopAction.h"
 
+#include "Config/AppConfig.h"
 #include "Platform/Desktop.h"
 #include "Platform/GuidanceTexts.h"
+#include "Platform/PlatformServices.h"
 
 #include <QLoggingCategory>
 
@@ -18,4 +20,10 @@ QCoro::Task<ActionResult> ShowDesktopAction::execute(TriggerEvent)
         co_return ActionError{QStringLiteral("toggleFailed(\"%1\")").arg(*failure), *failure};
     }
     co_return ActionResult::success();
+}
+
+std::shared_ptr<ActionHandler> ShowDesktopAction::create(const PlatformServices &services,
+                                                         [[maybe_unused]] AppConfig *config)
+{
+    return std::make_shared<ShowDesktopAction>(services.desktop);
 }

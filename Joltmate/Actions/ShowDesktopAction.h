@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Core/ActionDescriptor.h"
 #include "Core/ActionHandler.h"
 
 #include <memory>
 
+class AppConfig;
 class Desktop;
+struct PlatformServices;
 
 // Toggles the desktop's "show desktop" view; failures end in one diagnostic.
 class ShowDesktopAction : public ActionHandler {
@@ -14,8 +17,21 @@ public:
     explicit ShowDesktopAction(std::shared_ptr<Desktop> desktop, QObject *parent = nullptr);
 
     QString id() const override { return QStringLiteral("showDesktop"); }
-    QString name() const override { return QStringLiteral("Show Desktop"); }
-    ActionType actionType() const override { return ActionType::showDesktop; }
+    static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
+                                                 AppConfig *config);
+    static constexpr ActionDescriptor descriptor{ActionType::showDesktop,
+                                                 "Show Desktop",
+                                                 "Show Desktop",
+                                                 "rectangle.on.rectangle",
+                                                 2,
+                                                 2,
+                                                 "ShowDesktopActionCard",
+                                                 nullptr,
+                                                 nullptr,
+                                                 &create};
+
+    QString name() const override { return QString::fromUtf8(descriptor.logName); }
+    ActionType actionType() const override { return descriptor.type; }
     QCoro::Task<ActionResult> execute(TriggerEvent trigger) override;
 
 private:

@@ -1,6 +1,8 @@
 #include "Actions/SoundAction.h"
 
+#include "Config/AppConfig.h"
 #include "Platform/AudioPlayer.h"
+#include "Platform/PlatformServices.h"
 
 #include <QLoggingCategory>
 
@@ -46,4 +48,13 @@ QCoro::Task<ActionResult> SoundAction::execute(TriggerEvent)
     m_player->rewind();
     m_player->play();
     co_return ActionResult::success();
+}
+
+std::shared_ptr<ActionHandler> SoundAction::create(const PlatformServices &services,
+                                                   AppConfig *config)
+{
+    auto action = std::make_shared<SoundAction>(services.audioOutput);
+    if (!config->soundFilePath().isEmpty())
+        action->preparePlayer(SoundSource::custom(config->soundFilePath()));
+    return action;
 }

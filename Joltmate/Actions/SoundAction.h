@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Actions/BundledSound.h"
+#include "Core/ActionDescriptor.h"
 #include "Core/ActionHandler.h"
 
 #include <memory>
 
+class AppConfig;
 class AudioOutput;
+struct PlatformServices;
 class AudioPlayer;
 
 // Plays one prepared sound per trigger; a trigger only rewinds and starts it.
@@ -17,8 +20,21 @@ public:
     explicit SoundAction(std::shared_ptr<AudioOutput> output, QObject *parent = nullptr);
     ~SoundAction() override;
 
-    QString name() const override { return QStringLiteral("Play Sound"); }
-    ActionType actionType() const override { return ActionType::playSound; }
+    static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
+                                                 AppConfig *config);
+    static constexpr ActionDescriptor descriptor{ActionType::playSound,
+                                                 "Play Sound",
+                                                 "Play Sound",
+                                                 "speaker.wave.2.fill",
+                                                 1,
+                                                 0,
+                                                 "SoundActionCard",
+                                                 nullptr,
+                                                 nullptr,
+                                                 &create};
+
+    QString name() const override { return QString::fromUtf8(descriptor.logName); }
+    ActionType actionType() const override { return descriptor.type; }
 
     // Replaces the player; a failed load or an empty custom path leaves none.
     void preparePlayer(const SoundSource &source);

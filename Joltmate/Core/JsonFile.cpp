@@ -1,16 +1,23 @@
 #include "Core/JsonFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcJsonFile, "com.joltmate.JsonFile")
 
@@ -94,40 +101,89 @@ ReadOutcome readRegularFile(const QString &path)
     return {Kind::content, std::move(content), {}};
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+// Writes the pieces in order with as few system calls as writev allows, so a caller that
+// keeps its content in parts never joins them into one copy first.
+bool writeAll(int fd, const QList<QByteArray> &parts)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
+    std::vector<iovec> pieces;
+    pieces.reserve(size_t(parts.size()));
+    for (const QByteArray &part : parts) {
+        if (!part.isEmpty())
+            pieces.push_back({const_cast<char *>(part.constData()), size_t(part.size())});
+    }
+    size_t next = 0;
+    while (next < pieces.size()) {
+        const int count = int(std::min<size_t>(pieces.size() - next, IOV_MAX));
+        const ssize_t n = ::writev(fd, pieces.data() + next, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
-        data += n;
-        left -= n;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        // A short write: skip what went out, go on from the middle of a piece.
+        auto left = size_t(n);
+        while (next < pieces.size() && left >= pieces[next].iov_len)
+            left -= pieces[next++].iov_len;
+        if (left > 0) {
+            pieces[next].iov_base = static_cast<char *>(pieces[next].iov_base) + left;
+            pieces[next].iov_len -= left;
+        }
     }
     return true;
 }
 
-// Writes a private temporary beside the file, syncs it and renames it over the file, so a
-// reader or a crash sees the old file or the whole new one. Returns the cause of a failure.
-std::optional<QString> replaceAtomically(const QString &path, const QByteArray &bytes)
+// Our temporaries are "<name>.joltmate-XXXXXX.tmp": a prefix and suffix of our own, so the
+// clean-up at start never takes a file someone else put beside ours ("logs.json.backup").
+const QString temporaryPrefix = QStringLiteral(".joltmate-");
+const QString temporarySuffix = QStringLiteral(".tmp");
+
+// Creates a new temporary beside target with the given mode (the umask applies). Returns
+// its descriptor, or -1 with errno set.
+int createTemporary(const QByteArray &target, mode_t mode, QByteArray &name)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray random(6, '\0');
+        for (char &c : random)
+            c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+        name = target + QFile::encodeName(temporaryPrefix) + random +
+               QFile::encodeName(temporarySuffix);
+        const int fd =
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes a temporary beside the file, syncs it and renames it over the file, so a reader
+// or a crash sees the old file or the whole new one. keepMode: an existing file keeps its
+// mode and a new one gets the umask's; otherwise the result is private (0600). Returns the
+// cause of a failure.
+std::optional<QString> replaceAtomically(const QString &path, const QList<QByteArray> &parts,
+                                         bool keepMode = false)
 {
     const QByteArray target = QFile::encodeName(path);
     if (::access(target.constData(), W_OK) != 0 && errno != ENOENT)
         return causeOf(errno); // a read-only file stays as its owner made it
-    QByteArray temporary = target + ".XXXXXX";
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    struct stat existing = {};
+    const bool replacing = ::stat(target.constData(), &existing) == 0;
+    QByteArray temporary;
+    Descriptor fd(createTemporary(target, keepMode ? 0666 : S_IRUSR | S_IWUSR, temporary));
     if (fd.get() < 0)
         return causeOf(errno);
     const auto fail = [&](int error) {
         ::unlink(temporary.constData());
         return causeOf(error);
     };
-    if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0)
+    if (!keepMode && ::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0)
         return fail(errno);
-    if (!writeAll(fd.get(), bytes))
+    if (keepMode && replacing && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+        return fail(errno);
+    if (!writeAll(fd.get(), parts))
         return fail(errno);
     if (::fsync(fd.get()) != 0)
         return fail(errno);
@@ -214,7 +270,7 @@ bool JsonFile::keepCopyAside(const QByteArray &content)
         }
     }
     const QString target = asideName(m_path, n);
-    if (const auto cause = replaceAtomically(target, content)) {
+    if (const auto cause = replaceAtomically(target, {content})) {
         reportFailure(QStringLiteral("%1 could not be read and its content could not be kept "
                                      "aside (%2); it is left in place")
                           .arg(name, *cause));
@@ -249,6 +305,11 @@ bool JsonFile::moveAside()
 
 bool JsonFile::write(const QByteArray &bytes)
 {
+    return write(QList<QByteArray>{bytes});
+}
+
+bool JsonFile::write(const QList<QByteArray> &parts)
+{
     // Never overwrite content we could not keep aside.
     if ((m_unreadable || m_unreadableCause) && !keepUnreadableAside())
         return false;
@@ -256,7 +317,7 @@ bool JsonFile::write(const QByteArray &bytes)
     QString target = m_path;
     if (isLink(m_path) && QFileInfo(m_path).isFile())
         target = QFileInfo(m_path).canonicalFilePath();
-    if (const auto cause = replaceAtomically(target, bytes)) {
+    if (const auto cause = replaceAtomically(target, parts)) {
         reportFailure(QStringLiteral("%1 could not be written (%2); the previous file is left as "
                                      "it was")
                           .arg(QFileInfo(m_path).fileName(), *cause));
@@ -281,17 +342,44 @@ void JsonFile::reportFailure(const QString &message)
 void JsonFile::removeStaleTemporaries() const
 {
     const QFileInfo info(m_path);
+    const QString prefix = info.fileName() + temporaryPrefix;
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+        QRegularExpression::escape(prefix) + QStringLiteral("[A-Za-z0-9]{6}") +
+        QRegularExpression::escape(temporarySuffix)));
     QDir folder = info.absoluteDir();
-    const QStringList names =
-        folder.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+    const QStringList names = folder.entryList({prefix + QStringLiteral("*") + temporarySuffix},
+                                               QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &stale : names) {
         if (pattern.match(stale).hasMatch() && !isLink(folder.filePath(stale)) &&
             folder.remove(stale))
             qCDebug(lcJsonFile).noquote()
                 << "Removed the stale temporary" << folder.filePath(stale);
     }
+}
+
+std::optional<QString> JsonFile::replaceUserFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (::lstat(name.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            return causeOf(errno);
+        return replaceAtomically(path, {bytes}, true); // a new name
+    }
+    QString target = path;
+    if (S_ISLNK(info.st_mode)) {
+        // Through a link only to a regular file, which is replaced; the link stays.
+        if (::stat(name.constData(), &info) != 0)
+            return QCoreApplication::translate("JsonFile", "it is a link to nothing (%1)")
+                .arg(causeOf(errno));
+        target = QFileInfo(path).canonicalFilePath();
+    }
+    if (S_ISDIR(info.st_mode))
+        return QCoreApplication::translate("JsonFile", "it is a folder");
+    if (!S_ISREG(info.st_mode))
+        return QCoreApplication::translate("JsonFile",
+                                           "it is not a regular file but a device, FIFO or socket");
+    return replaceAtomically(target, {bytes}, true);
 }
 
 void JsonFile::createFolder(const QString &folder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -27,9 +28,16 @@ public:
     // False when the bytes could not be written; the old file then stays as it was. A failure
     // is logged with its cause, once until the cause changes.
     bool write(const QByteArray &bytes);
+    // The same, for content kept in parts: the file holds their concatenation.
+    bool write(const QList<QByteArray> &parts);
 
-    // Removes the temporaries a killed writer left beside the file ("<name>.XXXXXX").
+    // Removes the temporaries a killed writer left beside the file
+    // ("<name>.joltmate-XXXXXX.tmp"), and nothing else.
     void removeStaleTemporaries() const;
+    // The same whole-or-nothing replacement for a file the user names (an export): only a
+    // regular file, a link to one, or a new name is written, and a replaced file keeps its
+    // mode. Returns the cause of a failure, which leaves whatever was there as it was.
+    static std::optional<QString> replaceUserFile(const QString &path, const QByteArray &bytes);
     // Creates the folder and its parents; the folder itself is created private (0700).
     static void createFolder(const QString &folder);
 

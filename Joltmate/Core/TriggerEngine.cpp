@@ -5,7 +5,10 @@
 #include <QPointer>
 
 TriggerEngine::TriggerEngine(AppConfig *config, QObject *parent) : QObject(parent), m_config(config)
-{}
+{
+    // Wherever the switch is flipped, the sources follow it.
+    connect(m_config, &AppConfig::detectionEnabledChanged, this, &TriggerEngine::followDetection);
+}
 
 TriggerEngine::~TriggerEngine() = default;
 
@@ -45,7 +48,16 @@ void TriggerEngine::setEventGate(std::function<bool(const TriggerEvent &)> gate)
 
 void TriggerEngine::setDetectionEnabled(bool enabled)
 {
+    const bool unchanged = m_config->detectionEnabled() == enabled;
     m_config->setDetectionEnabled(enabled);
+    // No change notifies nothing: apply it here, so a source that failed starts again.
+    if (unchanged)
+        followDetection();
+}
+
+void TriggerEngine::followDetection()
+{
+    const bool enabled = m_config->detectionEnabled();
     for (const auto &source : m_sources) {
         if (enabled)
             source->start();

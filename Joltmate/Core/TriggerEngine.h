@@ -12,7 +12,8 @@
 
 class AppConfig;
 
-// Merges the sources' streams into allEvents, gated by the live detection switch.
+// Merges the sources' streams into allEvents, gated by the live detection switch, and
+// starts or stops the sources as the switch (AppConfig::detectionEnabled) changes.
 class TriggerEngine : public QObject {
     Q_OBJECT
 
@@ -28,7 +29,8 @@ public:
     void registerSource(std::shared_ptr<TriggerSource> source);
     void startAll();
     void stopAll();
-    Q_INVOKABLE void setDetectionEnabled(bool enabled);
+    // Writes the switch; the sources follow it also when it did not change.
+    void setDetectionEnabled(bool enabled);
     // Asked for every event that passes the detection switch; false drops the event.
     void setEventGate(std::function<bool(const TriggerEvent &)> gate);
 
@@ -36,6 +38,8 @@ Q_SIGNALS:
     void allEvents(const TriggerEvent &event, QPrivateSignal);
 
 private:
+    void followDetection();
+
     std::vector<std::shared_ptr<TriggerSource>> m_sources;
     std::vector<Subscription> m_cancellables;
     AppConfig *m_config;

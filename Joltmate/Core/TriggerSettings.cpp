@@ -1,38 +1,59 @@
 #include "Core/TriggerSettings.h"
 
+#include "Triggers/TriggerCatalog.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 TriggerSettings TriggerSettings::defaults()
 {
-    return TriggerSettings{
-        TriggerConfig{true, ActionType::panic, USBEventFilter::both},
-        TriggerConfig{true, ActionType::playSound, USBEventFilter::both},
-    };
+    TriggerSettings settings;
+    for (const TriggerDescriptor *trigger : TriggerCatalog::all())
+        settings.configs.insert(QString::fromLatin1(trigger->kind), trigger->defaults());
+    return settings;
+}
+
+TriggerConfig TriggerSettings::config(const QString &kind) const
+{
+    if (const auto found = configs.constFind(kind); found != configs.cend())
+        return *found;
+    const TriggerDescriptor *trigger = TriggerCatalog::find(kind);
+    return trigger ? trigger->defaults() : TriggerConfig{};
+}
+
+TriggerSettings TriggerSettings::with(const QString &kind, const TriggerConfig &config) const
+{
+    TriggerSettings copy = *this;
+    copy.configs.insert(kind, config);
+    return copy;
+}
+
+int TriggerSettings::enabledCount() const
+{
+    int count = 0;
+    for (const TriggerDescriptor *trigger : TriggerCatalog::all())
+        count += config(QString::fromLatin1(trigger->kind)).isEnabled ? 1 : 0;
+    return count;
 }
 
 std::optional<ActionType> TriggerSettings::resolve(const TriggerEvent &event) const
 {
-    switch (event.type) {
-    case TriggerType::slap:
-        if (slap.isEnabled)
-            return slap.actionType;
-        return std::nullopt;
-    case TriggerType::usbConnect:
-    case TriggerType::usbDisconnect:
-        if (usb.isEnabled && admits(usb.usbEventFilter, event.type))
-            return usb.actionType;
-        return std::nullopt;
+    for (const TriggerDescriptor *trigger : TriggerCatalog::all()) {
+        const TriggerConfig entry = config(QString::fromLatin1(trigger->kind));
+        if (entry.isEnabled && trigger->answers(entry, event.type))
+            return entry.actionType;
     }
     return std::nullopt;
 }
 
 QJsonObject TriggerSettings::toJson() const
 {
-    return QJsonObject{
-        {QStringLiteral("slap"), slap.toJson()},
-        {QStringLiteral("usb"), usb.toJson()},
-    };
+    QJsonObject object;
+    for (const TriggerDescriptor *trigger : TriggerCatalog::all()) {
+        const QString kind = QString::fromLatin1(trigger->kind);
+        object.insert(kind, config(kind).toJson());
+    }
+    return object;
 }
 
 QByteArray TriggerSettings::encode() const
@@ -45,11 +66,20 @@ std::optional<TriggerSettings> TriggerSettings::fromJson(const QJsonValue &value
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto slap = TriggerConfig::fromJson(object.value(QLatin1String("slap")));
-    const auto usb = TriggerConfig::fromJson(object.value(QLatin1String("usb")));
-    if (!slap || !usb)
-        return std::nullopt;
-    return TriggerSettings{*slap, *usb};
+    TriggerSettings settings;
+    for (const TriggerDescriptor *trigger : TriggerCatalog::all()) {
+        const QString kind = QString::fromLatin1(trigger->kind);
+        const QJsonValue entry = object.value(kind);
+        if (entry.isUndefined() && !trigger->requiredInFile) {
+            settings.configs.insert(kind, trigger->defaults());
+            continue;
+        }
+        const auto config = TriggerConfig::fromJson(entry);
+        if (!config)
+            return std::nullopt;
+        settings.configs.insert(kind, *config);
+    }
+    return settings;
 }
 
 std::optional<TriggerSettings> TriggerSettings::decode(const QByteArray &bytes)
@@ -59,18 +89,4 @@ std::optional<TriggerSettings> TriggerSettings::decode(const QByteArray &bytes)
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
     return fromJson(document.isObject() ? QJsonValue(document.object()) : QJsonValue());
-}
-
-TriggerSettings TriggerSettings::withSlap(const TriggerConfig &config) const
-{
-    TriggerSettings copy = *this;
-    copy.slap = config;
-    return copy;
-}
-
-TriggerSettings TriggerSettings::withUsb(const TriggerConfig &config) const
-{
-    TriggerSettings copy = *this;
-    copy.usb = config;
-    return copy;
 }

@@ -20,6 +20,10 @@ public:
     bool isActive() const { return m_isActive; }
     virtual void start() = 0;
     virtual void stop() = 0;
+    // Through what it runs, or why it could not start: the status lines' detail.
+    virtual QString statusDescription() const { return {}; }
+    // Added to a status line saying it is not running, when it knows how to get it going.
+    virtual QString notRunningHint() const { return {}; }
 
     TriggerEventStream eventStream() const { return {this, &TriggerSource::events}; }
 

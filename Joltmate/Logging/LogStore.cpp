@@ -49,7 +49,7 @@ LogStore &LogStore::shared()
     return *store;
 }
 
-LogStore::LogStore(const QString &folder, QObject *parent)
+LogStore::LogStore(const QString &folder, QObject *parent, std::chrono::milliseconds writeDelay)
     : QObject(parent), m_fileURL(QDir(folder).filePath(QStringLiteral("logs.json")))
 {
     JsonFile::createFolder(folder);
@@ -65,7 +65,7 @@ LogStore::LogStore(const QString &folder, QObject *parent)
             file.markUnreadable(*bytes);
         }
     }
-    m_writer = std::make_unique<LogFileWriter>(std::move(file));
+    m_writer = std::make_unique<LogFileWriter>(std::move(file), writeDelay);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                 &LogStore::flush);

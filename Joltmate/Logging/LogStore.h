@@ -6,11 +6,13 @@
 #include <QList>
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 
-// The activity log: newest first, at most 200 after an append, mirrored to logs.json
-// after every change. The list changes at once; the file is written on a thread of its own
-// and is flushed when the application quits and when the store is destroyed.
+// The activity log: newest first, at most 200 after an append, mirrored to logs.json. The
+// list changes at once; the file is written on a thread of its own, once per burst of
+// changes (at most `writeDelay` after the first), and is flushed when the application quits
+// and when the store is destroyed.
 class LogStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<LogEntry> entries READ entries NOTIFY entriesChanged)
@@ -22,7 +24,8 @@ public:
     static LogStore &shared();
 
     // A store over logs.json in the given folder (tests and benchmarks use their own).
-    explicit LogStore(const QString &folder, QObject *parent = nullptr);
+    explicit LogStore(const QString &folder, QObject *parent = nullptr,
+                      std::chrono::milliseconds writeDelay = LogFileWriter::defaultDelay);
     ~LogStore() override;
 
     const QList<LogEntry> &entries() const { return m_entries; }
@@ -33,6 +36,8 @@ public:
     // Blocks until every change so far is in logs.json (or its write has failed); for exit
     // paths and for readers of the file.
     void flush();
+    // How many times logs.json has been written (or a write failed) so far.
+    quint64 completedWrites() const { return m_writer->completedWrites(); }
 
     // The export text: header, then every entry newest first.
     static QString exportText(const QList<LogEntry> &entries, const QDateTime &exportTime);

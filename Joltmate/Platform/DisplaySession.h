@@ -13,7 +13,8 @@ QString chooseBeforeApplication();
 
 // Last thing before the event loop runs: when the X server dies, Qt ends the process
 // with exit(1), which would take the triggers with it; instead the process starts itself
-// again, same arguments, without a display.
-void restartHeadlessWhenLost(char **argv);
+// again, same arguments, without a display. `beforeRestart` runs first (it writes what is
+// still held only in memory).
+void restartHeadlessWhenLost(char **argv, void (*beforeRestart)());
 
 } // namespace DisplaySession

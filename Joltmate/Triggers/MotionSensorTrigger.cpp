@@ -3,6 +3,7 @@
 #include "Config/AppConfig.h"
 #include "Platform/GuidanceTexts.h"
 #include "Platform/NotificationHub.h"
+#include "Platform/PlatformServices.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -263,4 +264,24 @@ void MotionSensorTrigger::handleSample(double x, double y, double z)
     event.timestamp = m_clock();
     event.metadata.insert(QStringLiteral("magnitude"), QString::asprintf("%.3f", magnitude));
     publish(event);
+}
+
+bool MotionSensorTrigger::answers([[maybe_unused]] const TriggerConfig &config, TriggerType type)
+{
+    return type == TriggerType::slap;
+}
+
+std::shared_ptr<TriggerSource>
+MotionSensorTrigger::create(const PlatformServices &services, AppConfig *config,
+                            [[maybe_unused]] const TriggerConfig &trigger)
+{
+    return std::make_shared<MotionSensorTrigger>(config, services.accelerometer);
+}
+
+QString MotionSensorTrigger::accessHint(const QString &description)
+{
+    if (description.contains(QLatin1String("denied"), Qt::CaseInsensitive) ||
+        description.contains(QLatin1String("not permitted")))
+        return QString::fromUtf8(GuidanceTexts::inputMonitoringReason);
+    return {};
 }

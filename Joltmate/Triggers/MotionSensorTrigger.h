@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/TriggerDescriptor.h"
 #include "Core/TriggerSource.h"
 #include "Platform/AccelerometerDevice.h"
 #include "Triggers/HighPassFilter.h"
@@ -16,6 +17,7 @@
 
 class AppConfig;
 class QThread;
+struct PlatformServices;
 
 // The slap trigger source: reads the accelerometer on its own thread, and on the main
 // thread turns samples into slap events through a high-pass filter, a threshold and a
@@ -56,6 +58,13 @@ public:
                         QObject *parent = nullptr);
     ~MotionSensorTrigger() override;
 
+    static bool answers(const TriggerConfig &config, TriggerType type);
+    static std::shared_ptr<TriggerSource> create(const PlatformServices &services,
+                                                 AppConfig *config, const TriggerConfig &trigger);
+    static constexpr TriggerDescriptor descriptor{
+        "slap",   "Slap", "hand.raised.fill", "SlapTriggerCard", ActionType::panic, true,
+        &answers, &create};
+
     QString id() const override { return QStringLiteral("motionSensor"); }
     QString name() const override { return QStringLiteral("Slap Detector"); }
     void start() override;
@@ -75,7 +84,11 @@ public:
     void resettle();
 
     // Which backend and device the last start opened, or why it could not.
-    QString statusDescription() const { return m_statusDescription; }
+    QString statusDescription() const override { return m_statusDescription; }
+    // How to get access to a device that is there but not readable, after a description
+    // that says so; "" otherwise.
+    static QString accessHint(const QString &description);
+    QString notRunningHint() const override { return accessHint(m_statusDescription); }
     // The wall clock by default; tests set it back or forward.
     void setClock(Clock clock);
 

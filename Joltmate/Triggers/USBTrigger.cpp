@@ -1,6 +1,7 @@
 #include "Triggers/USBTrigger.h"
 
 #include "Platform/DeviceRegistry.h"
+#include "Platform/PlatformServices.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -104,4 +105,18 @@ void USBTrigger::publishEvent(TriggerType type)
         return;
     qCInfo(lcUSBTrigger).noquote() << QStringLiteral("USB event: %1").arg(rawValue(type));
     publish(TriggerEvent{type, QDateTime::currentDateTimeUtc(), {}});
+}
+
+bool USBTrigger::answers(const TriggerConfig &config, TriggerType type)
+{
+    return admits(config.usbEventFilter, type);
+}
+
+std::shared_ptr<TriggerSource> USBTrigger::create(const PlatformServices &services,
+                                                  [[maybe_unused]] AppConfig *config,
+                                                  const TriggerConfig &trigger)
+{
+    auto source = std::make_shared<USBTrigger>(services.deviceRegistry);
+    source->setEventFilter(trigger.usbEventFilter);
+    return source;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/TriggerDescriptor.h"
 #include "Core/TriggerSource.h"
 #include "Core/USBEventFilter.h"
 
@@ -7,8 +8,10 @@
 
 #include <memory>
 
+class AppConfig;
 class DeviceNotificationPort;
 class DeviceRegistry;
+struct PlatformServices;
 
 // Publishes usbConnect / usbDisconnect when USB devices are plugged in or removed.
 // Devices attached when watching starts produce nothing.
@@ -21,6 +24,13 @@ public:
     explicit USBTrigger(std::shared_ptr<DeviceRegistry> registry, QObject *parent = nullptr);
     ~USBTrigger() override;
 
+    static bool answers(const TriggerConfig &config, TriggerType type);
+    static std::shared_ptr<TriggerSource> create(const PlatformServices &services,
+                                                 AppConfig *config, const TriggerConfig &trigger);
+    static constexpr TriggerDescriptor descriptor{
+        "usb",    "USB",  "cable.connector", "UsbTriggerCard", ActionType::playSound, true,
+        &answers, &create};
+
     QString id() const override { return QStringLiteral("usbMonitor"); }
     QString name() const override { return QStringLiteral("USB Monitor"); }
     void start() override;
@@ -31,7 +41,7 @@ public:
     void setEventFilter(USBEventFilter filter);
 
     // Which facility is watched, or why watching failed.
-    QString statusDescription() const { return m_statusDescription; }
+    QString statusDescription() const override { return m_statusDescription; }
 
 Q_SIGNALS:
     void eventFilterChanged(USBEventFilter filter);

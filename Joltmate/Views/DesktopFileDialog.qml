@@ -7,6 +7,8 @@ import Joltmate.Views
 // native one when the theme has one. It always starts in a folder that exists.
 Item {
     id: chooser
+    // Only an anchor for its window: layouts pass over it.
+    visible: false
 
     // Null: straight to Qt's dialog.
     property QtObject viewModel: null

@@ -44,11 +44,8 @@ ColumnLayout {
                     objectName: "detectionSwitch"
                     Accessible.name: "Enable Detection"
                     checked: page.config.detectionEnabled
-                    onToggled: {
-                        const enabled = checked
-                        page.config.detectionEnabled = enabled
-                        page.viewModel.triggerEngine.setDetectionEnabled(enabled)
-                    }
+                    // The trigger engine follows the setting.
+                    onToggled: page.config.detectionEnabled = checked
                 }
             }
 
@@ -168,7 +165,7 @@ ColumnLayout {
             SourceStatus {
                 id: slapStatus
                 viewModel: page.viewModel
-                source: SourceStatus.Slap
+                kind: "slap"
             }
             Rectangle {
                 Layout.fillWidth: true

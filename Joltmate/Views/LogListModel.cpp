@@ -2,8 +2,9 @@
 
 #include "Logging/LogStore.h"
 
+#include "Core/JsonFile.h"
+
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcLogsTab, "com.joltmate.LogsTab")
 
@@ -75,21 +76,34 @@ QHash<int, QByteArray> LogListModel::roleNames() const
     };
 }
 
-QString LogListModel::exportTo(const QUrl &location) const
+bool LogListModel::exportTo(const QUrl &location)
 {
     if (!m_store)
-        return tr("there is no activity log");
-    if (!location.isLocalFile())
-        return tr("“%1” is not a local file").arg(location.toDisplayString());
-    const QString text = LogStore::exportText(m_store->entries(), QDateTime::currentDateTime());
-    QSaveFile file(location.toLocalFile());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        const QString cause = file.errorString();
-        qCWarning(lcLogsTab, "Export to %s failed: %s", qPrintable(location.toLocalFile()),
-                  qPrintable(cause));
-        return cause;
+        return false;
+    if (!location.isLocalFile()) {
+        setExportFailure(tr("The log was not exported: %1 is not a local file.")
+                             .arg(location.toDisplayString()));
+        return false;
     }
-    return {};
+    const QString path = location.toLocalFile();
+    const QString text = LogStore::exportText(m_store->entries(), QDateTime::currentDateTime());
+    if (const auto cause = JsonFile::replaceUserFile(path, text.toUtf8())) {
+        qCWarning(lcLogsTab).noquote() << "Export to" << path << "failed:" << *cause;
+        setExportFailure(
+            tr("The log was not exported to %1 (%2); anything already there is left as it was.")
+                .arg(path, *cause));
+        return false;
+    }
+    setExportFailure({});
+    return true;
+}
+
+void LogListModel::setExportFailure(const QString &failure)
+{
+    if (failure == m_exportFailure)
+        return;
+    m_exportFailure = failure;
+    Q_EMIT exportFailureChanged();
 }
 
 void LogListModel::clear()

@@ -16,6 +16,8 @@ class LogListModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(QObject *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Why the last export failed, for the window to show; empty after a successful one.
+    Q_PROPERTY(QString exportFailure READ exportFailure NOTIFY exportFailureChanged)
 
 public:
     enum Role {
@@ -31,20 +33,25 @@ public:
     QObject *store() const;
     void setStore(QObject *store);
     int count() const;
+    QString exportFailure() const { return m_exportFailure; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Writes the export text of the current entries, UTF-8, replacing the file atomically.
-    // Empty when it worked, else the cause, which the Logs tab shows.
-    Q_INVOKABLE QString exportTo(const QUrl &location) const;
+    // Writes the export text of the current entries, UTF-8, replacing the file as a whole
+    // or not at all. The result says whether it worked; exportFailure says why not.
+    Q_INVOKABLE bool exportTo(const QUrl &location);
     Q_INVOKABLE void clear();
 
 Q_SIGNALS:
     void storeChanged();
     void countChanged();
+    void exportFailureChanged();
 
 private:
+    void setExportFailure(const QString &failure);
+
     QPointer<LogStore> m_store;
+    QString m_exportFailure;
 };

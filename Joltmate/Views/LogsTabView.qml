@@ -20,11 +20,9 @@ Item {
     // The save panel's confirmed location; a cancelled panel writes nothing. A failure
     // stays in the window with its cause: it is the user's file that was not written.
     function exportConfirmed(url) {
-        const error = entries.exportTo(url)
-        exportFailed = error.length > 0
-        exportStatus = exportFailed
-            ? qsTr("The log was not exported to %1: %2").arg(ViewText.localPath(url)).arg(error)
-            : qsTr("Exported to %1").arg(ViewText.localPath(url))
+        exportFailed = !entries.exportTo(url)
+        exportStatus = exportFailed ? entries.exportFailure
+                                    : qsTr("Exported to %1").arg(ViewText.localPath(url))
     }
 
     LogListModel {

@@ -1,5 +1,7 @@
 #include "Views/MenuBarText.h"
 
+#include "Triggers/TriggerCatalog.h"
+
 QString MenuBarText::statusLine(bool detectionEnabled, const QDateTime &lastTrigger,
                                 const QDateTime &now)
 {
@@ -14,7 +16,9 @@ QString MenuBarText::statusLine(bool detectionEnabled, const QDateTime &lastTrig
     return QStringLiteral("Active \u2014 last trigger: %1 min ago").arg(minutes);
 }
 
-QString MenuBarText::triggerCount(bool slapEnabled, bool usbEnabled)
+QString MenuBarText::triggerCount(const TriggerSettings &settings)
 {
-    return QStringLiteral("%1/2 enabled").arg(int(slapEnabled) + int(usbEnabled));
+    return QStringLiteral("%1/%2 enabled")
+        .arg(settings.enabledCount())
+        .arg(TriggerCatalog::all().size());
 }

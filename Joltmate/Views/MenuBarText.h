@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/TriggerSettings.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -22,6 +24,6 @@ public:
     {
         return statusLine(detectionEnabled, lastTrigger, QDateTime::currentDateTimeUtc());
     }
-    // "N/2 enabled".
-    Q_INVOKABLE static QString triggerCount(bool slapEnabled, bool usbEnabled);
+    // "N/M enabled", of every trigger kind.
+    Q_INVOKABLE static QString triggerCount(const TriggerSettings &settings);
 };

@@ -101,7 +101,8 @@ Rectangle {
                     objectName: "detectionSwitch"
                     Accessible.name: "Enable Detection"
                     checked: panel.config.detectionEnabled
-                    onToggled: panel.host.setDetectionEnabled(checked)
+                    // The trigger engine follows the setting.
+                    onToggled: panel.config.detectionEnabled = checked
                 }
             }
         }
@@ -119,27 +120,26 @@ Rectangle {
                 }
                 Text {
                     objectName: "triggerCount"
-                    text: MenuBarText.triggerCount(panel.triggers.slap.isEnabled,
-                                                   panel.triggers.usb.isEnabled)
+                    text: MenuBarText.triggerCount(panel.triggers)
                     font: Theme.caption
                     color: JoltPalette.textDim
                 }
             }
-            TriggerSummaryRow {
-                objectName: "slapRow"
-                symbol: "hand.raised.fill"
-                title: "Slap"
-                // With detection on but the accelerometer out of reach, the row says why.
-                detail: ViewText.actionTitle(panel.triggers.slap.actionType)
-                        + (panel.host.slapSourceNote ? " \u00b7 " + panel.host.slapSourceNote : "")
-                isEnabled: panel.triggers.slap.isEnabled
-            }
-            TriggerSummaryRow {
-                objectName: "usbRow"
-                symbol: "cable.connector"
-                title: "USB"
-                detail: ViewText.actionTitle(panel.triggers.usb.actionType)
-                isEnabled: panel.triggers.usb.isEnabled
+            Repeater {
+                model: ViewText.triggerKinds()
+
+                TriggerSummaryRow {
+                    required property var modelData
+                    readonly property var trigger: panel.triggers.config(modelData.kind)
+                    // With detection on but its source out of reach, the row says why.
+                    readonly property string note: panel.host.openedAt,
+                                                   panel.host.sourceNote(modelData.kind)
+                    objectName: modelData.kind + "Row"
+                    symbol: modelData.symbol
+                    title: modelData.title
+                    detail: ViewText.actionTitle(trigger.actionType) + (note ? " \u00b7 " + note : "")
+                    isEnabled: trigger.isEnabled
+                }
             }
         }
 

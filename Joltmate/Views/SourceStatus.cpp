@@ -1,9 +1,6 @@
 #include "Views/SourceStatus.h"
 
 #include "AppViewModel.h"
-#include "Platform/GuidanceTexts.h"
-#include "Triggers/MotionSensorTrigger.h"
-#include "Triggers/USBTrigger.h"
 
 #include <QTimer>
 
@@ -24,22 +21,18 @@ void SourceStatus::setViewModel(QObject *viewModel)
     Q_EMIT viewModelChanged();
 }
 
-void SourceStatus::setSource(Source source)
+void SourceStatus::setKind(const QString &kind)
 {
-    if (source == m_source)
+    if (kind == m_kind)
         return;
-    m_source = source;
+    m_kind = kind;
     rewire();
-    Q_EMIT sourceChanged();
+    Q_EMIT kindChanged();
 }
 
 TriggerSource *SourceStatus::trigger() const
 {
-    if (!m_viewModel)
-        return nullptr;
-    if (m_source == Source::Slap)
-        return m_viewModel->motionSensor();
-    return m_viewModel->usbTrigger();
+    return m_viewModel ? m_viewModel->triggerSource(m_kind) : nullptr;
 }
 
 void SourceStatus::rewire()
@@ -65,10 +58,8 @@ void SourceStatus::refresh()
     QString text;
     if (source) {
         running = source->isActive();
-        const QString description = m_source == Source::Slap
-                                        ? m_viewModel->motionSensor()->statusDescription()
-                                        : m_viewModel->usbTrigger()->statusDescription();
-        text = describe(m_viewModel->config()->detectionEnabled(), running, description, m_source);
+        text = describe(m_viewModel->config()->detectionEnabled(), running,
+                        source->statusDescription(), source->notRunningHint());
     }
     if (running == m_running && text == m_text)
         return;
@@ -78,7 +69,7 @@ void SourceStatus::refresh()
 }
 
 QString SourceStatus::describe(bool detectionEnabled, bool running, const QString &description,
-                               Source source)
+                               const QString &hint)
 {
     if (running)
         return QStringLiteral("Running: %1").arg(description);
@@ -86,9 +77,7 @@ QString SourceStatus::describe(bool detectionEnabled, bool running, const QStrin
         return QStringLiteral("Not running: detection is off.");
     QString line = QStringLiteral("Not running: %1").arg(description);
     // A device that is there but not readable: say how to get access.
-    if (source == Source::Slap &&
-        (description.contains(QLatin1String("denied"), Qt::CaseInsensitive) ||
-         description.contains(QLatin1String("not permitted"))))
-        line += u' ' + QString::fromUtf8(GuidanceTexts::inputMonitoringReason);
+    if (!hint.isEmpty())
+        line += u' ' + hint;
     return line;
 }

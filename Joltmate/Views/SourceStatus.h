@@ -13,30 +13,28 @@ class SourceStatus : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
-    Q_PROPERTY(Source source READ source WRITE setSource NOTIFY sourceChanged)
+    // The trigger kind whose source is shown ("slap", "usb").
+    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
 
 public:
-    enum class Source { Slap, Usb };
-    Q_ENUM(Source)
-
     explicit SourceStatus(QObject *parent = nullptr);
 
     QObject *viewModel() const;
     void setViewModel(QObject *viewModel);
-    Source source() const { return m_source; }
-    void setSource(Source source);
+    QString kind() const { return m_kind; }
+    void setKind(const QString &kind);
     bool running() const { return m_running; }
     QString text() const { return m_text; }
 
-    // The line for a source's state; pure, for the tests.
+    // The line for a source's state; pure, for the tests. hint follows a not-running line.
     static QString describe(bool detectionEnabled, bool running, const QString &description,
-                            Source source);
+                            const QString &hint);
 
 Q_SIGNALS:
     void viewModelChanged();
-    void sourceChanged();
+    void kindChanged();
     void changed();
 
 private:
@@ -45,7 +43,7 @@ private:
     TriggerSource *trigger() const;
 
     QPointer<AppViewModel> m_viewModel;
-    Source m_source = Source::Slap;
+    QString m_kind;
     bool m_running = false;
     QString m_text;
     QList<QMetaObject::Connection> m_connections;

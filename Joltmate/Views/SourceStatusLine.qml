@@ -7,7 +7,7 @@ RowLayout {
     id: line
 
     required property QtObject viewModel
-    property int source: SourceStatus.Slap
+    required property string kind
 
     Layout.fillWidth: true
     spacing: 6
@@ -15,7 +15,7 @@ RowLayout {
     SourceStatus {
         id: status
         viewModel: line.viewModel
-        source: line.source
+        kind: line.kind
     }
     Rectangle {
         implicitWidth: 7

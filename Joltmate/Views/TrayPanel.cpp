@@ -55,6 +55,13 @@ QString TrayPanel::slapSourceNote() const
     return QStringLiteral("accelerometer unavailable");
 }
 
+QString TrayPanel::sourceNote(const QString &kind) const
+{
+    // Only the accelerometer has an access state to tell.
+    return kind == QLatin1String(MotionSensorTrigger::descriptor.kind) ? slapSourceNote()
+                                                                       : QString();
+}
+
 TrayPanel::~TrayPanel() = default;
 
 bool TrayPanel::create()
@@ -201,12 +208,6 @@ void TrayPanel::openContact()
         QDesktopServices::openUrl(*url);
     else
         qCInfo(lcTrayPanel) << "No contact address is configured (CONTACT_URL)";
-}
-
-void TrayPanel::setDetectionEnabled(bool enabled)
-{
-    m_viewModel->config()->setDetectionEnabled(enabled);
-    m_viewModel->triggerEngine()->setDetectionEnabled(enabled);
 }
 
 void TrayPanel::quit()

@@ -24,9 +24,6 @@ class TrayPanel : public QObject {
     QML_UNCREATABLE("The tray creates the panel's host")
     // When the panel last opened: its time-derived texts are computed then.
     Q_PROPERTY(QDateTime openedAt READ openedAt NOTIFY openedAtChanged)
-    // Why the slap source is not running when detection is on, "" otherwise; read at each
-    // open.
-    Q_PROPERTY(QString slapSourceNote READ slapSourceNote NOTIFY openedAtChanged)
 
 public:
     // permissions may be null: the slap row then names no accelerometer state.
@@ -41,12 +38,14 @@ public:
     bool isOpen() const;
     QQuickView *view() const { return m_view.get(); }
     QDateTime openedAt() const { return m_openedAt; }
+    // Why the slap source is not running when detection is on, "" otherwise.
     QString slapSourceNote() const;
+    // The same for any trigger kind's source; bound to openedAt, so read at each open.
+    Q_INVOKABLE QString sourceNote(const QString &kind) const;
 
     Q_INVOKABLE void dismiss();
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void openContact();
-    Q_INVOKABLE void setDetectionEnabled(bool enabled);
     Q_INVOKABLE void quit();
 
 Q_SIGNALS:

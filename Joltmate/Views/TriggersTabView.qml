@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Joltmate.Views
 
-// The slap and USB cards: enable, action, USB direction and "Try trigger", each change
-// assigned back to the coordinator's mapping as a changed copy.
+// One card per trigger kind, in the catalog's order, and the alert for a picked action
+// that still needs its input.
 Item {
     id: page
 
@@ -15,17 +15,6 @@ Item {
     property string alertMessage: ""
     readonly property int triggerCardHeight: Theme.triggerCardHeight
 
-    readonly property var settings: viewModel.triggerSettings
-    readonly property var pickerValues: ViewText.actionPickerValues()
-    readonly property var pickerTitles: pickerValues.map(v => ViewText.actionTitle(v))
-    readonly property var filterValues: ViewText.filterValues()
-
-    function writeSlap(config) {
-        viewModel.triggerSettings = viewModel.triggerSettings.withSlap(config)
-    }
-    function writeUsb(config) {
-        viewModel.triggerSettings = viewModel.triggerSettings.withUsb(config)
-    }
     // Warns about a picked kind that still needs its input; never reverts the pick.
     function actionValidation(kind) {
         const message = ViewText.actionValidation(kind, viewModel.config)
@@ -43,101 +32,26 @@ Item {
         columnSpacing: 16
         rowSpacing: 16
 
-        SettingsCard {
-            objectName: "slapCard"
-            title: "Slap Trigger"
-            subtitle: ViewText.slapTriggerSubtitle
-            fixedHeight: page.triggerCardHeight
-            fillsHeight: true
-            Layout.preferredWidth: 1
-            Layout.minimumWidth: 10
-            Layout.alignment: Qt.AlignTop
+        // One card per trigger kind, each its own component (Triggers/).
+        Repeater {
+            model: ViewText.triggerKinds()
 
-            TriggerHeaderRow {
-                objectName: "slapHeader"
-                symbol: "hand.raised.fill"
-                isEnabled: page.settings.slap.isEnabled
-                onEnabledToggled: enabled => page.writeSlap(page.viewModel.triggerSettings.slap.withEnabled(enabled))
-                onTryTriggered: page.viewModel.tryAction(page.viewModel.triggerSettings.slap.actionType)
-            }
-            TriggerMappingRow {
-                objectName: "slapMapping"
-                eventTitle: "Physical slap"
-                eventDetail: "Accelerometer event"
-                actionTitle: ViewText.actionTitle(page.settings.slap.actionType)
-            }
-            ActionPickerRow {
-                objectName: "slapPicker"
-                values: page.pickerValues
-                titles: page.pickerTitles
-                value: page.settings.slap.actionType
-                onPicked: kind => {
-                    page.writeSlap(page.viewModel.triggerSettings.slap.withActionType(kind))
-                    page.actionValidation(kind)
-                }
-            }
-            Item { Layout.fillHeight: true }
-            SourceStatusLine {
-                viewModel: page.viewModel
-                source: SourceStatus.Slap
-            }
-        }
-
-        SettingsCard {
-            objectName: "usbCard"
-            title: "USB Trigger"
-            subtitle: "Detects USB device plug-in and removal events."
-            fixedHeight: page.triggerCardHeight
-            fillsHeight: true
-            Layout.preferredWidth: 1
-            Layout.minimumWidth: 10
-            Layout.alignment: Qt.AlignTop
-
-            TriggerHeaderRow {
-                objectName: "usbHeader"
-                symbol: "cable.connector"
-                isEnabled: page.settings.usb.isEnabled
-                onEnabledToggled: enabled => page.writeUsb(page.viewModel.triggerSettings.usb.withEnabled(enabled))
-                onTryTriggered: page.viewModel.tryAction(page.viewModel.triggerSettings.usb.actionType)
-            }
-            TriggerMappingRow {
-                objectName: "usbMapping"
-                eventTitle: ViewText.filterTitle(page.settings.usb.usbEventFilter)
-                eventDetail: "USB device event"
-                actionTitle: ViewText.actionTitle(page.settings.usb.actionType)
-            }
-            ActionPickerRow {
-                objectName: "usbPicker"
-                values: page.pickerValues
-                titles: page.pickerTitles
-                value: page.settings.usb.actionType
-                onPicked: kind => {
-                    page.writeUsb(page.viewModel.triggerSettings.usb.withActionType(kind))
-                    page.actionValidation(kind)
-                }
-            }
-            RowLayout {
+            Loader {
+                required property var modelData
                 Layout.fillWidth: true
-                spacing: 8
-                Text {
-                    text: "Trigger on"
-                    font: Theme.styled(Theme.callout, Font.DemiBold)
-                    color: JoltPalette.textPrimary
-                }
-                PopupPicker {
-                    objectName: "directionPicker"
-                    Accessible.name: "Trigger on"
-                    values: page.filterValues
-                    titles: page.filterValues.map(v => ViewText.filterTitle(v))
-                    value: page.settings.usb.usbEventFilter
-                    onPicked: filter => page.writeUsb(page.viewModel.triggerSettings.usb.withUsbEventFilter(filter))
-                }
-                Item { Layout.fillWidth: true }
-            }
-            Item { Layout.fillHeight: true }
-            SourceStatusLine {
-                viewModel: page.viewModel
-                source: SourceStatus.Usb
+                Layout.preferredWidth: 1
+                Layout.minimumWidth: 10
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredHeight: page.triggerCardHeight
+                Layout.minimumHeight: page.triggerCardHeight
+                Layout.maximumHeight: page.triggerCardHeight
+                Component.onCompleted: setSource(Qt.resolvedUrl("Triggers/" + modelData.card + ".qml"), {
+                    viewModel: page.viewModel,
+                    kind: modelData.kind,
+                    fixedHeight: page.triggerCardHeight,
+                    fillsHeight: true
+                })
+                onLoaded: item.actionPicked.connect(page.actionValidation)
             }
         }
     }

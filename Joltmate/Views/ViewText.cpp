@@ -1,9 +1,11 @@
 #include "Views/ViewText.h"
 
+#include "Actions/ActionCatalog.h"
 #include "Config/AppConfig.h"
 #include "Platform/ApplicationInfo.h"
 #include "Platform/GuidanceTexts.h"
 #include "Platform/Paths.h"
+#include "Triggers/TriggerCatalog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,25 +39,7 @@ QString ViewText::heroSubtitle(bool detectionEnabled, const QDateTime &lastTrigg
 
 QString ViewText::actionTitle(ActionType type)
 {
-    switch (type) {
-    case ActionType::panic:
-        return QStringLiteral("Panic Mode");
-    case ActionType::playSound:
-        return QStringLiteral("Play Sound");
-    case ActionType::runShellScript:
-        return QStringLiteral("Shell Script");
-    case ActionType::runAppleScript:
-        return QString::fromUtf8(GuidanceTexts::scriptActionTitle);
-    case ActionType::captureScreenshot:
-        return QStringLiteral("Capture Screenshot");
-    case ActionType::openApp:
-        return QStringLiteral("Open App");
-    case ActionType::lockScreen:
-        return QStringLiteral("Lock Screen");
-    case ActionType::showDesktop:
-        return QStringLiteral("Show Desktop");
-    }
-    return {};
+    return QString::fromUtf8(ActionCatalog::of(type).title);
 }
 
 QString ViewText::filterTitle(USBEventFilter filter)
@@ -73,47 +57,20 @@ QString ViewText::filterTitle(USBEventFilter filter)
 
 QList<ActionType> ViewText::actionPickerOrder()
 {
-    QList<ActionType> order{ActionType::panic,          ActionType::playSound,
-                            ActionType::showDesktop,    ActionType::captureScreenshot,
-                            ActionType::lockScreen,     ActionType::openApp,
-                            ActionType::runShellScript, ActionType::runAppleScript};
-    for (const auto &[type, raw] : allCases<ActionType>()) {
-        if (!order.contains(type))
-            order.append(type);
-    }
-    return order;
+    return ActionCatalog::pickerOrder();
 }
 
 bool ViewText::isConfigured(ActionType type, const AppConfig &config)
 {
-    switch (type) {
-    case ActionType::openApp:
-        return !config.openAppPath().isEmpty();
-    case ActionType::runShellScript:
-        return !config.shellScriptPath().isEmpty();
-    case ActionType::runAppleScript:
-        return config.appleScriptSourceIsFile() ? !config.appleScriptFilePath().isEmpty()
-                                                : !config.appleScriptInlineText().isEmpty();
-    default:
-        return true;
-    }
+    const auto rule = ActionCatalog::of(type).isConfigured;
+    return !rule || rule(config);
 }
 
 QString ViewText::actionValidation(ActionType type, const AppConfig &config)
 {
     if (isConfigured(type, config))
         return {};
-    switch (type) {
-    case ActionType::openApp:
-        return QStringLiteral("No app is selected yet. Choose one in the Actions tab.");
-    case ActionType::runAppleScript:
-        return QString::fromUtf8(GuidanceTexts::scriptNotConfigured);
-    case ActionType::runShellScript:
-        return QStringLiteral(
-            "No shell script file is configured yet. Set one in the Actions tab.");
-    default:
-        return {};
-    }
+    return QString::fromUtf8(ActionCatalog::of(type).setupPrompt);
 }
 
 QString ViewText::applicationName(const QString &path)
@@ -131,11 +88,40 @@ QString ViewText::actionTitle(int type) const
     return actionTitle(ActionType(type));
 }
 
+QString ViewText::actionSymbol(int type) const
+{
+    if (type < 0 || type >= int(allCases<ActionType>().size()))
+        return {};
+    return QString::fromUtf8(ActionCatalog::of(ActionType(type)).symbol);
+}
+
+QVariantList ViewText::actionCards() const
+{
+    QVariantList cards;
+    for (ActionType type : ActionCatalog::cardOrder())
+        cards.append(QString::fromUtf8(ActionCatalog::of(type).card));
+    return cards;
+}
+
 QString ViewText::filterTitle(int filter) const
 {
     if (filter < 0 || filter >= int(allCases<USBEventFilter>().size()))
         return {};
     return filterTitle(USBEventFilter(filter));
+}
+
+QVariantList ViewText::triggerKinds() const
+{
+    QVariantList kinds;
+    for (const TriggerDescriptor *trigger : TriggerCatalog::all()) {
+        kinds.append(QVariantMap{
+            {QStringLiteral("kind"), QString::fromLatin1(trigger->kind)},
+            {QStringLiteral("title"), QString::fromUtf8(trigger->title)},
+            {QStringLiteral("symbol"), QString::fromLatin1(trigger->symbol)},
+            {QStringLiteral("card"), QString::fromLatin1(trigger->card)},
+        });
+    }
+    return kinds;
 }
 
 QVariantList ViewText::actionPickerValues() const

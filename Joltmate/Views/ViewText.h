@@ -47,7 +47,7 @@ public:
                                 const QDateTime &now);
     static QString actionTitle(ActionType type);
     static QString filterTitle(USBEventFilter filter);
-    // The order of both action pickers; kinds missing from it follow in declaration order.
+    // The order of both action pickers.
     static QList<ActionType> actionPickerOrder();
     static bool isConfigured(ActionType type, const AppConfig &config);
     // The configuration alert's message for a newly picked kind, or "" for none.
@@ -61,7 +61,12 @@ public:
         return heroSubtitle(detectionEnabled, lastTrigger, QDateTime::currentDateTimeUtc());
     }
     Q_INVOKABLE QString actionTitle(int type) const;
+    Q_INVOKABLE QString actionSymbol(int type) const;
+    // The Actions tab's card components (Views/Actions/), in the tab's order.
+    Q_INVOKABLE QVariantList actionCards() const;
     Q_INVOKABLE QString filterTitle(int filter) const;
+    // Every trigger kind, in the catalog's order: {kind, title, symbol, card}.
+    Q_INVOKABLE QVariantList triggerKinds() const;
     Q_INVOKABLE QVariantList actionPickerValues() const;
     Q_INVOKABLE QVariantList filterValues() const;
     Q_INVOKABLE bool isConfigured(int type, QObject *config) const;

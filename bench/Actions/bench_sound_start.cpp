@@ -3,7 +3,10 @@
 // after they left for the sound server. (b) includes the monitor's own capture latency, so it
 // is an upper bound of the time to audible. Also the time to prepare (open and decode) the
 // built-in default, which the sound action does at start and on every change of sound.
+// Then the heap a play keeps: 1000 plays a few milliseconds apart (restarts included), after
+// a few hundred that fill the caches of the client library and the allocator.
 #include "Actions/SoundAction.h"
+#include "Goal.h"
 #include "Percentiles.h"
 #include "Platform/AudioPlayer.h"
 #include "Platform/Platform.h"
@@ -13,11 +16,13 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QProcess>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <malloc.h>
 #include <thread>
 
 using Clock = std::chrono::steady_clock;
@@ -88,6 +93,24 @@ private:
     std::atomic<Clock::rep> m_loudAt{Clock::time_point::min().time_since_epoch().count()};
 };
 
+// No play running and no stream left open on the sound server.
+bool quiet(SoundAction &action)
+{
+    if (action.player()->isPlaying())
+        return false;
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    return pactl.waitForFinished(5000) && pactl.exitCode() == 0 &&
+           pactl.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// Heap bytes in use (glibc's count of the main arena and the others).
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
 double msBetween(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
@@ -147,5 +170,26 @@ int main(int argc, char **argv)
     printPercentiles("sound prepare (open and decode the built-in default)", toPrepared);
     printPercentiles("sound execute -> playing state", toPlaying);
     printPercentiles("sound execute -> loud at sink monitor", toHeard);
-    return 0;
+
+    const auto play = [&action](int times) {
+        for (int i = 0; i < times; ++i) {
+            if (!QCoro::waitFor(action.execute({})).succeeded())
+                return false;
+            QTest::qWait(3);
+        }
+        return true;
+    };
+    constexpr int plays = 1000;
+    if (!play(300) || !QTest::qWaitFor([&] { return quiet(action); }, 5000)) {
+        std::fprintf(stderr, "the warm-up plays did not end quietly\n");
+        printGoal("heap kept per sound play", std::nan(""), "bytes", 16);
+        return 1;
+    }
+    const size_t before = heapInUse();
+    const bool played = play(plays);
+    const bool ended = played && QTest::qWaitFor([&] { return quiet(action); }, 5000);
+    const double perPlay = (double(heapInUse()) - double(before)) / plays;
+    std::printf("heap kept per play over %d plays: %.1f bytes\n", plays, perPlay);
+    printGoal("heap kept per sound play", ended ? perPlay : std::nan(""), "bytes", 16);
+    return ended ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 //   with /bin/sh, on the same uevents: from the send to the user's script stamping
 //   CLOCK_MONOTONIC itself.
 // Every uevent is stamped right before its own send() on a socket connected beforehand.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "AppViewModel.h"
 #include "Goal.h"
@@ -39,9 +39,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -71,24 +73,34 @@ void sleepMs(double ms)
     std::this_thread::sleep_for(std::chrono::microseconds(qint64(ms * 1000)));
 }
 
+// Not a number with no samples: a goal then says it was not measured.
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
-        return 0;
+        return std::numeric_limits<double>::quiet_NaN();
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
 struct Figures {
-    double p50 = 0, p99 = 0;
+    double p50 = std::numeric_limits<double>::quiet_NaN(), p99 = p50;
+    int misses = 0; // samples expected and not taken: each counts against a goal
 };
+
+// The larger of two figures, or not a number if either is.
+double worse(double a, double b)
+{
+    return std::isnan(a) || std::isnan(b) ? std::numeric_limits<double>::quiet_NaN()
+                                          : std::max(a, b);
+}
 
 // A part that sees fewer samples than expected fails the run unless they may be missing.
 Figures print(const char *label, const std::vector<double> &us, int expected, bool mayMiss = false)
 {
-    if (!mayMiss && int(us.size()) < expected)
+    const int misses = std::max(0, expected - int(us.size()));
+    if (!mayMiss && misses)
         complete = false;
-    const Figures f{percentile(us, 0.5), percentile(us, 0.99)};
+    const Figures f{percentile(us, 0.5), percentile(us, 0.99), mayMiss ? 0 : misses};
     std::printf("%-52s p50 %8.1f us  p99 %8.1f us  max %8.1f us  (%zu of %d)\n", label, f.p50,
                 f.p99, percentile(us, 1.0), us.size(), expected);
     std::fflush(stdout);
@@ -191,7 +203,8 @@ QString writeScript(const QDir &dir, const QString &name, const QString &stamps)
 void usbToExecute(AppViewModel &vm)
 {
     TriggerSettings settings = vm.triggerSettings();
-    settings.usb = TriggerConfig{true, ActionType::playSound, USBEventFilter::both};
+    settings = settings.with(QStringLiteral("usb"),
+                             TriggerConfig{true, ActionType::playSound, USBEventFilter::both});
     vm.setTriggerSettings(settings);
 
     const auto sound = vm.actionEngine()->handlers().value(ActionType::playSound);
@@ -235,7 +248,7 @@ void usbToExecute(AppViewModel &vm)
     const Figures removed =
         print("uevent remove -> execute start (playSound probe)", removalUs, usbPlugs);
     printGoal("uevent -> mapped action's execute start, p99 (add and remove)",
-              std::max(plugged.p99, removed.p99) / 1000.0, "ms", 1.0);
+              worse(plugged.p99, removed.p99) / 1000.0, "ms", 1.0, plugged.misses + removed.misses);
     vm.actionEngine()->registerHandler(sound);
 }
 
@@ -420,6 +433,19 @@ bool sendTo(std::vector<Target *> targets, int samples, bool measure)
     return ok;
 }
 
+// The pipeline that runs the script with the same shell as Joltmate is the measure; a
+// comparison that could not run says so in the goals.
+void scriptGoals(const QString &shell, const Figures &joltmate, const Figures &pipeline)
+{
+    if (shell != QLatin1String("/bin/zsh"))
+        return;
+    const int misses = joltmate.misses + pipeline.misses;
+    printGoal("uevent -> script start, Joltmate / udevadm pipeline with zsh, p50",
+              joltmate.p50 / pipeline.p50, "x", 1.0, misses);
+    printGoal("uevent -> script start, Joltmate / udevadm pipeline with zsh, p99",
+              joltmate.p99 / pipeline.p99, "x", 1.0, misses);
+}
+
 void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString &shell,
                       bool floors)
 {
@@ -437,7 +463,8 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
     }
 
     TriggerSettings settings = vm.triggerSettings();
-    settings.usb = TriggerConfig{true, ActionType::runShellScript, USBEventFilter::both};
+    settings = settings.with(QStringLiteral("usb"),
+                             TriggerConfig{true, ActionType::runShellScript, USBEventFilter::both});
     vm.setTriggerSettings(settings);
     vm.setShellScriptPath(joltmateScript);
     // Splits Joltmate's time at the run's start; the real action then starts the script.
@@ -482,6 +509,7 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
     if (!pipeline.waitForStarted(5000)) {
         std::printf("udevadm pipeline did not start: %s\n", qPrintable(pipeline.errorString()));
         complete = false;
+        scriptGoals(shell, {}, {});
         return;
     }
     QString theirs;
@@ -507,6 +535,7 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
                     log.readAll().constData());
         stop();
         complete = false;
+        scriptGoals(shell, {}, {});
         return;
     }
 
@@ -521,6 +550,9 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
         ready = sendTo({&diy}, 1, false);
     ready = ready && sendTo({&joltmate}, 5, false);
     executeNs.clear();
+    Figures j, d;
+    if (!ready)
+        j.misses = d.misses = scriptRuns;
     // Alone: each uevent reaches one of the two, taking turns, so both see the same
     // conditions on the machine.
     for (int i = 0; i < scriptRuns && ready; ++i)
@@ -534,17 +566,10 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
         const QByteArray diyLabel = "udevadm | while read " + shell.toUtf8() + " -> script start";
         print("alone:  Joltmate uevent -> execute start", toExecute, scriptRuns);
         print("alone:  Joltmate execute start -> script start", toScript, scriptRuns);
-        const Figures j = print("alone:  Joltmate uevent -> script start", joltmate.us, scriptRuns);
-        const Figures d = print(("alone:  " + diyLabel).constData(), diy.us, scriptRuns);
+        j = print("alone:  Joltmate uevent -> script start", joltmate.us, scriptRuns);
+        d = print(("alone:  " + diyLabel).constData(), diy.us, scriptRuns);
         std::printf("alone:  Joltmate / udevadm pipeline with %s: p50 x%.2f, p99 x%.2f\n",
                     qPrintable(shell), j.p50 / d.p50, j.p99 / d.p99);
-        // The pipeline that runs the script with the same shell as Joltmate is the measure.
-        if (shell == QLatin1String("/bin/zsh")) {
-            printGoal("uevent -> script start, Joltmate / udevadm pipeline with zsh, p50",
-                      j.p50 / d.p50, "x", 1.0);
-            printGoal("uevent -> script start, Joltmate / udevadm pipeline with zsh, p99",
-                      j.p99 / d.p99, "x", 1.0);
-        }
         joltmate.us.clear();
         diy.us.clear();
         if (sendTo({&joltmate, &diy}, scriptRuns, true)) {
@@ -555,6 +580,7 @@ void scriptComparison(AppViewModel &vm, const QByteArray &preload, const QString
                         qPrintable(shell), j2.p50 / d2.p50, j2.p99 / d2.p99);
         }
     }
+    scriptGoals(shell, j, d);
     for (int fd : fds)
         ::close(fd);
     ::close(diy.fd);
@@ -581,7 +607,7 @@ bool addAccelerometer()
 int main(int argc, char **argv)
 {
     // The testbed must exist before any thread starts.
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     // A diagnostic line per event would time the terminal, not the automation
     // (JOLTMATE_BENCH_LOG=1 shows them).
     qunsetenv("QT_LOGGING_RULES");

@@ -2,7 +2,7 @@
 // umockdev accelerometer, once with the X server (as it sits there with no window open) and
 // once headless: its resident memory once started, with the default sound prepared, and what
 // each library costs of it.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "Goal.h"
 #include "Triggers/MockHidAccelerometer.h"
@@ -170,7 +170,7 @@ double report(const char *label, const std::vector<Mapping> &all)
 int main()
 {
     // The testbed must exist before any thread starts; the program inherits it.
-    UMockdevTestbed *testbed = umockdev_testbed_new();
+    UMockdevTestbed *testbed = newTestbed();
     if (!umockdev_in_mock_environment()) {
         std::fprintf(stderr, "run under umockdev-wrapper (Debian package umockdev)\n");
         return 1;

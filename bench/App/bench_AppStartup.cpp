@@ -1,7 +1,7 @@
 // The program itself, started as a user would on the rig (X server, sound server, session
 // bus, a umockdev accelerometer and USB bus): time from spawning the process to its status
 // line, printed once both trigger sources run, and its resident memory once started.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "Triggers/MockHidAccelerometer.h"
 
@@ -123,7 +123,7 @@ int main()
 {
     // The testbed (and its accelerometer) must exist before any thread starts; the program
     // inherits the preload and the testbed through the environment.
-    UMockdevTestbed *testbed = umockdev_testbed_new();
+    UMockdevTestbed *testbed = newTestbed();
     if (!umockdev_in_mock_environment()) {
         std::fprintf(stderr, "run under umockdev-wrapper (Debian package umockdev)\n");
         return 1;

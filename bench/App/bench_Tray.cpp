@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -19,10 +20,11 @@ namespace {
 constexpr int launches = 8;
 constexpr int laterOpens = 5;
 
+// Not a number with no samples: a goal then says it was not measured.
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
-        return 0;
+        return std::numeric_limits<double>::quiet_NaN();
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }

@@ -8,9 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -59,6 +62,7 @@ void BM_HandleSampleBelowThreshold(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
     state.counters["allocs_per_sample"] =
         benchmark::Counter(double(allocations) / double(state.iterations()));
+    state.counters["allocs"] = benchmark::Counter(double(allocations));
 }
 BENCHMARK(BM_HandleSampleBelowThreshold);
 
@@ -70,6 +74,16 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
     QCoreApplication app(argc, argv);
+    // A count of 0 means something only if the counter sees Qt's own allocations.
+    {
+        const AllocationCounter counter;
+        QList<int> list;
+        list.append(1);
+        if (counter.count() < 1) {
+            std::fprintf(stderr, "the allocation counter does not see a QList append\n");
+            return 1;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

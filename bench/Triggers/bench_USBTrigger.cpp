@@ -1,6 +1,6 @@
 // Latency from a uevent on the monitor socket to the TriggerEvent on the main thread, and the
 // cost of a storm of add/remove uevents, over the real udev monitor fed through umockdev.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "Platform/Platform.h"
 #include "Triggers/RawUevent.h"
@@ -196,7 +196,7 @@ int main(int argc, char **argv)
 {
     // Both must happen before any thread starts.
     const bool bigQueue = raiseDatagramQueue();
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     // One diagnostic line per event would time the terminal, not the watcher.
     qunsetenv("QT_LOGGING_RULES");
     QLoggingCategory::setFilterRules(QStringLiteral("com.joltmate.*=false"));

@@ -1,7 +1,9 @@
 // The settings window on the rig's X server: time from open() to its first frame (first
 // and second opening), tab switches to their next frame, and the process's memory (RSS
-// and private) before opening, on each tab and after closing.
+// and private) before opening, on each tab and after closing, and the file pages closing
+// gives back.
 #include "AppViewModel.h"
+#include "Goal.h"
 #include "Logging/LogStore.h"
 #include "Views/SettingsWindow.h"
 
@@ -96,12 +98,6 @@ void closeAndRelease(SettingsWindow &settings)
     settle(200);
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
 void printMemory(const char *label, const Memory &m)
 {
     std::printf("%-34s RSS %7.1f MB  private %7.1f MB  heap (anonymous) %7.1f MB\n", label, m.rssMb,
@@ -125,43 +121,40 @@ int main(int argc, char *argv[])
     printMemory("before opening", before);
     dumpSmaps("before");
 
-    bool ok = true;
     const double first = openToFirstFrame(settings);
-    std::printf("open() to first frame, first opening  %7.1f ms   (goal <= 300 ms)\n", first);
-    ok = ok && first >= 0 && first <= 300;
+    std::printf("open() to first frame, first opening  %7.1f ms\n", first);
 
     const char *tabs[] = {"window open, General", "window open, Triggers", "window open, Actions",
                           "window open, Logs"};
     double peakRss = 0;
+    Memory open;
     for (int tab = 0; tab < 4; ++tab) {
         settings.window()->setProperty("selectedTab", tab);
         settle(400);
-        const Memory m = memory();
-        peakRss = std::max(peakRss, m.rssMb);
-        printMemory(tabs[tab], m);
+        open = memory();
+        peakRss = std::max(peakRss, open.rssMb);
+        printMemory(tabs[tab], open);
         if (tab == 3)
             dumpSmaps("open");
     }
-    std::vector<double> switches;
+    // A switch that never drew is a miss, not a time.
+    Samples switches;
     for (int i = 0; i < 40; ++i) {
         QElapsedTimer timer;
         timer.start();
         settings.window()->setProperty("selectedTab", (i + 1) % 4);
-        switches.push_back(untilNextFrame(settings.window(), timer));
+        switches.add(untilNextFrame(settings.window(), timer));
         settle(20);
     }
-    const double switchP50 = percentile(switches, 0.5), switchP99 = percentile(switches, 0.99);
-    std::printf(
-        "tab switch to next frame              p50 %6.1f ms  p99 %6.1f ms   (goal <= 50 ms)\n",
-        switchP50, switchP99);
-    ok = ok && switchP99 <= 50;
-    std::printf("peak RSS with the window open         %7.1f MB   (goal <= 140 MB)\n", peakRss);
-    ok = ok && peakRss <= 140;
+    std::printf("tab switch to next frame              p50 %6.1f ms  p99 %6.1f ms  (%d of 40 "
+                "drew)\n",
+                switches.percentile(0.5), switches.percentile(0.99), switches.taken());
+    std::printf("peak RSS with the window open         %7.1f MB\n", peakRss);
 
     closeAndRelease(settings);
+    const Memory closed = memory();
     const double second = openToFirstFrame(settings);
-    std::printf("open() to first frame, second opening %7.1f ms   (goal <= 100 ms)\n", second);
-    ok = ok && second >= 0 && second <= 100;
+    std::printf("open() to first frame, second opening %7.1f ms\n", second);
     closeAndRelease(settings);
 
     const Memory after = memory();
@@ -170,12 +163,22 @@ int main(int argc, char *argv[])
     // The heap part is what the first opening leaves for good (QML types registered by the
     // plugins, font engines, the type loader thread's malloc arena); the rest are library
     // and font pages still mapped.
-    std::printf("after closing minus before: RSS %+.1f MB (goal within 15 MB), heap %+.1f MB, "
-                "file pages %+.1f MB\n",
+    const auto filePages = [](const Memory &m) { return m.rssMb - m.anonymousMb; };
+    std::printf("after closing minus before: RSS %+.1f MB, heap %+.1f MB, file pages %+.1f MB\n",
                 after.rssMb - before.rssMb, after.anonymousMb - before.anonymousMb,
-                (after.rssMb - after.anonymousMb) - (before.rssMb - before.anonymousMb));
-    ok = ok && after.rssMb - before.rssMb <= 15;
+                filePages(after) - filePages(before));
+
+    bool ok = true;
+    ok &= printGoal("open() to first frame, first opening", first, "ms", 300);
+    ok &= printGoal("open() to first frame, second opening", second, "ms", 100);
+    ok &= printGoal("tab switch to next frame, p99", switches, 0.99, "ms", 50);
+    ok &= printGoal("peak RSS with the window open", peakRss, "MB", 140);
+    ok &= printGoal("RSS after closing minus before opening", after.rssMb - before.rssMb, "MB", 15);
+    // Closing unmaps the Qt Quick and font pages the window read in (the page cache keeps
+    // them, so the next opening maps them again quickly).
+    ok &= printGoalAtLeast("file pages given back on closing (open minus closed)",
+                           filePages(open) - filePages(closed), "MB", 2);
     std::printf("%s\n", ok ? "all goals met" : "some goals missed (see above)");
     // Missed goals are figures to report; only a measurement that could not be taken fails.
-    return first >= 0 && second >= 0 && switchP50 >= 0 ? 0 : 1;
+    return first >= 0 && second >= 0 && switches.taken() > 0 ? 0 : 1;
 }

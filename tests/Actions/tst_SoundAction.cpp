@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <csignal>
-#include <malloc.h>
 
 namespace {
 
@@ -381,10 +380,16 @@ private Q_SLOTS:
 
         SinkRecorder recorder;
         QVERIFY2(recorder.start(), qPrintable(recorder.error()));
+        QElapsedTimer issued;
+        issued.start();
         run(action);
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.loudWindowsMs().isEmpty(), 5000);
         const int firstStart = recorder.loudWindowsMs().first();
         QTest::qWait(400);
+        // On a loaded machine the wait may run long: the span counts from the restart as it
+        // was issued, which must fall inside the first play.
+        QVERIFY2(action.player()->isPlaying(), "the first play ended before the restart");
+        const int restartAfterMs = int(issued.elapsed());
         run(action);
         QTRY_VERIFY_WITH_TIMEOUT(!action.player()->isPlaying(), 5000);
         QTest::qWait(100);
@@ -392,10 +397,15 @@ private Q_SLOTS:
 
         const QList<int> loud = recorder.loudWindowsMs();
         const int span = loud.last() - firstStart + 10;
-        // One play lasts 800 ms; restarted 400 ms in, the sound lasts about 1200 ms.
-        // (A loaded machine may add a little to the restart; how fast it is, is measured by
-        // the sound benchmark, not here.)
-        QVERIFY2(span > 1050 && span < 1550, qPrintable(QString::number(span)));
+        // One play lasts 800 ms; restarted r ms after the first was issued, the sound lasts
+        // about r + 800 ms (the two starts' own latencies roughly cancel; how fast a start
+        // is, is measured by the sound benchmark). Overlapping plays or a restart ignored
+        // would differ by hundreds of milliseconds.
+        const int expected = restartAfterMs + 800;
+        QVERIFY2(span > expected - 150 && span < expected + 250,
+                 qPrintable(QStringLiteral("sound for %1 ms, restart issued %2 ms after the first")
+                                .arg(span)
+                                .arg(restartAfterMs)));
         // Two overlapping copies would add up above one tone's amplitude.
         QVERIFY2(recorder.peak() < 0.6, qPrintable(QString::number(recorder.peak())));
         // No stall: a restart that stays "playing" in silence leaves a long gap.
@@ -500,8 +510,8 @@ private Q_SLOTS:
         playAndHear(action);
     }
 
-    // After a sound ends no stream stays open (an open stream costs CPU for good), and
-    // plays, restarts included, keep no memory.
+    // After a sound ends no stream stays open (an open stream costs CPU for good), restarts
+    // included. (The heap a play keeps is measured by the sound benchmark.)
     void playsLeaveNothingBehind()
     {
         QTemporaryDir dir;
@@ -516,24 +526,14 @@ private Q_SLOTS:
                        .trimmed()
                        .isEmpty();
         };
-        // Caches of the client library and the allocator fill up over the first few hundred.
         // Restarts come a few milliseconds apart, as triggers do at most.
-        const auto play = [&action](int times) {
-            for (int i = 0; i < times; ++i) {
-                run(action);
-                QTest::qWait(3);
-            }
-        };
-        play(300);
+        for (int i = 0; i < 300; ++i) {
+            run(action);
+            QTest::qWait(3);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(quiet(), 5000);
-        const size_t before = mallinfo2().uordblks;
-        constexpr int plays = 1000;
-        play(plays);
+        run(action);
         QTRY_VERIFY_WITH_TIMEOUT(quiet(), 5000);
-        const size_t after = mallinfo2().uordblks;
-        const qint64 perPlay = (qint64(after) - qint64(before)) / plays;
-        qInfo("%lld bytes kept per play", perPlay);
-        QVERIFY2(perPlay < 16, qPrintable(QStringLiteral("%1 bytes kept per play").arg(perPlay)));
     }
 
     void emptyCustomPathLeavesNoPlayer()

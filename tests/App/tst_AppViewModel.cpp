@@ -156,9 +156,10 @@ private Q_SLOTS:
         Rig rig;
         AppViewModel vm(rig.services()); // watcher started with "both"
         TriggerSettings settings = vm.triggerSettings();
-        settings.usb.usbEventFilter = USBEventFilter::connectOnly;
-        settings.usb.actionType = ActionType::panic;
-        vm.setTriggerSettings(settings);
+        TriggerConfig usb = settings.config(QStringLiteral("usb"));
+        usb.usbEventFilter = USBEventFilter::connectOnly;
+        usb.actionType = ActionType::panic;
+        vm.setTriggerSettings(settings.with(QStringLiteral("usb"), usb));
         // The watcher keeps its start-up filter; the coordinator's resolution drops it.
         QCOMPARE(vm.usbTrigger()->eventFilter(), USBEventFilter::both);
 

@@ -1,6 +1,6 @@
 // The whole automation on the real rig: a umockdev accelerometer and USB bus, an X
 // server with openbox, a PulseAudio null sink and a session bus.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "AppViewModel.h"
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // The testbed must exist before any thread starts.
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     QGuiApplication app(argc, argv);
     AutomationTest test;
     return QTest::qExec(&test, argc, argv);

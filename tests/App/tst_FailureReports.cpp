@@ -48,6 +48,14 @@ void slap(AppViewModel &vm)
 }
 
 // What the stand-in was shown since the last call.
+void mapSlapToShowDesktop(AppViewModel &vm)
+{
+    const TriggerSettings settings = vm.triggerSettings();
+    const QString slap = QStringLiteral("slap");
+    vm.setTriggerSettings(settings.with(
+        slap, settings.config(slap).withActionType(int(ActionType::showDesktop))));
+}
+
 QStringList notificationsSeen(QProcess &server)
 {
     QStringList seen;
@@ -84,9 +92,7 @@ private Q_SLOTS:
 
         AppViewModel vm(services());
         QVERIFY(vm.config()->notifyOnFailure()); // on by default
-        TriggerSettings settings = vm.triggerSettings();
-        settings.slap.actionType = ActionType::showDesktop;
-        vm.setTriggerSettings(settings);
+        mapSlapToShowDesktop(vm);
         vm.config()->setSlapCooldown(0);
 
         QString printed;
@@ -129,9 +135,7 @@ private Q_SLOTS:
     void withoutANotificationServerTheEntryStays()
     {
         AppViewModel vm(services());
-        TriggerSettings settings = vm.triggerSettings();
-        settings.slap.actionType = ActionType::showDesktop;
-        vm.setTriggerSettings(settings);
+        mapSlapToShowDesktop(vm);
         slap(vm);
         QTRY_COMPARE(LogStore::shared().entries().size(), 2);
         QVERIFY(LogStore::shared().entries().first().isError);

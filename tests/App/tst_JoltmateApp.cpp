@@ -1,7 +1,7 @@
 // The program itself, as a user starts it: without a usable display, losing its X server,
 // and with buses that never answer. It runs under the umockdev preload, with a mocked USB
 // bus, as this test does.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "support/StuckBus.h"
 
@@ -205,7 +205,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // The testbed must exist before any thread starts.
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     QCoreApplication app(argc, argv);
     JoltmateAppTest test;
     return QTest::qExec(&test, argc, argv);

@@ -1,4 +1,5 @@
 #include "Views/MenuBarText.h"
+#include "support/TriggerMapping.h"
 
 #include <QTest>
 
@@ -38,10 +39,15 @@ private Q_SLOTS:
 
     void triggerCount()
     {
-        QCOMPARE(MenuBarText::triggerCount(false, false), "0/2 enabled");
-        QCOMPARE(MenuBarText::triggerCount(true, false), "1/2 enabled");
-        QCOMPARE(MenuBarText::triggerCount(false, true), "1/2 enabled");
-        QCOMPARE(MenuBarText::triggerCount(true, true), "2/2 enabled");
+        const auto count = [](bool slap, bool usb) {
+            TriggerConfig off = TriggerSettings::defaults().config(QStringLiteral("slap"));
+            return MenuBarText::triggerCount(
+                triggerMapping(off.withEnabled(slap), off.withEnabled(usb)));
+        };
+        QCOMPARE(count(false, false), "0/2 enabled");
+        QCOMPARE(count(true, false), "1/2 enabled");
+        QCOMPARE(count(false, true), "1/2 enabled");
+        QCOMPARE(count(true, true), "2/2 enabled");
     }
 };
 

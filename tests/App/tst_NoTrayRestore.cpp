@@ -1,7 +1,7 @@
 // The real program without a tray, on the rig's X server with openbox: a USB plug mapped to
 // panic mode hides an ordinary X client and leaves the settings window usable; the
 // window's "Restore Windows" brings the client back.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "Actions/X11Clients.h"
 
@@ -61,6 +61,9 @@ class NoTrayRestoreTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // Without the preload the plug below would reach nobody and the wait would time out.
+        QVERIFY2(umockdev_in_mock_environment(),
+                 "run under umockdev-wrapper (Debian packages umockdev, libumockdev0)");
         QVERIFY2(QFile::exists(qEnvironmentVariable("JOLTMATE_APP")),
                  "JOLTMATE_APP names no program");
         for (const char *tool : {"xdotool", "xwininfo"})
@@ -136,7 +139,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // The testbed must exist before any thread starts.
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     QGuiApplication app(argc, argv);
     NoTrayRestoreTest test;
     return QTest::qExec(&test, argc, argv);

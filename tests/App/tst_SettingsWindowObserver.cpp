@@ -18,7 +18,12 @@ class FakeWindowList : public WindowList {
 
 public:
     QList<Window> shown;
-    QList<Window> windows() const override { return shown; }
+    mutable int looks = 0; // how often the list was read
+    QList<Window> windows() const override
+    {
+        ++looks;
+        return shown;
+    }
     void close() { Q_EMIT windowWillClose(); }
     int subscriptions() const { return receivers(SIGNAL(windowWillClose())); }
 };
@@ -79,7 +84,10 @@ private Q_SLOTS:
         // The closing window has not gone yet: the look comes 0.2 s later.
         windows.shown = left;
         QCOMPARE(presence.activationPolicy(), ActivationPolicy::regular);
-        QTest::qWait(int(SettingsWindowObserver::checkDelay.count()) + 100);
+        QCOMPARE(windows.looks, 0);
+        // However late a loaded machine runs the check, the state is read after it.
+        QTRY_VERIFY(windows.looks > 0);
+        QCOMPARE(windows.looks, 1);
         QCOMPARE(presence.activationPolicy(),
                  staysRegular ? ActivationPolicy::regular : ActivationPolicy::accessory);
         QCOMPARE(observer.isObserving(), staysRegular);
@@ -93,7 +101,10 @@ private Q_SLOTS:
         presence.setActivationPolicy(ActivationPolicy::regular);
         SettingsWindowObserver observer(&windows, &presence);
         windows.close();
+        // Nothing to await: no check is even due, so waiting past its delay can only show
+        // a change that should not happen.
         QTest::qWait(int(SettingsWindowObserver::checkDelay.count()) + 100);
+        QCOMPARE(windows.looks, 0);
         QCOMPARE(presence.activationPolicy(), ActivationPolicy::regular);
     }
 };

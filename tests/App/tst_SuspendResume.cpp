@@ -1,6 +1,6 @@
 // Suspend and resume on the rig: a fake logind on a private bus posing as the system bus,
 // a umockdev USB bus, and an accelerometer the test shakes.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "AppViewModel.h"
 
@@ -145,7 +145,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // The testbed must exist before any thread starts.
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     QCoreApplication app(argc, argv);
     SuspendResumeTest test;
     return QTest::qExec(&test, argc, argv);

@@ -239,6 +239,9 @@ private Q_SLOTS:
             },
             waitMs));
         stop(*app);
+        // Everything the program said until it ended, not just up to the first line.
+        QCOMPARE(app->state(), QProcess::NotRunning);
+        seen += app->readAllStandardOutput() + app->readAllStandardError();
         QCOMPARE(seen.count("No system tray is available"), 1);
     }
 

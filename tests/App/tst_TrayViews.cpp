@@ -153,10 +153,13 @@ public:
     }
     Q_INVOKABLE void setTriggersEnabled(bool slap, bool usb)
     {
-        TriggerSettings settings = m_viewModel->triggerSettings();
-        settings.slap.isEnabled = slap;
-        settings.usb.isEnabled = usb;
-        m_viewModel->setTriggerSettings(settings);
+        const TriggerSettings settings = m_viewModel->triggerSettings();
+        m_viewModel->setTriggerSettings(
+            settings
+                .with(QStringLiteral("slap"),
+                      settings.config(QStringLiteral("slap")).withEnabled(slap))
+                .with(QStringLiteral("usb"),
+                      settings.config(QStringLiteral("usb")).withEnabled(usb)));
     }
     Q_INVOKABLE void engagePanic()
     {

@@ -3,6 +3,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
+#include "support/TriggerMapping.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,9 @@ private Q_SLOTS:
             store.fileURL(),
             R"({"slap":{"isEnabled":false,"actionType":"lockScreen","usbEventFilter":"both"},)"
             R"("usb":{"isEnabled":true,"actionType":"openApp","usbEventFilter":"disconnectOnly"}})");
-        const TriggerSettings expected{{false, ActionType::lockScreen, USBEventFilter::both},
-                                       {true, ActionType::openApp, USBEventFilter::disconnectOnly}};
+        const TriggerSettings expected =
+            triggerMapping({false, ActionType::lockScreen, USBEventFilter::both},
+                           {true, ActionType::openApp, USBEventFilter::disconnectOnly});
         QCOMPARE(store.load(), expected);
     }
 
@@ -72,9 +74,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         ConfigStore store(dir.path());
-        const TriggerSettings settings{
-            {true, ActionType::captureScreenshot, USBEventFilter::connectOnly},
-            {false, ActionType::runAppleScript, USBEventFilter::both}};
+        const TriggerSettings settings =
+            triggerMapping({true, ActionType::captureScreenshot, USBEventFilter::connectOnly},
+                           {false, ActionType::runAppleScript, USBEventFilter::both});
         store.save(settings);
         const QByteArray bytes = readFile(store.fileURL());
         QVERIFY(!bytes.contains('\n'));
@@ -129,8 +131,9 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(store.fileURL()));
             QVERIFY(QDir(dir.path()).mkdir("triggers.json"));
         }
-        const TriggerSettings changed{{true, ActionType::lockScreen, USBEventFilter::both},
-                                      {true, ActionType::showDesktop, USBEventFilter::both}};
+        const TriggerSettings changed =
+            triggerMapping({true, ActionType::lockScreen, USBEventFilter::both},
+                           {true, ActionType::showDesktop, USBEventFilter::both});
         LogCapture log;
         {
             FileSizeLimit full(before.size() / 2);

@@ -3,12 +3,18 @@
 #include "support/Files.h"
 #include "support/LogCapture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +69,24 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), "[1]");
         QCOMPARE(modeOf(path), mode_t(0600));
         QCOMPARE(filesIn(folder), QStringList{"logs.json"});
+    }
+
+    // Content in parts is written as their concatenation, empty parts and more parts than
+    // one writev takes included.
+    void partsAreWrittenInOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("logs.json");
+        QList<QByteArray> parts;
+        QByteArray whole;
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray part = i % 7 == 3 ? QByteArray() : QByteArray::number(i) + ' ';
+            parts.append(part);
+            whole += part;
+        }
+        JsonFile file(path);
+        QVERIFY(file.write(parts));
+        QCOMPARE(readFile(path), whole);
     }
 
     // A full disk: the write fails part way; the old file must stay whole.
@@ -205,21 +229,66 @@ private Q_SLOTS:
         QCOMPARE(readFile(real), "{\"a\":1}");
     }
 
-    void staleTemporariesAreRemoved()
+    // Only names we would write go: files of the user's beside ours that merely look like
+    // "<name>.XXXXXX" (a backup, a dated copy) stay.
+    void staleTemporariesAreRemovedAndNothingElse()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("logs.json");
-        for (const char *name : {"logs.json", "logs.json.a1B2c3", "logs.json.ZZZZZZ",
-                                 "logs.json.unreadable", "logs.json.unreadable.1", "logs.json.bak",
-                                 "logs.json.1234567", "triggers.json.a1B2c3"})
+        for (const char *name :
+             {"logs.json", "logs.json.joltmate-a1B2c3.tmp", "logs.json.joltmate-ZZZZZZ.tmp",
+              "logs.json.backup", "logs.json.2024v1", "logs.json.a1B2c3", "logs.json.unreadable",
+              "logs.json.unreadable.1", "logs.json.joltmate-1234567.tmp",
+              "logs.json.joltmate-a1B2c3", "triggers.json.before",
+              "triggers.json.joltmate-a1B2c3.tmp"})
             writeFile(dir.filePath(name), "x");
         JsonFile(path).removeStaleTemporaries();
-        QCOMPARE(
-            filesIn(dir.path()),
-            (QStringList{"logs.json", "logs.json.1234567", "logs.json.bak", "logs.json.unreadable",
-                         "logs.json.unreadable.1", "triggers.json.a1B2c3"}));
+        JsonFile(dir.filePath("triggers.json")).removeStaleTemporaries();
+        QCOMPARE(filesIn(dir.path()),
+                 (QStringList{"logs.json", "logs.json.2024v1", "logs.json.a1B2c3",
+                              "logs.json.backup", "logs.json.joltmate-1234567.tmp",
+                              "logs.json.joltmate-a1B2c3", "logs.json.unreadable",
+                              "logs.json.unreadable.1", "triggers.json.before"}));
+    }
+
+    // A writer killed between creating its temporary and renaming it leaves a name the
+    // clean-up recognises.
+    void aKilledWritersTemporaryIsRecognised()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("triggers.json");
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({"--die-writing", path});
+        child.start();
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QStringList left = filesIn(dir.path());
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(QRegularExpression("^triggers\\.json\\.joltmate-[A-Za-z0-9]{6}\\.tmp$")
+                     .match(left.first())
+                     .hasMatch(),
+                 qPrintable(left.first()));
+        JsonFile(path).removeStaleTemporaries();
+        QCOMPARE(filesIn(dir.path()), QStringList());
     }
 };
 
-QTEST_GUILESS_MAIN(JsonFileTest)
+int main(int argc, char **argv)
+{
+    // A writer that dies in the middle of its write: SIGXFSZ's default action at a write
+    // beyond the file-size limit kills it between creating its temporary and the rename.
+    if (argc == 3 && std::strcmp(argv[1], "--die-writing") == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        JsonFile(QString::fromLocal8Bit(argv[2])).write(QByteArray(100, 'x'));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    JsonFileTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_JsonFile.moc"

@@ -1,4 +1,5 @@
 #include "Core/TriggerSettings.h"
+#include "support/TriggerMapping.h"
 
 #include <QSet>
 #include <QTest>
@@ -10,7 +11,7 @@ namespace {
 TriggerSettings settings(bool slapOn, ActionType slapAction, USBEventFilter slapFilter, bool usbOn,
                          ActionType usbAction, USBEventFilter usbFilter)
 {
-    return {{slapOn, slapAction, slapFilter}, {usbOn, usbAction, usbFilter}};
+    return triggerMapping({slapOn, slapAction, slapFilter}, {usbOn, usbAction, usbFilter});
 }
 
 } // namespace
@@ -103,8 +104,8 @@ private Q_SLOTS:
             << QByteArray(R"( { "usb" : {"usbEventFilter":"disconnectOnly", "actionType":"openApp",
                  "isEnabled":true, "note":"x"}, "extra": 1,
                  "slap":{"actionType":"lockScreen","isEnabled":false,"usbEventFilter":"both"} } )")
-            << TriggerSettings{{false, ActionType::lockScreen, USBEventFilter::both},
-                               {true, ActionType::openApp, USBEventFilter::disconnectOnly}};
+            << triggerMapping({false, ActionType::lockScreen, USBEventFilter::both},
+                              {true, ActionType::openApp, USBEventFilter::disconnectOnly});
         QTest::newRow("defaults")
             << QByteArray(
                    R"({"slap":{"isEnabled":true,"actionType":"panic","usbEventFilter":"both"},)"

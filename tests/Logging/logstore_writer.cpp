@@ -1,8 +1,11 @@
 // A small program around LogStore for the tests that kill or stop a real process.
 //   logstore-writer FOLDER burst N  appends N entries with large outputs, prints "ready",
 //                                   then runs until SIGTERM, which quits as Joltmate does.
-//   logstore-writer FOLDER count    appends numbered entries, continuing from the newest
-//                                   number in the file, until killed; prints "started".
+//   logstore-writer FOLDER count [DELAY_MS]
+//                                   appends numbered entries, continuing from the newest
+//                                   number in the file, until killed; prints "started". The
+//                                   file is written DELAY_MS after each burst's first change
+//                                   (Joltmate's delay when not given).
 #include "Logging/LogStore.h"
 
 #include <QCoreApplication>
@@ -50,7 +53,10 @@ int main(int argc, char **argv)
     if (args.size() < 3)
         return 2;
     quitOnSigterm(app);
-    LogStore store(args.at(1));
+    const bool counting = args.at(2) == QLatin1String("count");
+    const auto delay = counting && args.size() > 3 ? std::chrono::milliseconds(args.at(3).toInt())
+                                                   : LogFileWriter::defaultDelay;
+    LogStore store(args.at(1), nullptr, delay);
 
     if (args.at(2) == QLatin1String("burst")) {
         const int count = args.value(3).toInt();

@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 
@@ -253,6 +255,48 @@ private Q_SLOTS:
         QCOMPARE(LogStore(dir.path()).entries(), store.entries());
     }
 
+    // A burst of appends is one write, made the delay after its first append and not before;
+    // a store at rest then writes nothing more, and the next append starts a new burst.
+    void aBurstIsWrittenOnceAfterTheDelay()
+    {
+        using namespace std::chrono_literals;
+        QTemporaryDir dir;
+        LogStore store(dir.path(), nullptr, 300ms);
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        for (int i = 1; i <= 50; ++i)
+            store.append(entry(i));
+        QCOMPARE(store.completedWrites(), 0u);
+        QVERIFY(!QFile::exists(store.fileURL()));
+        QTRY_COMPARE_WITH_TIMEOUT(store.completedWrites(), 1u, 10000);
+        QCOMPARE_GE(sinceFirst.elapsed(), 300);
+        QCOMPARE(LogStore(dir.path()).entries(), store.entries());
+        QTest::qWait(600);
+        QCOMPARE(store.completedWrites(), 1u);
+        store.append(entry(51));
+        QTRY_COMPARE_WITH_TIMEOUT(store.completedWrites(), 2u, 10000);
+        QCOMPARE(LogStore(dir.path()).entries().size(), 51);
+    }
+
+    // Flushing and destroying the store write at once, without waiting out the delay.
+    void flushAndDestructionDoNotWaitForTheDelay()
+    {
+        using namespace std::chrono_literals;
+        QTemporaryDir dir;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        {
+            LogStore store(dir.path(), nullptr, 1h);
+            store.append(entry(1));
+            store.flush();
+            QCOMPARE(store.completedWrites(), 1u);
+            QCOMPARE(LogStore(dir.path()).entries().size(), 1);
+            store.append(entry(2));
+        }
+        QCOMPARE(LogStore(dir.path()).entries().size(), 2);
+        QCOMPARE_LT(elapsed.elapsed(), 30000);
+    }
+
     // A clean stop right after a burst keeps the whole burst: the pending write is finished
     // before the process ends.
     void sigtermAfterABurstKeepsTheBurst()
@@ -272,22 +316,32 @@ private Q_SLOTS:
             QCOMPARE(store.entries().at(i).output.section(' ', 0, 0).toInt(), 150 - i);
     }
 
+    void killedWhileWritingLosesNothingWritten_data()
+    {
+        QTest::addColumn<QString>("delayMs");
+        QTest::newRow("every change written at once") << "0";
+        QTest::newRow("bursts of 5 ms") << "5";
+    }
+
     // kill -9 at random moments of a stream of appends, now and then with an unreadable file
     // planted first: every file parses, nothing written before is lost, and the unreadable
     // content survives whole, in place or kept aside.
     void killedWhileWritingLosesNothingWritten()
     {
+        QFETCH(QString, delayMs);
         QTemporaryDir dir;
         const QString path = QDir(dir.path()).filePath("logs.json");
         int newest = 0;                       // the newest number on disk so far
         std::optional<QByteArray> unreadable; // planted and not yet replaced
-        for (int run = 0; run < 200; ++run) {
+        constexpr int runs = 200;
+        int checked = 0; // runs that left a written file to check
+        for (int run = 0; run < runs; ++run) {
             if (run % 10 == 5) {
                 unreadable = "not json " + QByteArray::number(run);
                 writeFile(path, *unreadable);
             }
             QProcess writer;
-            writer.start(LOGSTORE_WRITER, {dir.path(), "count"});
+            writer.start(LOGSTORE_WRITER, {dir.path(), "count", delayMs});
             QVERIFY2(writer.waitForReadyRead(30000), "the writer never started");
             QTest::qSleep(QRandomGenerator::global()->bounded(1, 25));
             writer.kill();
@@ -317,13 +371,25 @@ private Q_SLOTS:
             QVERIFY2(
                 first >= newest,
                 qPrintable(QStringLiteral("run %1: %2 after %3").arg(run).arg(first).arg(newest)));
+            // Every number from 1 to the newest was appended, so the file holds all of them
+            // up to the store's limit: a file cut down to its newest entries would hold fewer.
+            QCOMPARE(array.size(), std::min(first, int(LogStore::maxEntries)));
             for (int i = 0; i < array.size(); ++i)
                 QCOMPARE(array.at(i).toObject().value("output").toString().toInt(), first - i);
             newest = first;
+            ++checked;
         }
+        // Runs killed before their first write check nothing: most must have written.
+        qInfo("%d of %d runs left a written file to check", checked, runs);
+        QVERIFY2(
+            checked > runs / 2,
+            qPrintable(
+                QStringLiteral("only %1 of %2 runs wrote before the kill").arg(checked).arg(runs)));
         // The next start cleans up what the killed writers left.
         LogStore last(dir.path());
-        QVERIFY(QDir(dir.path()).entryList({"logs.json.??????"}, QDir::Files).isEmpty());
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(name == "logs.json" || name.startsWith("logs.json.unreadable"),
+                     qPrintable(name));
     }
 };
 

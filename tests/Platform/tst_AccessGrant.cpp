@@ -266,14 +266,19 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("pkexec.log"))));
     }
 
-    // Installed, the helper is where polkit's action names it: beside bin/ in libexec.
+    // The path the program asks pkexec for is the helper the build puts beside its bin/, as an
+    // install does; installed under /usr, it is the path the Package tests find polkit's
+    // action naming.
     void installedHelperPath()
     {
-        const QString expected =
-            QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                            "/../libexec/joltmate/joltmate-grant-accelerometer");
-        QCOMPARE(PkexecAccessGrant::installedHelperPath(), expected);
-        QVERIFY(QDir::isAbsolutePath(expected));
+        const QString built = PkexecAccessGrant::installedHelperPath(JOLTMATE_BUILD_BIN_DIR);
+        QCOMPARE(built, helper);
+        QVERIFY2(QFileInfo(built).isExecutable(), qPrintable(built));
+        QCOMPARE(PkexecAccessGrant::installedHelperPath(QStringLiteral("/usr/bin")),
+                 QStringLiteral("/usr/libexec/joltmate/joltmate-grant-accelerometer"));
+        // Without a folder given, the running program's.
+        QCOMPARE(PkexecAccessGrant::installedHelperPath(),
+                 PkexecAccessGrant::installedHelperPath(QCoreApplication::applicationDirPath()));
     }
 };
 

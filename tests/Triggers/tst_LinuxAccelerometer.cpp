@@ -1,7 +1,8 @@
 // umockdev first: glib's headers must not meet Qt's keywords.
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "Config/AppConfig.h"
+#include "Platform/Linux/IioAccelerometer.h"
 #include "Platform/Linux/LinuxAccelerometer.h"
 #include "Platform/NotificationHub.h"
 #include "Platform/Platform.h"
@@ -101,6 +102,15 @@ void loadIoctls(const QByteArray &script)
     QVERIFY2(umockdev_testbed_load_ioctl(testbed, node.constData(),
                                          QFile::encodeName(file.fileName()).constData(), &error),
              error ? error->message : "");
+}
+
+// A little-endian value of the given width, for buffer records.
+QByteArray le(quint64 value, int bytes)
+{
+    QByteArray out;
+    for (int b = 0; b < bytes; ++b)
+        out += char((value >> (8 * b)) & 0xFF);
+    return out;
 }
 
 QByteArray inputEvent(int type, int code, int value)
@@ -657,6 +667,114 @@ private Q_SLOTS:
                 << QByteArray() << QList<double>();
             ++n;
         }
+        // As the kernel's drivers build them: Chromebooks, sensor hubs on any bus, combined
+        // sensors with their buffers, sensors slower than the poll.
+        const QByteArray flat[3] = {"0", "0", "8192"};
+        const QByteArray lidOpen[3] = {"-42", "-7698", "2801"};
+        const double crosEcG = 8192 * 0.001197100 / 9.80665;
+        // The warning first, where the trigger card's one line shows it.
+        const QByteArray slow = "iio, the sensor updates at ";
+        QTest::newRow("Chromebook, cros-ec base and lid (label, plain scale)")
+            << crosEcAccel(0, 100, "lid", lidOpen) + crosEcAccel(1, 101, "base", flat) +
+                   crosEcLidAngle(102)
+            << QByteArray() << false << int(S::opened)
+            << slow + "12.5 Hz: short slaps may be missed (/sys" + crosEc(1) +
+                   "/iio:device101, the base sensor of 2 accelerometers, polling at 12.5 Hz, as "
+                   "often as the sensor updates; it can be set faster: echo 100 | sudo tee /sys" +
+                   crosEc(1) + "/iio:device101/sampling_frequency)"
+            << QByteArray() << QList<double>{0.0, 0.0, crosEcG};
+        QTest::newRow("Chromebook before Linux 6.0 (location attribute)")
+            << crosEcAccel(2, 103, "lid", lidOpen, true) + crosEcAccel(3, 104, "base", flat, true)
+            << QByteArray() << false << int(S::opened)
+            << slow + "12.5 Hz: short slaps may be missed (/sys" + crosEc(3) +
+                   "/iio:device104, the base sensor of 2 accelerometers, polling at 12.5 Hz"
+            << QByteArray() << QList<double>{0.0, 0.0, crosEcG};
+        // The writable attributes of a testbed let the buffer be set up as root would. A
+        // hid-sensor value is 32 bits of which the report's 16 are real: the kernel copies
+        // 4 bytes from the report (accel_3d_capture_sample()), so the upper half holds the
+        // next field.
+        auto hid16 = [](qint16 low, qint16 next) {
+            return le(quint32(quint16(low)) | quint32(quint16(next)) << 16, 4);
+        };
+        const QByteArray restHid[3] = {"0", "0", "-1000"};
+        const QByteArray restHidCoarse[3] = {"0", "0", "-100"};
+        QTest::newRow("Lenovo Yoga 900: ITE sensor hub on internal USB")
+            << iteYoga900HubDevices(10) + hidSensorAccel(iteYoga900Hub(10), 2, 110, "0.009806650",
+                                                         "le:s16/32>>0", "0.000000", restHid)
+            << QByteArray() << false << int(S::opened)
+            << "iio (/sys" + iteYoga900Hub(10) +
+                   "/HID-SENSOR-200073.2.auto/iio:device110, buffered)"
+            << hid16(0, 0) + hid16(0, -1000) + hid16(-1000, 0) + le(0, 4) + le(12345678, 8)
+            << QList<double>{0.0, 0.0, -1.0};
+        QTest::newRow("Intel ISH sensor hub (HID bus 001F), reporting at 10 Hz")
+            << ishHubDevices(11) + hidSensorAccel(ishHub(11), 5, 111, "0.098066500", "le:s16/32>>0",
+                                                  "10.000000", restHidCoarse)
+            << QByteArray() << false << int(S::opened)
+            << slow + "10 Hz: short slaps may be missed (/sys" + ishHub(11) +
+                   "/HID-SENSOR-200073.5.auto/iio:device111, buffered; it can be set faster: echo "
+                   "100 | sudo tee /sys" +
+                   ishHub(11) +
+                   "/HID-SENSOR-200073.5.auto/iio:device111/in_accel_sampling_frequency)"
+            << hid16(0, 0) + hid16(0, -100) + hid16(-100, 0) + le(0, 4) + le(12345678, 8)
+            << QList<double>{0.0, 0.0, -1.0};
+        QTest::newRow("AMD Sensor Fusion Hub (HID bus 0020)")
+            << amdSfhHubDevices(12) + hidSensorAccel(amdSfhHub(12), 1, 112, "0.098066500",
+                                                     "le:s32/32>>0", "12.500000", restHidCoarse)
+            << QByteArray() << false << int(S::opened)
+            << slow + "12.5 Hz: short slaps may be missed (/sys" + amdSfhHub(12) +
+                   "/HID-SENSOR-200073.1.auto/iio:device112, buffered"
+            << le(0, 4) + le(0, 4) + le(quint32(-100), 4) + le(0, 4) + le(12345678, 8)
+            << QList<double>{0.0, 0.0, -1.0};
+        // Gyroscope before accelerometer in the record, then the timestamp at 16.
+        const QByteArray bmiRest[3] = {"0", "0", "16384"};
+        const QByteArray bmiRecord = le(quint16(-1), 2) + le(0, 2) + le(1, 2) + le(0, 2) +
+                                     le(0, 2) + le(16384, 2) + le(0, 4) + le(987654321, 8);
+        QTest::newRow("bmi160 accel+gyro, gyroscope channels left on")
+            << bmi160(120, true, false, bmiRest) << QByteArray() << false << int(S::opened)
+            << QByteArray("iio (/sys/devices/pci0000:00/0000:00:15.1/i2c_designware.1/i2c-1/"
+                          "i2c-BMI0160:00/iio:device120, buffered, the sensor updates at 100 Hz)")
+            << bmiRecord << QList<double>{0.0, 0.0, 16384 * 0.000598 / 9.80665};
+        QTest::newRow("bmi160 buffer left running by another reader, device free")
+            << bmi160(121, true, true, bmiRest) << QByteArray() << false << int(S::opened)
+            << QByteArray("iio (/sys/devices/pci0000:00/0000:00:15.1/i2c_designware.1/i2c-1/"
+                          "i2c-BMI0160:01/iio:device121, buffered, the sensor updates at 100 Hz)")
+            << bmiRecord << QList<double>{0.0, 0.0, 16384 * 0.000598 / 9.80665};
+        QTest::newRow("DualSense over Bluetooth, nothing else")
+            << dualSenseBluetooth(67) << controllerIoctls(67, 8192) << false << int(S::noDevice)
+            << QByteArray("No accelerometer found") << QByteArray() << QList<double>();
+        QTest::newRow("DualSense over USB beside an ITE hub on USB")
+            << dualSenseUsb(68) + iteYoga900HubDevices(13) +
+                   hidSensorAccel(iteYoga900Hub(13), 3, 113, "0.009806650", "le:s16/32>>0",
+                                  "0.000000", restHid)
+            << QByteArray() << false << int(S::opened)
+            << "iio (/sys" + iteYoga900Hub(13) +
+                   "/HID-SENSOR-200073.3.auto/iio:device113, buffered)"
+            << hid16(0, 0) + hid16(0, -1000) + hid16(-1000, 0) + le(0, 4) + le(12345678, 8)
+            << QList<double>{0.0, 0.0, -1.0};
+        // The scale may be given per axis; without one the values have no unit.
+        QTest::newRow("scale per axis (in_accel_x_scale ...)")
+            << with(iio(bosc0200(8), 86, "bmc150_accel", {"1044", "522", "0"}, bmc150Scale),
+                    "A: in_accel_scale=0.009582\n",
+                    "A: in_accel_x_scale=0.009582\nA: in_accel_y_scale=0.019164\n"
+                    "A: in_accel_z_scale=0.009582\n")
+            << QByteArray() << false << int(S::opened)
+            << "iio (/sys" + bosc0200(8) + "/iio:device86, polling at 100 Hz)" << QByteArray()
+            << QList<double>{restG, restG, 0.0};
+        QTest::newRow("faster than the poll, polled at 100 Hz")
+            << with(iio(bosc0200(10), 88, "bmc150_accel", rest, bmc150Scale),
+                    "A: sampling_frequency=100.000000", "A: in_accel_sampling_frequency=250.000000")
+            << QByteArray() << false << int(S::opened)
+            << "iio (/sys" + bosc0200(10) +
+                   "/iio:device88, polling at 100 Hz; the sensor updates at 250 Hz)"
+            << QByteArray() << QList<double>{0.0, 0.0, restG};
+        QTest::newRow("no scale at all refused")
+            << with(iio(bosc0200(9), 87, "bmc150_accel", rest, bmc150Scale),
+                    "A: in_accel_scale=0.009582\n", "")
+            << QByteArray() << false << int(S::openFailed)
+            << "iio device /sys" + bosc0200(9) +
+                   "/iio:device87 cannot be opened: it has no scale (in_accel_x_scale, "
+                   "in_accel_scale or scale)"
+            << QByteArray() << QList<double>();
         // Two axes, polled; the scale those sensors read at.
         QTest::newRow("ThinkPad HDAPS")
             << hdaps << QByteArray() << false << int(S::opened)
@@ -701,18 +819,32 @@ private Q_SLOTS:
             return;
         QCOMPARE(opened.deviceCount, 1);
 
-        Reader reader(device);
-        if (!events.isEmpty()) {
-            const QByteArray node =
-                "/dev/input/" + QString(description).section('/', 3).chopped(1).toUtf8();
-            sendReport(node, events);
+        // An IIO device is named by its folder, then how it is read.
+        const QString sysPath =
+            QString(description).mid(description.indexOf("(/sys") + 1).section(',', 0, 0);
+        {
+            Reader reader(device);
+            if (!events.isEmpty()) {
+                // Reports go to the evdev node, buffer records to the IIO character device.
+                const QByteArray node =
+                    description.startsWith("iio")
+                        ? "/dev/" + sysPath.section('/', -1).toUtf8()
+                        : "/dev/input/" + QString(description).section('/', 3).chopped(1).toUtf8();
+                sendReport(node, events);
+            }
+            QTRY_VERIFY(reader.sink.sampleCount() >= 1);
+            QMutexLocker lock(&reader.sink.mutex);
+            const auto s = reader.sink.samples[0];
+            for (int axis = 0; axis < 3; ++axis)
+                QVERIFY2(qAbs(s[axis] - sample[axis]) < 1e-9,
+                         qPrintable(QString("axis %1: %2").arg(axis).arg(s[axis])));
         }
-        QTRY_VERIFY(reader.sink.sampleCount() >= 1);
-        QMutexLocker lock(&reader.sink.mutex);
-        const auto s = reader.sink.samples[0];
-        for (int axis = 0; axis < 3; ++axis)
-            QVERIFY2(qAbs(s[axis] - sample[axis]) < 1e-9,
-                     qPrintable(QString("axis %1: %2").arg(axis).arg(s[axis])));
+        // A buffer another program left running stays running.
+        if (fixture.contains("A: buffer/enable=1\n")) {
+            QFile enable(sysPath + "/buffer/enable");
+            QVERIFY(enable.open(QIODevice::ReadOnly));
+            QCOMPARE(enable.readAll().trimmed(), "1");
+        }
     }
 
     void bufferHeldByAnotherProgramIsLeftAlone()
@@ -733,6 +865,74 @@ private Q_SLOTS:
         QFile enabledAxis("/sys" + bosc0200(9) + "/iio:device79/scan_elements/in_accel_x_en");
         QVERIFY(enabledAxis.open(QIODevice::ReadOnly));
         QCOMPARE(enabledAxis.readAll().trimmed(), "0");
+    }
+
+    void scanElementTypes_data()
+    {
+        // As iio_show_fixed_type() (drivers/iio/industrialio-buffer.c) prints them.
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("storageBytes");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::newRow("bmi160 / cros-ec")
+            << QByteArray("le:s16/16>>0") << true << 2 << 16 << 0 << 1 << false;
+        QTest::newRow("hid-sensor 16-bit field")
+            << QByteArray("le:s16/32>>0") << true << 4 << 16 << 0 << 1 << false;
+        QTest::newRow("st_accel 12-bit")
+            << QByteArray("be:s12/16>>4") << true << 2 << 12 << 4 << 1 << true;
+        QTest::newRow("quaternion, repeated")
+            << QByteArray("le:s32/32X4>>0") << true << 4 << 32 << 0 << 4 << false;
+        QTest::newRow("timestamp")
+            << QByteArray("le:s64/64>>0") << true << 8 << 64 << 0 << 1 << false;
+        QTest::newRow("more bits than storage")
+            << QByteArray("le:s17/16>>0") << false << 0 << 0 << 0 << 0 << false;
+        QTest::newRow("odd storage")
+            << QByteArray("le:s12/12>>0") << false << 0 << 0 << 0 << 0 << false;
+        QTest::newRow("unknown endianness")
+            << QByteArray("xe:s16/16>>0") << false << 0 << 0 << 0 << 0 << false;
+        QTest::newRow("truncated") << QByteArray("le:s16/16") << false << 0 << 0 << 0 << 0 << false;
+    }
+    void scanElementTypes()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(bool, valid);
+        IioAccelerometer::ScanChannel c;
+        QCOMPARE(IioAccelerometer::parseScanType(type, &c), valid);
+        if (!valid)
+            return;
+        QFETCH(int, storageBytes);
+        QFETCH(int, bits);
+        QFETCH(int, shift);
+        QFETCH(int, repeat);
+        QFETCH(bool, bigEndian);
+        QCOMPARE(c.storageBytes, storageBytes);
+        QCOMPARE(c.bits, bits);
+        QCOMPARE(c.shift, shift);
+        QCOMPARE(c.repeat, repeat);
+        QCOMPARE(c.bigEndian, bigEndian);
+    }
+
+    void iioPollsNoFasterThanTheSensorUpdates()
+    {
+        // A Chromebook's EC updates its sensors at 12.5 Hz: reading its memory more often
+        // reads the same values again.
+        using namespace RealAccelerometers;
+        const QByteArray flat[3] = {"0", "0", "8192"};
+        addFixture(crosEcAccel(5, 105, "base", flat));
+        LinuxAccelerometer device;
+        QCOMPARE(device.open().status, AccelerometerDevice::OpenResult::Status::opened);
+        Reader reader(device);
+        QTRY_VERIFY(reader.sink.sampleCount() >= 1);
+        const qsizetype first = reader.sink.sampleCount();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::qWait(800);
+        const double rate = (reader.sink.sampleCount() - first) * 1000.0 / timer.elapsed();
+        // Loose bounds: a loaded machine may lag, but never run far ahead.
+        QVERIFY2(rate > 3 && rate < 20, qPrintable(QString::number(rate)));
     }
 
     void iioPollsAtAHundredHertz()
@@ -760,7 +960,7 @@ int main(int argc, char **argv)
                         "run through the test rig\n");
         return 1;
     }
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     QCoreApplication app(argc, argv);
     LinuxAccelerometerTest test;
     const int result = QTest::qExec(&test, argc, argv);

@@ -308,28 +308,65 @@ private Q_SLOTS:
         }
         QCOMPARE(droppedAllocations, 0);
         QVERIFY(accepted > 0);
-        // Random reports through the real reader context: each one that parses to values an
-        // accelerometer can measure becomes one sample on the main thread, and nothing else
-        // happens. Every other one has a small value in its axes, so both kinds occur.
+        // Reports of known values through the real reader context, random bytes around the
+        // axes: one of 22 bytes or more whose axes are all within 64 g becomes one sample on
+        // the main thread; a short one, or one with an axis beyond 64 g, becomes nothing.
+        constexpr qint32 g = 65536;
+        const qint32 beyond[] = {65 * g, -65 * g, INT32_MAX, INT32_MIN};
         int posted = 0;
         QVERIFY(f.accelerometer->withSink([&](AccelerometerSink &sink) {
             for (int i = 0; i < 500; ++i) {
-                const int length = int(random.bounded(65));
+                const int kind = i % 4;
+                const int length =
+                    kind == 2 ? int(random.bounded(22)) : 22 + int(random.bounded(43));
+                qint32 axes[3] = {(i % 9 - 4) * g / 4, -g, 63 * g};
+                if (kind == 1)
+                    axes[i % 3] = beyond[(i / 4) % 4];
+                else if (kind == 3)
+                    axes[i % 3] = (i / 4) % 2 ? 64 * g : -64 * g; // the bound itself is measurable
                 for (int b = 0; b < length; ++b)
                     bytes[b] = static_cast<unsigned char>(random.bounded(256));
-                for (int axis = 0; i % 2 && axis < 3; ++axis)
-                    for (int b = 2; b < 4 && 6 + axis * 4 + b < length; ++b)
-                        bytes[6 + axis * 4 + b] = (bytes[6] & 1) ? 0xFF : 0x00;
+                for (int axis = 0; axis < 3; ++axis)
+                    for (int b = 0; b < 4 && 6 + axis * 4 + b < length; ++b)
+                        bytes[6 + axis * 4 + b] =
+                            static_cast<unsigned char>((quint32(axes[axis]) >> (8 * b)) & 0xFF);
                 sink.report(bytes, length);
-                double x, y, z;
-                const double limit = MotionSensorTrigger::maxPlausibleG;
-                posted += MotionSensorTrigger::parseReport(bytes, length, &x, &y, &z) &&
-                          std::abs(x) <= limit && std::abs(y) <= limit && std::abs(z) <= limit;
+                posted += kind == 0 || kind == 3;
             }
         }));
-        QVERIFY(posted > 100);
+        QCOMPARE(posted, 250);
         QTRY_COMPARE(f.trigger->sampleCount(), posted);
         f.trigger->stop();
+    }
+
+    // The zero-allocation checks here see only what the counter sees: Qt's containers
+    // allocate through malloc and realloc, not operator new.
+    void allocationCounterSeesQtAllocations()
+    {
+        const AllocationCounter appending;
+        QList<int> list;
+        for (int i = 0; i < 100; ++i)
+            list.append(i);
+        QVERIFY(appending.count() >= 1);
+
+        const AllocationCounter string;
+        const QString text(1000, QLatin1Char('x'));
+        QVERIFY(string.count() >= 1);
+
+        QByteArray bytes;
+        const AllocationCounter growing;
+        for (int i = 0; i < 1000; ++i)
+            bytes.append('x');
+        QVERIFY(growing.count() >= 1);
+
+        struct alignas(64) Line {
+            char bytes[64];
+        };
+        const AllocationCounter aligned;
+        Line *volatile line = new Line; // volatile: the pair may not be elided
+        delete line;
+        QCOMPARE(aligned.count(), 1);
+        QVERIFY(text.size() + list.size() + bytes.size() > 0);
     }
 
     void belowThresholdSampleAllocatesNothing()
@@ -409,6 +446,12 @@ private Q_SLOTS:
     {
         Fixture f;
         f.trigger->start();
+        // A first wake-up, so the main thread's event queue has grown once (that growth is
+        // Qt's, once per thread, not the hand-over's).
+        std::thread([&] {
+            f.accelerometer->withSink([](AccelerometerSink &sink) { sink.sample(0, 0, 1); });
+        }).join();
+        QTRY_COMPARE(f.trigger->sampleCount(), 1);
         long allocations = -1;
         // The main thread handles no events meanwhile: one drain is due for all 1000.
         std::thread reader([&] {
@@ -421,7 +464,7 @@ private Q_SLOTS:
         });
         reader.join();
         QCOMPARE(allocations, 1); // the one posted wake-up
-        QTRY_COMPARE(f.trigger->sampleCount(), 1000);
+        QTRY_COMPARE(f.trigger->sampleCount(), 1001);
         f.trigger->stop();
     }
 

@@ -1,4 +1,4 @@
-#include <umockdev.h>
+#include "support/Testbed.h"
 
 #include "FakeDeviceRegistry.h"
 #include "Platform/Platform.h"
@@ -422,7 +422,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    testbed = umockdev_testbed_new();
+    testbed = newTestbed();
     QCoreApplication app(argc, argv);
     int status = 0;
     {

@@ -99,8 +99,9 @@ int main(int argc, char *argv[])
     settings.window()->resize(1060, 780);
     // Three seconds of a resting laptop with two knocks, fed at 100 Hz as the reader would.
     // The slap stays unmapped meanwhile, so the knocks run nothing.
-    viewModel.setTriggerSettings(
-        TriggerSettings::defaults().withSlap(TriggerSettings::defaults().slap.withEnabled(false)));
+    viewModel.setTriggerSettings(TriggerSettings::defaults().with(
+        QStringLiteral("slap"),
+        TriggerSettings::defaults().config(QStringLiteral("slap")).withEnabled(false)));
     MotionSensorTrigger *sensor = viewModel.motionSensor();
     for (int i = 0; i < 300; ++i) {
         const double knock = (i == 120 || i == 230) ? 0.9 : 0.0;

@@ -1,11 +1,11 @@
 // The window's lifecycle: created on open with General selected, destroyed with its QML
-// engine on close, giving back the library pages it read in, and opened afresh after that.
+// engine on close, and opened afresh after that. (The library pages closing gives back are
+// measured by the settings window benchmark.)
 #include "AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Triggers/FakeAccelerometer.h"
 #include "Views/SettingsWindow.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
@@ -13,23 +13,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-
-// The process's resident file pages (libraries, fonts), in kB.
-qint64 residentFileKb()
-{
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    qint64 rss = 0, anonymous = 0;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 2 && fields[0] == "Rss:")
-            rss = fields[1].toLongLong();
-        else if (fields.size() >= 2 && fields[0] == "Anonymous:")
-            anonymous = fields[1].toLongLong();
-    }
-    return rss - anonymous;
-}
 
 class TestSettingsWindow : public QObject {
     Q_OBJECT
@@ -55,8 +38,6 @@ private Q_SLOTS:
         QCOMPARE(settings.window(), first.data());
         first->setProperty("selectedTab", 3);
         QVERIFY(!first->grabWindow().isNull());
-        const qint64 openFileKb = residentFileKb();
-        QVERIFY(openFileKb > 0);
 
         QSignalSpy closed(&settings, &SettingsWindow::closed);
         settings.close();
@@ -64,13 +45,7 @@ private Q_SLOTS:
         QVERIFY(!settings.isOpen());
         QTRY_VERIFY(!first);
         QTRY_VERIFY(!engine);
-        // The Qt Quick and font pages the window read in are no longer mapped.
-        QTRY_VERIFY2(residentFileKb() < openFileKb - 2048,
-                     qPrintable(QStringLiteral("%1 kB of file pages while open, %2 kB after")
-                                    .arg(openFileKb)
-                                    .arg(residentFileKb())));
-
-        // They map again on use: the window opens and draws as before.
+        // The window opens and draws as before.
         QVERIFY(settings.open());
         QVERIFY(settings.window());
         QCOMPARE(settings.window()->property("selectedTab").toInt(), 0);

@@ -1,6 +1,7 @@
 #include "Config/AppConfig.h"
 #include "Core/TriggerSettings.h"
 #include "Platform/Linux/DesktopEntry.h"
+#include "Triggers/MotionSensorTrigger.h"
 #include "Views/SourceStatus.h"
 #include "Views/ViewText.h"
 
@@ -81,14 +82,16 @@ private Q_SLOTS:
     void changedCopiesLeaveTheRestAlone()
     {
         const TriggerSettings defaults = TriggerSettings::defaults();
+        const QString slap = QStringLiteral("slap");
+        const QString usb = QStringLiteral("usb");
         const TriggerSettings changed =
-            defaults.withUsb(defaults.usb.withActionType(int(ActionType::lockScreen)));
-        QCOMPARE(changed.slap, defaults.slap);
-        QCOMPARE(changed.usb.actionType, ActionType::lockScreen);
-        QCOMPARE(changed.usb.isEnabled, defaults.usb.isEnabled);
+            defaults.with(usb, defaults.config(usb).withActionType(int(ActionType::lockScreen)));
+        QCOMPARE(changed.config(slap), defaults.config(slap));
+        QCOMPARE(changed.config(usb).actionType, ActionType::lockScreen);
+        QCOMPARE(changed.config(usb).isEnabled, defaults.config(usb).isEnabled);
         // Out of range: unchanged.
-        QCOMPARE(defaults.slap.withActionType(42), defaults.slap);
-        QCOMPARE(defaults.usb.withUsbEventFilter(-1), defaults.usb);
+        QCOMPARE(defaults.config(slap).withActionType(42), defaults.config(slap));
+        QCOMPARE(defaults.config(usb).withUsbEventFilter(-1), defaults.config(usb));
     }
 
     void localizedName_data()
@@ -140,7 +143,8 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(bool, running);
         QFETCH(QString, description);
-        QTEST(SourceStatus::describe(enabled, running, description, SourceStatus::Source::Slap),
+        QTEST(SourceStatus::describe(enabled, running, description,
+                                     MotionSensorTrigger::accessHint(description)),
               "line");
     }
 };

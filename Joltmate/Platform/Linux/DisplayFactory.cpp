@@ -1,5 +1,8 @@
 // The one place that picks the window, desktop and screen facilities for the session.
 #include "Platform/Linux/DBusBuses.h"
+#include "Platform/Linux/GnomeDesktop.h"
+#include "Platform/Linux/GnomeShellExtension.h"
+#include "Platform/Linux/GnomeWorkspace.h"
 #include "Platform/Linux/KWinDesktop.h"
 #include "Platform/Linux/KWinScripts.h"
 #include "Platform/Linux/KWinWorkspace.h"
@@ -49,6 +52,16 @@ bool kwinOnWayland()
     return WaylandSession::describe() && sessionBusAnswers() && KWinScripts::isPresent(&error);
 }
 
+// GNOME Shell on Wayland: windows only through Joltmate's own Shell extension. Chosen
+// whenever the Shell is there, so that an extension enabled later (or back after the lock
+// screen) serves at once; until then each call says it does not answer.
+std::shared_ptr<GnomeShellExtension> gnomeShell(QString *error)
+{
+    if (!WaylandSession::describe() || !sessionBusAnswers())
+        return nullptr;
+    return GnomeShellExtension::connect(error);
+}
+
 } // namespace
 
 bool WaylandSession::hasWindowControl()
@@ -59,7 +72,15 @@ bool WaylandSession::hasWindowControl()
         QString error;
         return swayIpc(&error) != nullptr || kwinOnWayland();
     }();
-    return controlled;
+    if (controlled)
+        return true;
+    // GNOME's extension may be enabled while Joltmate runs: asked each time.
+    static const std::shared_ptr<GnomeShellExtension> gnome = [] {
+        QString error;
+        return gnomeShell(&error);
+    }();
+    QString error;
+    return gnome && gnome->version(&error).has_value();
 }
 
 std::shared_ptr<Workspace> Platform::createWorkspace()
@@ -69,6 +90,8 @@ std::shared_ptr<Workspace> Platform::createWorkspace()
         return std::make_shared<SwayWorkspace>(std::move(ipc));
     if (std::shared_ptr<KWinScripts> scripts = kwinScripts(&error))
         return std::make_shared<KWinWorkspace>(std::move(scripts));
+    if (std::shared_ptr<GnomeShellExtension> extension = gnomeShell(&error))
+        return std::make_shared<GnomeWorkspace>(std::move(extension));
     if (const std::optional<QString> session = WaylandSession::describe())
         return std::make_shared<WaylandWorkspace>(*session);
     return std::make_shared<X11Workspace>();
@@ -81,6 +104,8 @@ std::shared_ptr<Desktop> Platform::createDesktop()
         return std::make_shared<SwayDesktop>(std::move(ipc));
     if (kwinOnWayland())
         return std::make_shared<KWinDesktop>();
+    if (std::shared_ptr<GnomeShellExtension> extension = gnomeShell(&error))
+        return std::make_shared<GnomeDesktop>(std::move(extension));
     if (const std::optional<QString> session = WaylandSession::describe())
         return std::make_shared<WaylandDesktop>(*session);
     return std::make_shared<X11Desktop>();
@@ -100,6 +125,14 @@ QString Platform::windowControlDescription()
         return QStringLiteral("windows through %1's IPC").arg(ipc->compositorName());
     if (kwinOnWayland())
         return QStringLiteral("windows through KWin's scripting");
+    QString gnomeError;
+    if (const std::shared_ptr<GnomeShellExtension> extension = gnomeShell(&gnomeError)) {
+        if (const std::optional<uint32_t> version = extension->version(&gnomeError))
+            return QStringLiteral("windows through Joltmate's GNOME Shell extension %1")
+                .arg(*version);
+        return QStringLiteral("window control unavailable in this GNOME Shell session (%1)")
+            .arg(gnomeError);
+    }
     const QString unanswered =
         error.isEmpty() ? QString() : QStringLiteral(" (SWAYSOCK: %1)").arg(error);
     if (const std::optional<QString> session = WaylandSession::describe())

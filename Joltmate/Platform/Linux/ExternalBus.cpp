@@ -32,4 +32,18 @@ bool isExternal(udev_device *device)
     return false;
 }
 
+bool isOnSensorHub(udev_device *device)
+{
+    for (udev_device *d = udev_device_get_parent(device); d; d = udev_device_get_parent(d)) {
+        if (!is(udev_device_get_subsystem(d), "hid"))
+            continue;
+        // The driver link, or the DRIVER= the kernel puts in a bound device's uevent.
+        const char *driver = udev_device_get_driver(d);
+        if (!driver)
+            driver = udev_device_get_property_value(d, "DRIVER");
+        return is(driver, "hid-sensor-hub");
+    }
+    return false;
+}
+
 } // namespace ExternalBus

@@ -57,10 +57,11 @@ PkexecAccessGrant::PkexecAccessGrant(std::shared_ptr<ProcessLauncher> launcher, 
       m_helperPath(helperPath.isEmpty() ? installedHelperPath() : std::move(helperPath))
 {}
 
-QString PkexecAccessGrant::installedHelperPath()
+QString PkexecAccessGrant::installedHelperPath(const QString &programDir)
 {
-    const QString appDir =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString appDir = !programDir.isEmpty()          ? programDir
+                           : QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                          : QDir::currentPath();
     return QDir::cleanPath(QDir(appDir).absoluteFilePath(QStringLiteral("../libexec/joltmate/") +
                                                          QLatin1String(helperName)));
 }

@@ -17,9 +17,9 @@ public:
 
     QCoro::Task<AccessGrantResult> grantAccelerometerAccess() override;
 
-    // ../libexec/joltmate/joltmate-grant-accelerometer from the program's folder, absolute:
-    // the path polkit's action names.
-    static QString installedHelperPath();
+    // ../libexec/joltmate/joltmate-grant-accelerometer from the program's folder (or the
+    // folder given), absolute: the path polkit's action names.
+    static QString installedHelperPath(const QString &programDir = {});
 
 private:
     std::shared_ptr<ProcessLauncher> m_launcher;

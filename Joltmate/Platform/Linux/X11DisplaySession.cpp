@@ -21,6 +21,7 @@ constexpr char lostMarker[] = "JOLTMATE_DISPLAY_LOST";
 bool offscreenSetHere = false;
 xcb_connection_t *guiConnection = nullptr;
 char **restartArguments = nullptr;
+void (*beforeRestartHook)() = nullptr;
 // The executable's own path, read while it exists: exec'ing /proc/self/exe would rename the
 // process "exe" in every process list.
 char executable[4096] = "/proc/self/exe";
@@ -41,6 +42,8 @@ void restartIfDisplayLost()
     qCWarning(lcDisplaySession,
               "The display went away: Joltmate starts again without a display and keeps its "
               "triggers running.");
+    if (beforeRestartHook)
+        beforeRestartHook();
     std::fflush(nullptr);
     qunsetenv("DISPLAY");
     qputenv(lostMarker, "1");
@@ -89,7 +92,7 @@ QString DisplaySession::chooseBeforeApplication()
     return {};
 }
 
-void DisplaySession::restartHeadlessWhenLost(char **argv)
+void DisplaySession::restartHeadlessWhenLost(char **argv, void (*beforeRestart)())
 {
     // Child processes (scripts, opened applications) must not inherit our choice.
     if (offscreenSetHere)
@@ -99,6 +102,7 @@ void DisplaySession::restartHeadlessWhenLost(char **argv)
         return;
     guiConnection = x11->connection();
     restartArguments = argv;
+    beforeRestartHook = beforeRestart;
     if (const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
         length > 0)
         executable[length] = '\0';

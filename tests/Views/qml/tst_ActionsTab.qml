@@ -26,13 +26,26 @@ TestCase {
         return page
     }
 
+    // The page with its preview gate held closed: the gate's timer cannot have fired before
+    // the event loop runs, however slow the first render is.
+    function openPageWithGateClosed() {
+        const page = createTemporaryObject(pageComponent, testCase, { viewModel: TestContext.viewModel })
+        tryVerify(() => page.card("soundCard") !== null)
+        const gate = findChild(page.card("soundCard"), "previewGate")
+        verify(gate && gate.running, "the page arms its preview gate on appearing")
+        gate.stop()
+        waitForRendering(page)
+        verify(!page.card("soundCard").didAppear)
+        return page
+    }
+
     function badge(page, card) {
         return findChild(findChild(page, card), "statusBadge")
     }
 
     function test_opensOnBundledWithTheDefaultSoundAndNoPreview() {
         const page = openPage()
-        compare(page.soundMode, ActionsTabView.SoundMode.Bundled)
+        compare(page.card("soundCard").soundMode, SoundActionCard.SoundMode.Bundled)
         const picker = findChild(page, "soundPicker")
         compare(picker.currentText, "Alert")
         // The default sound is loaded into the action, without a preview.
@@ -44,15 +57,16 @@ TestCase {
     }
 
     function test_aPickLoadsAndPlaysOnceAfterTheGate() {
-        const page = openPage()
+        const page = openPageWithGateClosed()
         const picker = findChild(page, "soundPicker")
         verify(picker.count > 1, "the build's Sounds folder holds several sounds")
-        // Within the first 0.3 s a pick loads but stays silent.
+        // Before the gate opens (the first 0.3 s) a pick loads but stays silent.
         picker.activated(picker.currentIndex === 0 ? 1 : 0)
         compare(TestContext.soundsOpened().length, 2)
         wait(50)
         compare(TestContext.soundPlays(), 0)
-        tryVerify(() => page.didAppear)
+        findChild(page.card("soundCard"), "previewGate").start()
+        tryVerify(() => page.card("soundCard").didAppear)
         const other = picker.currentIndex === 0 ? 1 : 0
         picker.activated(other)
         compare(TestContext.soundsOpened().length, 3)
@@ -65,22 +79,22 @@ TestCase {
     function test_storedCustomPathOpensOnTheFileRowAndLoadsNothing() {
         TestContext.viewModel.config.soundFilePath = "/srv/sounds/knock.wav"
         const page = openPage()
-        compare(page.soundMode, ActionsTabView.SoundMode.CustomFile)
+        compare(page.card("soundCard").soundMode, SoundActionCard.SoundMode.CustomFile)
         compare(findChild(findChild(page, "soundFileRow"), "fileText").text, "/srv/sounds/knock.wav")
         compare(TestContext.soundsOpened().length, 0)
         // Back to "Bundled": neither clears the path nor loads a sound.
         mouseClick(findChild(findChild(page, "soundSource"), "segment_Bundled"))
-        compare(page.soundMode, ActionsTabView.SoundMode.Bundled)
+        compare(page.card("soundCard").soundMode, SoundActionCard.SoundMode.Bundled)
         compare(TestContext.viewModel.config.soundFilePath, "/srv/sounds/knock.wav")
         compare(TestContext.soundsOpened().length, 0)
     }
 
     function test_choosingASoundFileStoresItWithoutPreview() {
         const page = openPage()
-        tryVerify(() => page.didAppear)
-        page.soundFileChosen("/srv/sounds/bell.wav")
+        tryVerify(() => page.card("soundCard").didAppear)
+        page.card("soundCard").soundFileChosen("/srv/sounds/bell.wav")
         compare(TestContext.viewModel.config.soundFilePath, "/srv/sounds/bell.wav")
-        compare(page.soundMode, ActionsTabView.SoundMode.CustomFile)
+        compare(page.card("soundCard").soundMode, SoundActionCard.SoundMode.CustomFile)
         compare(TestContext.soundsOpened()[TestContext.soundsOpened().length - 1], "/srv/sounds/bell.wav")
         wait(50)
         compare(TestContext.soundPlays(), 0)
@@ -92,13 +106,13 @@ TestCase {
         compare(badge(page, "openAppCard").tone, BrandBadge.Tone.Warning)
         const path = TestContext.writeFile("org.example.Notes.desktop",
             "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes %U\n")
-        page.applicationChosen(path)
+        page.card("openAppCard").applicationChosen(path)
         compare(TestContext.viewModel.config.openAppPath, path)
         compare(TestContext.viewModel.config.openAppBundleID, "org.example.Notes")
         compare(findChild(findChild(page, "appRow"), "fileText").text, "Notes")
         compare(badge(page, "openAppCard").text, "Ready")
         // A plain executable: its file name, no identifier.
-        page.applicationChosen("/usr/bin/xterm")
+        page.card("openAppCard").applicationChosen("/usr/bin/xterm")
         compare(TestContext.viewModel.config.openAppBundleID, "")
         compare(findChild(findChild(page, "appRow"), "fileText").text, "xterm")
     }
@@ -125,7 +139,7 @@ TestCase {
     function test_shellScriptTurnsReady() {
         const page = openPage()
         compare(badge(page, "shellScriptCard").text, "Needs setup")
-        page.shellScriptChosen("/home/sam/backup.sh")
+        page.card("shellScriptCard").shellScriptChosen("/home/sam/backup.sh")
         compare(TestContext.viewModel.config.shellScriptPath, "/home/sam/backup.sh")
         compare(badge(page, "shellScriptCard").text, "Ready")
     }

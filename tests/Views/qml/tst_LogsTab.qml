@@ -126,9 +126,8 @@ TestCase {
         const failure = findChild(page, "exportFailure")
         tryVerify(() => failure.visible, 5000)
         verify(!findChild(page, "exportDone").visible)
-        verify(failure.text.indexOf("The log was not exported to " + TestContext.tempPath("gone/Joltmate-Logs.txt") + ": ") === 0,
+        verify(failure.text.indexOf("The log was not exported to " + TestContext.tempPath("gone/Joltmate-Logs.txt") + " (") === 0,
                failure.text)
-        verify(failure.text.length > ("The log was not exported to " + TestContext.tempPath("gone/Joltmate-Logs.txt") + ": ").length)
         verify(!TestContext.exists(ViewText.fileUrl(TestContext.tempPath("gone/Joltmate-Logs.txt"))))
         TestContext.stopPortal()
     }

@@ -55,7 +55,7 @@ TestCase {
         compare(page.showScriptAlert, data.message.length > 0)
         compare(page.alertMessage, data.message)
         // The pick stands and is stored whatever the check found.
-        compare(TestContext.viewModel.triggerSettings.slap.actionType, data.kind)
+        compare(TestContext.viewModel.triggerSettings.config("slap").actionType, data.kind)
         verify(TestContext.savedTriggers().indexOf('"actionType":"' +
                ["panic", "playSound", "runShellScript", "runAppleScript", "captureScreenshot",
                 "openApp", "lockScreen", "showDesktop"][data.kind] + '"') >= 0)
@@ -75,15 +75,15 @@ TestCase {
     function test_directionChangesTheDiagramAtOnce() {
         const page = openPage()
         pick(page, "directionPicker", 1)
-        compare(TestContext.viewModel.triggerSettings.usb.usbEventFilter, 1)
+        compare(TestContext.viewModel.triggerSettings.config("usb").usbEventFilter, 1)
         compare(findChild(findChild(page, "usbMapping"), "eventNode").title, "Removal only")
     }
 
     function test_switchStoresTheMapping() {
         const page = openPage()
         mouseClick(findChild(findChild(page, "usbHeader"), "enabledSwitch"))
-        compare(TestContext.viewModel.triggerSettings.usb.isEnabled, false)
-        compare(TestContext.viewModel.triggerSettings.slap.isEnabled, true)
+        compare(TestContext.viewModel.triggerSettings.config("usb").isEnabled, false)
+        compare(TestContext.viewModel.triggerSettings.config("slap").isEnabled, true)
         verify(TestContext.savedTriggers().indexOf('"isEnabled":false') >= 0)
     }
 

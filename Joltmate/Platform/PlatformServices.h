@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+class AccelerometerDevice;
+class AudioOutput;
+class Desktop;
+class DesktopNotifier;
+class DeviceRegistry;
+class FileChooser;
+class OutputVolume;
+class ScreenCapture;
+class ScriptEngine;
+class SessionLock;
+class SleepMonitor;
+class Workspace;
+
+// The platform objects the coordinator hands to its sources and handlers.
+struct PlatformServices {
+    std::shared_ptr<AccelerometerDevice> accelerometer;
+    std::shared_ptr<DeviceRegistry> deviceRegistry;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<OutputVolume> outputVolume;
+    std::shared_ptr<ScreenCapture> screenCapture;
+    std::shared_ptr<SessionLock> sessionLock;
+    std::shared_ptr<Desktop> desktop;
+    std::shared_ptr<AudioOutput> audioOutput;
+    std::shared_ptr<ScriptEngine> scriptEngine;
+    std::shared_ptr<SleepMonitor> sleepMonitor;
+    // Failed runs are told through it; none: they are only logged.
+    std::shared_ptr<DesktopNotifier> notifier;
+    // The desktop's file chooser; none: the views show their own.
+    std::shared_ptr<FileChooser> fileChooser;
+
+    // The real facilities of this system.
+    static PlatformServices system();
+};

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Joltmate.Views
+
+// The script the script action runs: a file, or text typed here.
+SettingsCard {
+    id: card
+    objectName: "appleScriptCard"
+    title: ViewText.scriptActionTitle
+    subtitle: ViewText.scriptCardSubtitle
+
+    required property QtObject viewModel
+    readonly property QtObject config: viewModel.config
+
+    // The file panel's confirmed choice.
+    function appleScriptFileChosen(path) {
+        viewModel.setAppleScriptSource(true, path, config.appleScriptInlineText)
+    }
+
+    DesktopFileDialog {
+        id: appleScriptDialog
+        viewModel: card.viewModel
+        title: qsTr("Choose Script File")
+        nameFilters: [qsTr("Scripts (*.js *.txt)"), qsTr("All files (*)")]
+        folder: card.config.appleScriptFilePath
+        onChosen: path => card.appleScriptFileChosen(path)
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        StatusBadge {
+            configured: card.config.appleScriptSourceIsFile
+                        ? card.config.appleScriptFilePath.length > 0
+                        : card.config.appleScriptInlineText.length > 0
+        }
+        Item { Layout.fillWidth: true }
+    }
+    RowLayout {
+        spacing: 8
+        Text {
+            text: "Source"
+            font: Theme.body
+            color: JoltPalette.textPrimary
+        }
+        SegmentedControl {
+            objectName: "appleScriptSource"
+            values: [true, false]
+            titles: ["File", "Inline text"]
+            value: card.config.appleScriptSourceIsFile
+            onPicked: isFile => card.viewModel.setAppleScriptSource(
+                          isFile, card.config.appleScriptFilePath,
+                          card.config.appleScriptInlineText)
+        }
+    }
+    FileSelectionRow {
+        objectName: "appleScriptRow"
+        visible: card.config.appleScriptSourceIsFile
+        placeholder: "No file selected"
+        value: card.config.appleScriptFilePath
+        onActivated: appleScriptDialog.open()
+    }
+    Rectangle {
+        visible: !card.config.appleScriptSourceIsFile
+        Layout.fillWidth: true
+        implicitHeight: Math.max(72, editor.implicitHeight)
+        radius: 8
+        color: JoltPalette.rowFill
+        border.width: 1
+        border.color: JoltPalette.hairline
+
+        TextArea {
+            id: editor
+            objectName: "inlineEditor"
+            anchors.fill: parent
+            padding: 8
+            background: null
+            color: JoltPalette.textPrimary
+            selectionColor: JoltPalette.accent
+            font: Theme.styled(Theme.callout, undefined, true)
+            wrapMode: TextEdit.Wrap
+            text: card.config.appleScriptInlineText
+            // Stored keystroke by keystroke.
+            onTextChanged: {
+                if (text !== card.config.appleScriptInlineText)
+                    card.viewModel.setAppleScriptSource(
+                        false, card.config.appleScriptFilePath, text)
+            }
+        }
+    }
+    WarningLine { text: ViewText.appleScriptWarning }
+}

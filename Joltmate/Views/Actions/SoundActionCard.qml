@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Joltmate.Views
+
+// A built-in sound or a custom file. The built-in sound menu loads its pick straight into
+// the sound action and plays it once; a file goes through the coordinator.
+SettingsCard {
+    id: card
+    objectName: "soundCard"
+    title: "Play Sound"
+    subtitle: "Play a bundled sound or a custom audio file."
+
+    enum SoundMode { Bundled, CustomFile }
+
+    required property QtObject viewModel
+    readonly property QtObject config: viewModel.config
+    property int soundMode: SoundActionCard.SoundMode.Bundled
+    property int selectedBundledSound: -1
+    property bool didAppear: false
+
+    // Appearance: the sound list, the default sound in the menu, the input that matches
+    // the stored path, and the preview armed 0.3 s later. The mode is set before the
+    // selection so that a stored custom path replaces the menu before it could load.
+    Component.onCompleted: {
+        soundMenu.reload()
+        soundMode = config.soundFilePath.length > 0 ? SoundActionCard.SoundMode.CustomFile
+                                                     : SoundActionCard.SoundMode.Bundled
+        selectedBundledSound = soundMenu.defaultIndex
+        previewGate.start()
+    }
+    onSelectedBundledSoundChanged: {
+        if (soundMode === SoundActionCard.SoundMode.Bundled && selectedBundledSound >= 0)
+            soundMenu.choose(selectedBundledSound, didAppear)
+    }
+
+    // The file panel's confirmed choice.
+    function soundFileChosen(path) {
+        viewModel.setSoundFile(path)
+        soundMode = SoundActionCard.SoundMode.CustomFile
+    }
+
+    Timer {
+        id: previewGate
+        objectName: "previewGate"
+        interval: 300
+        onTriggered: card.didAppear = true
+    }
+    SoundMenu {
+        id: soundMenu
+        viewModel: card.viewModel
+    }
+    DesktopFileDialog {
+        id: soundDialog
+        viewModel: card.viewModel
+        title: qsTr("Choose Sound File")
+        nameFilters: [qsTr("Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)")]
+        folder: card.config.soundFilePath
+        onChosen: path => card.soundFileChosen(path)
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        ActionIcon { symbol: "speaker.wave.2.fill" }
+        Item { Layout.fillWidth: true }
+    }
+    SegmentedControl {
+        objectName: "soundSource"
+        Accessible.name: "Sound Source"
+        values: [SoundActionCard.SoundMode.Bundled, SoundActionCard.SoundMode.CustomFile]
+        titles: ["Bundled", "Custom File"]
+        value: card.soundMode
+        onPicked: mode => card.soundMode = mode
+    }
+    FileSelectionRow {
+        objectName: "soundFileRow"
+        visible: card.soundMode === SoundActionCard.SoundMode.CustomFile
+        placeholder: "No file selected"
+        value: card.config.soundFilePath
+        onActivated: soundDialog.open()
+    }
+    RowLayout {
+        visible: card.soundMode === SoundActionCard.SoundMode.Bundled
+        spacing: 8
+        Text {
+            text: "Default Sound"
+            font: Theme.body
+            color: JoltPalette.textPrimary
+        }
+        PopupPicker {
+            objectName: "soundPicker"
+            values: soundMenu.names.map((name, index) => index)
+            titles: soundMenu.names
+            value: card.selectedBundledSound
+            onPicked: index => card.selectedBundledSound = index
+        }
+    }
+    Text {
+        text: "Supported: mp3, m4a, wav, aiff, caf"
+        font: Theme.callout
+        color: JoltPalette.textMuted
+    }
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Layouts
+import Joltmate.Views
+
+// The slap trigger: enable, action and "Try trigger".
+TriggerCard {
+    id: card
+    objectName: "slapCard"
+    title: "Slap Trigger"
+    subtitle: ViewText.slapTriggerSubtitle
+
+    TriggerHeaderRow {
+        objectName: "slapHeader"
+        symbol: "hand.raised.fill"
+        isEnabled: card.trigger.isEnabled
+        onEnabledToggled: enabled => card.write(card.current().withEnabled(enabled))
+        onTryTriggered: card.viewModel.tryAction(card.current().actionType)
+    }
+    TriggerMappingRow {
+        objectName: "slapMapping"
+        eventTitle: "Physical slap"
+        eventDetail: "Accelerometer event"
+        actionTitle: ViewText.actionTitle(card.trigger.actionType)
+    }
+    ActionPickerRow {
+        objectName: "slapPicker"
+        values: card.pickerValues
+        titles: card.pickerTitles
+        value: card.trigger.actionType
+        onPicked: action => card.pick(action)
+    }
+    Item { Layout.fillHeight: true }
+    SourceStatusLine {
+        viewModel: card.viewModel
+        kind: card.kind
+    }
+}
