@@ -39,6 +39,13 @@ screenshots:
 		$(BUILD)/bin/joltmate-screenshots $(CURDIR)/$(BUILD)/screenshots
 	JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate tests/rig/run-test --needs x11 -- \
 		$(BUILD)/bin/joltmate-tray-screenshots $(CURDIR)/$(BUILD)/screenshots
+	# Small screens, offscreen: 1366x768 less a 32-pixel panel; 1366x900 at scale 2.
+	JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate tests/rig/run-test -- \
+		$(BUILD)/bin/joltmate-screenshots $(CURDIR)/$(BUILD)/screenshots small-1366x768-panel \
+		-platform offscreen:configfile=$(CURDIR)/tests/Views/support/screen-laptop-with-panel.json
+	QT_SCALE_FACTOR=2 JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate tests/rig/run-test -- \
+		$(BUILD)/bin/joltmate-screenshots $(CURDIR)/$(BUILD)/screenshots small-1366x900-scale2 \
+		-platform offscreen:configfile=$(CURDIR)/tests/Views/support/screen-laptop.json
 
 check-sanitizers:
 	scripts/install-deps test

@@ -11,6 +11,8 @@ Item {
 
     required property QtObject viewModel
     readonly property int actionCardHeight: Theme.actionCardHeight
+    // It scrolls its own cards: one row of them is the least it shows.
+    implicitHeight: actionCardHeight
 
     // The card of the given objectName ("soundCard"), or null.
     function card(name) {
@@ -32,6 +34,7 @@ Item {
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
         GridLayout {
             width: scroll.availableWidth

@@ -59,6 +59,7 @@ ColumnLayout {
                 value: page.config.sensitivity
                 from: 0.1
                 to: 0.5
+                keyStep: 0.01
                 onMoved: v => page.config.sensitivity = v
             }
 
@@ -72,6 +73,7 @@ ColumnLayout {
                 value: page.config.slapCooldown
                 from: 0.1
                 to: 2.0
+                keyStep: 0.1
                 onMoved: v => page.config.slapCooldown = v
             }
         }

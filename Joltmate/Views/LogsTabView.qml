@@ -12,6 +12,9 @@ Item {
     // The coordinator, for the desktop's save dialog; null: Qt's dialog.
     property QtObject viewModel: null
     readonly property alias entryCount: entries.count
+    // The header row and the list's least height, or the explanation: the window scrolls
+    // the page where it is shorter.
+    implicitHeight: entries.count > 0 ? 480 : card.implicitHeight
     readonly property alias exportDialog: exportDialog
     // The last export's outcome, shown under the header: "" before any, else what happened.
     property string exportStatus: ""

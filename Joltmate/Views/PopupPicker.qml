@@ -73,4 +73,7 @@ ComboBox {
             border.color: JoltPalette.hairline
         }
     }
+    Accessible.role: Accessible.ComboBox
+
+    FocusRing {}
 }

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
 
@@ -79,6 +80,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    // With a prefix: the window at the size it opens with on this screen (a small one),
+    // each tab scrolled to its end too, as <prefix>-<tab>.png.
+    const QString small = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
 
     // A stand-in accelerometer so the General tab's plot has something to draw.
@@ -96,7 +100,8 @@ int main(int argc, char *argv[])
     SettingsWindow settings(&viewModel, &log);
     if (!settings.open())
         return 1;
-    settings.window()->resize(1060, 780);
+    if (small.isEmpty())
+        settings.window()->resize(1060, 780);
     // Three seconds of a resting laptop with two knocks, fed at 100 Hz as the reader would.
     // The slap stays unmapped meanwhile, so the knocks run nothing.
     viewModel.setTriggerSettings(TriggerSettings::defaults().with(
@@ -113,7 +118,37 @@ int main(int argc, char *argv[])
         TriggerEvent{TriggerType::slap, QDateTime::currentDateTimeUtc().addSecs(-180), {}});
     fillLog(log);
 
+    if (!small.isEmpty()) {
+        bool ok = true;
+        const QStringList names{"General", "Triggers", "Actions", "Logs"};
+        for (int tab = 0; tab < 4; ++tab) {
+            const QString base = out + QLatin1Char('/') + small + QLatin1Char('-') + names[tab];
+            ok = shoot(settings, tab, base + QStringLiteral(".png")) && ok;
+            if (auto *area = settings.window()->findChild<QObject *>(QStringLiteral("pageArea"))) {
+                area->setProperty("contentY", area->property("contentHeight").toReal() -
+                                                  area->property("height").toReal());
+                area->setProperty("contentX", area->property("contentWidth").toReal() -
+                                                  area->property("width").toReal());
+                settle(200);
+                ok = settings.window()->grabWindow().save(base + QStringLiteral("-end.png")) && ok;
+                area->setProperty("contentY", 0);
+                area->setProperty("contentX", 0);
+            }
+        }
+        return ok ? 0 : 1;
+    }
+
     bool ok = shoot(settings, 0, out + QStringLiteral("/General.png"));
+    // The keyboard's focus ring, on the sensitivity slider as Tab leaves it.
+    if (auto *row = settings.window()->findChild<QObject *>(QStringLiteral("sensitivityRow"))) {
+        if (auto *slider = row->findChild<QQuickItem *>(QStringLiteral("slider"))) {
+            slider->forceActiveFocus(Qt::TabFocusReason);
+            settle(200);
+            ok = settings.window()->grabWindow().save(out + QStringLiteral("/General-focus.png")) &&
+                 ok;
+            settings.window()->contentItem()->forceActiveFocus();
+        }
+    }
     ok = shoot(settings, 1, out + QStringLiteral("/Triggers.png")) && ok;
     ok = shoot(settings, 2, out + QStringLiteral("/Actions-unconfigured.png")) && ok;
 
