@@ -58,6 +58,12 @@ void fillLog(LogStore &store)
                        lines.join(u'\n'), true, 120));
     store.append(entry(QStringLiteral("Run Script"), QStringLiteral("/home/sam/notify.js"),
                        QStringLiteral("Notification shown"), false, 30));
+    // A failed run as the coordinator records it: the action's name and the cause.
+    store.append(entry(QStringLiteral("Lock Screen"), {},
+                       QStringLiteral("org.freedesktop.login1: accepted the request, but the "
+                                      "session was not locked within 1500 ms (no locker listens "
+                                      "to logind)"),
+                       true, 10));
 }
 
 bool shoot(SettingsWindow &settings, int tab, const QString &file)

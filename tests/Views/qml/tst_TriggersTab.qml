@@ -95,6 +95,34 @@ TestCase {
         tryVerify(() => TestContext.soundPlays() === 1)
     }
 
+    // Beside the button: ran, failed with the cause, or not configured (the coordinator's
+    // test checks the try's log entries).
+    function test_tryShowsItsOutcome_data() {
+        return [
+            { tag: "ran", action: 0, script: "", text: "Ran", failed: false },
+            { tag: "not configured", action: 2, script: "",
+              text: "Not configured: set it up in the Actions tab", failed: true },
+            { tag: "failed", action: 2, script: "#!/bin/sh\nexit 3\n",
+              text: "Failed: Script exited with code 3", failed: true },
+        ]
+    }
+    function test_tryShowsItsOutcome(data) {
+        if (data.script.length > 0)
+            TestContext.viewModel.setShellScriptPath(TestContext.writeFile("try.sh", data.script))
+        // Mapped directly: a pick would raise the configuration alert over the card.
+        const settings = TestContext.viewModel.triggerSettings
+        TestContext.viewModel.triggerSettings =
+            settings.with("slap", settings.config("slap").withActionType(data.action))
+        const page = openPage()
+        const header = findChild(page, "slapHeader")
+        const feedback = findChild(header, "tryFeedback")
+        verify(!feedback.visible)
+        mouseClick(findChild(header, "tryButton"))
+        tryCompare(feedback, "text", data.text, 5000)
+        verify(feedback.visible)
+        compare(header.feedbackFailed, data.failed)
+    }
+
     function test_bothCardsAreExactlyTheirHeight() {
         const page = openPage()
         compare(findChild(page, "slapCard").height, 292)
