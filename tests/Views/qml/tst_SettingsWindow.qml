@@ -89,6 +89,31 @@ TestCase {
         tryCompare(window, "selectedTab", 2)
     }
 
+    // "Go to Actions" before "Cancel"; Return takes it, also with Cancel focused; Esc cancels.
+    function test_alertButtonsAndKeys() {
+        const window = openWindow()
+        window.requestActivate()
+        tryVerify(() => window.active)
+        window.selectedTab = 1
+        let page = findChild(window.contentItem, "page").item
+        page.actionValidation(5)
+        let alert = findChild(page, "scriptAlert")
+        tryVerify(() => alert.opened)
+        const accept = findChild(alert.footer, "acceptButton")
+        const cancel = findChild(alert.footer, "cancelButton")
+        compare(accept.text, "Go to Actions")
+        verify(accept.mapToItem(null, 0, 0).x < cancel.mapToItem(null, 0, 0).x)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !alert.visible)
+        compare(window.selectedTab, 1)
+        verify(window.visible) // Esc closed the alert, not the window
+        page.actionValidation(5)
+        tryVerify(() => alert.opened)
+        cancel.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryCompare(window, "selectedTab", 2)
+    }
+
     function test_headerFollowsTheSettings() {
         const window = openWindow()
         const config = TestContext.viewModel.config
