@@ -12,6 +12,8 @@ Rectangle {
     required property string output
     required property bool isError
     required property var timestamp
+    // The whole output instead of its first three lines.
+    property bool expanded: false
 
     implicitHeight: column.implicitHeight + 14
     radius: 8
@@ -97,7 +99,8 @@ Rectangle {
             objectName: "outputText"
             Layout.fillWidth: true
             // At most three lines show; the whole output stays selectable.
-            Layout.preferredHeight: Math.min(contentHeight, lineMetrics.height * 3)
+            Layout.preferredHeight: row.expanded ? contentHeight
+                                                 : Math.min(contentHeight, lineMetrics.height * 3)
             clip: true
             readOnly: true
             selectByMouse: true
@@ -111,6 +114,23 @@ Rectangle {
                 id: lineMetrics
                 font: output.font
             }
+        }
+
+        Text {
+            objectName: "expandButton"
+            visible: output.contentHeight > lineMetrics.height * 3 + 1
+            text: row.expanded ? qsTr("Show less") : qsTr("Show all")
+            font: Theme.caption
+            color: JoltPalette.accentText
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: row.expanded = !row.expanded
+            activeFocusOnTab: true
+            Keys.onSpacePressed: row.expanded = !row.expanded
+            Keys.onReturnPressed: row.expanded = !row.expanded
+            TapHandler { onTapped: row.expanded = !row.expanded }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            FocusRing { targetRadius: 3 }
         }
     }
 }

@@ -14,7 +14,7 @@ Item {
     readonly property alias entryCount: entries.count
     // The header row and the list's least height, or the explanation: the window scrolls
     // the page where it is shorter.
-    implicitHeight: entries.count > 0 ? 480 : card.implicitHeight
+    implicitHeight: entries.count > 0 ? 520 : card.implicitHeight
     readonly property alias exportDialog: exportDialog
     // The last export's outcome, shown under the header: "" before any, else what happened.
     property string exportStatus: ""
@@ -31,6 +31,12 @@ Item {
     LogListModel {
         id: entries
         store: page.logStore
+    }
+    LogFilterModel {
+        id: shown
+        entries: entries
+        errorsOnly: filterControl.value === 1
+        searchText: searchField.text
     }
 
     DesktopFileDialog {
@@ -71,7 +77,7 @@ Item {
 
             Text {
                 objectName: "countText"
-                text: entries.count + " log entries"
+                text: ViewText.logCount(entries.count, shown.count, shown.errorsOnly || shown.searchText.trim().length > 0)
                 font: Theme.callout
                 color: JoltPalette.textMuted
             }
@@ -85,6 +91,41 @@ Item {
                 objectName: "clearButton"
                 text: "Clear Logs"
                 onClicked: entries.clear()
+            }
+        }
+
+        RowLayout {
+            objectName: "filterRow"
+            visible: entries.count > 0
+            Layout.fillWidth: true
+            spacing: 10
+
+            SegmentedControl {
+                id: filterControl
+                objectName: "filterControl"
+                Accessible.name: qsTr("Show")
+                values: [0, 1]
+                titles: [qsTr("All"), qsTr("Errors")]
+                value: 0
+                onPicked: v => value = v
+            }
+            TextField {
+                id: searchField
+                objectName: "searchField"
+                Layout.fillWidth: true
+                placeholderText: qsTr("Search source and output")
+                placeholderTextColor: JoltPalette.textDim
+                color: JoltPalette.textPrimary
+                font: Theme.callout
+                selectByMouse: true
+                Accessible.name: qsTr("Search the log")
+                background: Rectangle {
+                    implicitHeight: 24
+                    radius: 6
+                    color: JoltPalette.rowFill
+                    border.width: 1
+                    border.color: searchField.activeFocus ? JoltPalette.accent : JoltPalette.hairline
+                }
             }
         }
 
@@ -113,7 +154,7 @@ Item {
             Layout.minimumHeight: 320
             clip: true
             spacing: 6
-            model: entries
+            model: shown
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
             delegate: LogEntryRow {
                 width: ListView.view.width - 14

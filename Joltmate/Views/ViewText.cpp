@@ -160,9 +160,18 @@ QString ViewText::applicationIdentifier(const QString &path) const
     return ApplicationInfo::identifier(path);
 }
 
-QString ViewText::logTime(const QDateTime &time) const
+QString ViewText::logTime(const QDateTime &time, const QDateTime &now)
 {
-    return QLocale().toString(time.toLocalTime(), QStringLiteral("HH:mm:ss"));
+    const QDateTime local = time.toLocalTime();
+    const bool today = local.date() == now.toLocalTime().date();
+    return QLocale().toString(local, today ? QStringLiteral("HH:mm:ss")
+                                           : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString ViewText::logCount(int total, int shown, bool filtering) const
+{
+    const QString entries = total == 1 ? tr("1 log entry") : tr("%1 log entries").arg(total);
+    return filtering ? tr("%1 of %2").arg(shown).arg(entries) : entries;
 }
 
 QString ViewText::localPath(const QUrl &url) const

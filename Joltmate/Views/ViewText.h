@@ -81,8 +81,16 @@ public:
     Q_INVOKABLE QString cooldownValue(double s) const { return format("%.1fs", s); }
     Q_INVOKABLE QString sensitivityBadge(double g) const { return format("Sensitivity %.2fg", g); }
     Q_INVOKABLE QString cooldownBadge(double s) const { return format("Cooldown %.1fs", s); }
-    // "HH:mm:ss" in the current locale and time zone.
-    Q_INVOKABLE QString logTime(const QDateTime &time) const;
+    // "HH:mm:ss" in the current time zone for today's entries; an older (or future) one
+    // starts with its date, "yyyy-MM-dd HH:mm:ss", so a log over days does not repeat
+    // times without saying which day.
+    Q_INVOKABLE QString logTime(const QDateTime &time) const
+    {
+        return logTime(time, QDateTime::currentDateTime());
+    }
+    static QString logTime(const QDateTime &time, const QDateTime &now);
+    // "1 log entry", "2 log entries"; with a filter, how many of them show.
+    Q_INVOKABLE QString logCount(int total, int shown, bool filtering) const;
     // A local file path from a dialog's URL.
     Q_INVOKABLE QString localPath(const QUrl &url) const;
     Q_INVOKABLE QUrl fileUrl(const QString &path) const { return QUrl::fromLocalFile(path); }

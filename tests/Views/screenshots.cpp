@@ -180,6 +180,25 @@ int main(int argc, char *argv[])
         ok = image.save(out + QStringLiteral("/Actions-configured-end.png")) && ok;
     }
     ok = shoot(settings, 3, out + QStringLiteral("/Logs.png")) && ok;
+    // The long error output opened whole.
+    if (auto *list = settings.window()->findChild<QQuickItem *>(QStringLiteral("entryList"))) {
+        for (int i = 0; i < 6; ++i) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                      Q_ARG(int, i));
+            auto *more =
+                row ? row->findChild<QQuickItem *>(QStringLiteral("expandButton")) : nullptr;
+            if (more && more->isVisible()) {
+                row->setProperty("expanded", true);
+                settle(200);
+                ok = settings.window()->grabWindow().save(out +
+                                                          QStringLiteral("/Logs-expanded.png")) &&
+                     ok;
+                row->setProperty("expanded", false);
+                break;
+            }
+        }
+    }
     log.clear();
     ok = shoot(settings, 3, out + QStringLiteral("/Logs-empty.png")) && ok;
     // Without a tray, while panic mode is on: the panel's banner in the sidebar. Only the

@@ -97,6 +97,7 @@ TestCase {
         const target = TestContext.tempPath("chosen/Joltmate-Logs.txt")
         verify(TestContext.makeFolder(TestContext.tempPath("chosen")))
         compare(TestContext.startPortal(target), "")
+        waitForRendering(page) // the header row appears with the first entry
         mouseClick(findChild(page, "exportButton"))
         tryVerify(() => findChild(page, "exportDone").visible, 5000)
         compare(findChild(page, "exportDone").text, "Exported to " + target)
@@ -139,6 +140,7 @@ TestCase {
         TestContext.addEntry("Panic Mode", "", "Triggered by Slap", false)
         const dialog = page.exportDialog
         compare(dialog.title, "Export Logs")
+        waitForRendering(page)
         mouseClick(findChild(page, "exportButton"))
         const fallback = dialog.fallbackDialog
         tryVerify(() => fallback.visible, 5000)
@@ -151,5 +153,55 @@ TestCase {
         fallback.reject()
         wait(50)
         verify(!TestContext.exists(offered))
+    }
+
+    // One entry is "1 log entry"; the filter and the search narrow the list and say so.
+    function test_filterAndSearch() {
+        const page = openPage()
+        TestContext.addEntry("Panic Mode", "", "Triggered by Slap", false)
+        compare(findChild(page, "countText").text, "1 log entry")
+        TestContext.addEntry("Lock Screen", "", "no locker answered", true)
+        TestContext.addEntry("Shell Script", "/home/sam/backup.sh", "rsync: Permission denied", true)
+        compare(findChild(page, "countText").text, "3 log entries")
+        const list = findChild(page, "entryList")
+        tryCompare(list, "count", 3)
+        mouseClick(findChild(findChild(page, "filterControl"), "segment_Errors"))
+        tryCompare(list, "count", 2)
+        compare(findChild(page, "countText").text, "2 of 3 log entries")
+        const search = findChild(page, "searchField")
+        search.text = "PERMISSION"
+        tryCompare(list, "count", 1)
+        waitForRendering(list)
+        compare(findChild(list.itemAtIndex(0), "sourceText").text, "Shell Script")
+        mouseClick(findChild(findChild(page, "filterControl"), "segment_All"))
+        search.text = "lock"
+        tryCompare(list, "count", 1) // the source matches too
+        search.text = ""
+        tryCompare(list, "count", 3)
+        compare(findChild(page, "countText").text, "3 log entries")
+    }
+
+    // A long output shows three lines until "Show all" opens it whole.
+    function test_rowExpandsToItsWholeOutput() {
+        const page = openPage()
+        const lines = []
+        for (let i = 1; i <= 10; ++i)
+            lines.push("line " + i)
+        TestContext.addEntry("Shell Script", "", lines.join("\n"), true)
+        TestContext.addEntry("Panic Mode", "", "Triggered by Slap", false)
+        const list = findChild(page, "entryList")
+        tryCompare(list, "count", 2)
+        waitForRendering(list)
+        const longRow = list.itemAtIndex(1)
+        const output = findChild(longRow, "outputText")
+        const button = findChild(longRow, "expandButton")
+        verify(button.visible)
+        verify(!findChild(list.itemAtIndex(0), "expandButton").visible)
+        verify(output.height < output.contentHeight / 2)
+        mouseClick(button)
+        tryVerify(() => output.height >= output.contentHeight - 1)
+        compare(button.text, "Show less")
+        mouseClick(button)
+        tryVerify(() => output.height < output.contentHeight / 2)
     }
 }
