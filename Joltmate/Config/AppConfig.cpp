@@ -45,6 +45,7 @@ AppConfig::AppConfig(QObject *parent)
       m_openAppPath(readString(*m_settings, "openAppPath")),
       m_openAppBundleID(readString(*m_settings, "openAppBundleID")),
       m_notifyOnFailure(readBool(*m_settings, "notifyOnFailure", defaultNotifyOnFailure)),
+      m_bundledSound(readString(*m_settings, "bundledSound")),
       m_loginItem(Platform::createLoginItem()), m_startAtLogin(m_loginItem->isEnabled())
 {
     connect(m_loginItem.get(), &LoginItem::changed, this, &AppConfig::refreshStartAtLogin);
@@ -120,6 +121,11 @@ void AppConfig::setOpenAppBundleID(const QString &value)
 void AppConfig::setNotifyOnFailure(bool value)
 {
     assign(m_notifyOnFailure, value, "notifyOnFailure", &AppConfig::notifyOnFailureChanged);
+}
+
+void AppConfig::setBundledSound(const QString &value)
+{
+    assign(m_bundledSound, value, "bundledSound", &AppConfig::bundledSoundChanged);
 }
 
 void AppConfig::setStartAtLogin(bool value)

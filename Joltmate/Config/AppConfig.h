@@ -30,6 +30,10 @@ class AppConfig : public QObject {
     Q_PROPERTY(QString openAppPath READ openAppPath WRITE setOpenAppPath NOTIFY openAppPathChanged)
     Q_PROPERTY(QString openAppBundleID READ openAppBundleID WRITE setOpenAppBundleID NOTIFY
                    openAppBundleIDChanged)
+    // The built-in sound picked on the Actions tab, by file name ("chime.mp3"); empty: the
+    // default sound.
+    Q_PROPERTY(
+        QString bundledSound READ bundledSound WRITE setBundledSound NOTIFY bundledSoundChanged)
     // A desktop notification for each failed action run.
     Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY
                    notifyOnFailureChanged)
@@ -59,6 +63,7 @@ public:
     QString openAppBundleID() const { return m_openAppBundleID; }
     bool startAtLogin() const { return m_startAtLogin; }
     bool notifyOnFailure() const { return m_notifyOnFailure; }
+    QString bundledSound() const { return m_bundledSound; }
 
     void setSensitivity(double value);
     void setDetectionEnabled(bool value);
@@ -71,6 +76,7 @@ public:
     void setOpenAppPath(const QString &value);
     void setOpenAppBundleID(const QString &value);
     void setNotifyOnFailure(bool value);
+    void setBundledSound(const QString &value);
     // A failed write is logged and keeps the old state; the change signal still fires so a
     // switch that was flipped shows the state again.
     void setStartAtLogin(bool value);
@@ -88,6 +94,7 @@ Q_SIGNALS:
     void openAppBundleIDChanged();
     void startAtLoginChanged();
     void notifyOnFailureChanged();
+    void bundledSoundChanged();
 
 private:
     void refreshStartAtLogin();
@@ -106,6 +113,7 @@ private:
     QString m_openAppPath;
     QString m_openAppBundleID;
     bool m_notifyOnFailure;
+    QString m_bundledSound;
     std::shared_ptr<LoginItem> m_loginItem;
     bool m_startAtLogin;
 };

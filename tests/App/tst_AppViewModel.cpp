@@ -1,5 +1,7 @@
 #include "AppViewModel.h"
 
+#include "Config/AppConfig.h"
+
 #include "Actions/AppleScriptAction.h"
 #include "Actions/FakeWorkspace.h"
 #include "Actions/OpenAppAction.h"
@@ -305,6 +307,48 @@ private Q_SLOTS:
         QCOMPARE(vm.triggerSettings(), TriggerSettings::defaults());
         vm.setTriggerSettings(vm.triggerSettings());
         QCOMPARE(readFile(triggersFile() + ".unreadable"), "{\"slap\":");
+    }
+
+    // The built-in sound picked on the Actions tab is what the next start loads; one no
+    // longer installed leaves the default, and a custom file comes first.
+    void theStoredBuiltInSoundIsLoadedAtStart_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("custom");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("none") << ""
+                              << ""
+                              << "/alert.mp3";
+        QTest::newRow("chime") << "chime.mp3"
+                               << ""
+                               << "/chime.mp3";
+        QTest::newRow("gone") << "bell-that-was-removed.mp3"
+                              << ""
+                              << "/alert.mp3";
+        QTest::newRow("custom file wins") << "chime.mp3"
+                                          << "/tmp/own.wav"
+                                          << "/tmp/own.wav";
+    }
+    void theStoredBuiltInSoundIsLoadedAtStart()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, custom);
+        QFETCH(QString, loaded);
+        {
+            AppConfig config;
+            config.setBundledSound(stored);
+            config.setSoundFilePath(custom);
+        }
+        Rig rig;
+        auto audio = std::make_shared<OpenedFiles>();
+        PlatformServices services = rig.services();
+        services.audioOutput = audio;
+        AppViewModel vm(services);
+        // The screenshot action's shutter sound is loaded too.
+        QStringList sounds = audio->opened;
+        sounds.removeIf([](const QString &file) { return file.contains("camera_shutter"); });
+        QVERIFY2(!sounds.isEmpty() && sounds.last().endsWith(loaded),
+                 qPrintable(sounds.join(", ")));
     }
 
     void settersWriteSettingsAndHandlers()

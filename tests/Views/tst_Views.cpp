@@ -96,6 +96,7 @@ public:
         m_viewModel->setOpenApp({}, {});
         m_viewModel->setAppleScriptSource(true, {}, {});
         config->setSoundFilePath({});
+        config->setBundledSound({});
         m_viewModel->setTriggerSettings(TriggerSettings::defaults());
         m_logStore.clear();
         m_sounds->opened.clear();
