@@ -44,7 +44,8 @@ QString triggerText(TriggerType type)
 } // namespace
 
 AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
-    : QObject(parent), m_isPanicActive(false), m_config(std::make_unique<AppConfig>()),
+    : QObject(parent), m_isPanicActive(false),
+      m_config(std::make_unique<AppConfig>(services.loginItem)),
       m_triggerEngine(std::make_unique<TriggerEngine>(m_config.get())),
       m_actionEngine(std::make_unique<ActionEngine>()), m_configStore(),
       // The first load neither notifies nor saves, so a first launch writes no file.

@@ -6,55 +6,26 @@
 #include "Platform/InstanceGuard.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
+#include "Platform/QuitSignals.h"
 #include "Platform/SystemLog.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcApp, "com.joltmate.App")
 
-int signalPipe[2] = {-1, -1};
-
-// Only async-signal-safe work here: the event loop does the rest.
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
-
-// SIGINT and SIGTERM end the event loop cleanly instead of killing the process mid-write.
-void quitOnSignals(QCoreApplication &app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char byte;
-        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QuitSignals::failWritesPastFileSizeLimit();
     SystemLog::install();
     const QString displayNote = DisplaySession::chooseBeforeApplication();
     QApplication app(argc, argv);
@@ -62,6 +33,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(JOLTMATE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.joltmate.Joltmate"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before any window loads: the session's language.
+    Translations::install(&app);
 
     const CommandLine commandLine = CommandLine::parse(QCoreApplication::arguments());
     if (commandLine.exitCode) {
@@ -78,7 +51,7 @@ int main(int argc, char *argv[])
         qCWarning(lcApp).noquote() << "The session bus does not answer (" + *reason +
                                           "): the tray icon and the accessibility bridge "
                                           "keep off it";
-    quitOnSignals(app);
+    QuitSignals::install(app);
 
     // Found from the executable's own place, in the build tree and in an installed tree.
     const QString data = Paths::resourcesDirectory();
@@ -96,6 +69,8 @@ int main(int argc, char *argv[])
         qCInfo(lcApp) << "Open the settings window";
         joltmate.openSettings();
     });
+    QObject::connect(instance.get(), &InstanceGuard::panelRequested, &joltmate,
+                     &JoltmateApp::openPanelAt);
     if (commandLine.openSettings)
         QTimer::singleShot(0, instance.get(), &InstanceGuard::requestOpenSettings);
     const QString status =

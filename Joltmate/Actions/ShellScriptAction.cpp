@@ -4,7 +4,6 @@
 #include "Config/AppConfig.h"
 #include "Core/TruncatedText.h"
 #include "Logging/LogStore.h"
-#include "Platform/Platform.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/ProcessLauncher.h"
 
@@ -90,10 +89,9 @@ private:
 
 } // namespace
 
-ShellScriptAction::ShellScriptAction(std::chrono::milliseconds timeout,
-                                     std::shared_ptr<ProcessLauncher> launcher, QObject *parent)
-    : ActionHandler(parent), m_timeout(timeout),
-      m_launcher(launcher ? std::move(launcher) : Platform::createProcessLauncher())
+ShellScriptAction::ShellScriptAction(std::shared_ptr<ProcessLauncher> launcher,
+                                     std::chrono::milliseconds timeout, QObject *parent)
+    : ActionHandler(parent), m_timeout(timeout), m_launcher(std::move(launcher))
 {}
 
 QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
@@ -176,10 +174,10 @@ QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
     co_return ActionResult::success();
 }
 
-std::shared_ptr<ActionHandler>
-ShellScriptAction::create([[maybe_unused]] const PlatformServices &services, AppConfig *config)
+std::shared_ptr<ActionHandler> ShellScriptAction::create(const PlatformServices &services,
+                                                         AppConfig *config)
 {
-    auto action = std::make_shared<ShellScriptAction>();
+    auto action = std::make_shared<ShellScriptAction>(services.processLauncher);
     action->setScriptPath(config->shellScriptPath());
     return action;
 }

@@ -46,9 +46,9 @@ public:
     static constexpr int maxConcurrentRuns = 4;
 
     // After the timeout a still-running script and what it started get a termination
-    // request. Without a launcher, the platform's.
-    explicit ShellScriptAction(std::chrono::milliseconds timeout = defaultTimeout,
-                               std::shared_ptr<ProcessLauncher> launcher = nullptr,
+    // request.
+    explicit ShellScriptAction(std::shared_ptr<ProcessLauncher> launcher,
+                               std::chrono::milliseconds timeout = defaultTimeout,
                                QObject *parent = nullptr);
 
     static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
@@ -56,14 +56,15 @@ public:
     static bool isConfigured(const AppConfig &config);
     static constexpr ActionDescriptor descriptor{
         ActionType::runShellScript,
-        "Shell Script",
+        QT_TRANSLATE_NOOP("ActionCatalog", "Shell Script"),
         "Run Shell Script",
         "terminal.fill",
         6,
         6,
         "ShellScriptActionCard",
         &isConfigured,
-        "No shell script file is configured yet. Set one in the Actions tab.",
+        QT_TRANSLATE_NOOP("ActionCatalog",
+                          "No shell script file is configured yet. Set one in the Actions tab."),
         &create};
 
     QString name() const override { return QString::fromUtf8(descriptor.logName); }

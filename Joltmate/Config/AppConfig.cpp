@@ -2,9 +2,10 @@
 
 #include "Platform/LoginItem.h"
 #include "Platform/Paths.h"
-#include "Platform/Platform.h"
 
 #include <QLoggingCategory>
+
+#include <cmath>
 
 namespace {
 
@@ -15,6 +16,22 @@ double readDouble(const QSettings &settings, const char *key, double fallback)
     bool ok = false;
     const double value = settings.value(QLatin1String(key)).toDouble(&ok);
     return ok ? value : fallback;
+}
+
+// A threshold or a time: a hand-edited nan, inf or negative value would make detection
+// never fire or fire without end, so it gives the default, once with a warning. Any other
+// value is used as it is, far outside the sliders' ranges too.
+double readMeasure(const QSettings &settings, const char *key, double fallback)
+{
+    const double value = readDouble(settings, key, fallback);
+    if (std::isfinite(value) && value >= 0)
+        return value;
+    qCWarning(lcAppConfig).noquote()
+        << QStringLiteral("The setting %1 in %2 is %3, not a finite number of zero or more: "
+                          "the default %4 is used")
+               .arg(QLatin1String(key), settings.fileName(),
+                    settings.value(QLatin1String(key)).toString(), QString::number(fallback));
+    return fallback;
 }
 
 bool readBool(const QSettings &settings, const char *key, bool fallback)
@@ -30,12 +47,12 @@ QString readString(const QSettings &settings, const char *key)
 
 } // namespace
 
-AppConfig::AppConfig(QObject *parent)
+AppConfig::AppConfig(std::shared_ptr<LoginItem> loginItem, QObject *parent)
     : QObject(parent),
       m_settings(std::make_unique<QSettings>(Paths::settingsFile(), QSettings::NativeFormat)),
-      m_sensitivity(readDouble(*m_settings, "sensitivity", defaultSensitivity)),
+      m_sensitivity(readMeasure(*m_settings, "sensitivity", defaultSensitivity)),
       m_detectionEnabled(readBool(*m_settings, "detectionEnabled", defaultDetectionEnabled)),
-      m_slapCooldown(readDouble(*m_settings, "slapCooldown", defaultSlapCooldown)),
+      m_slapCooldown(readMeasure(*m_settings, "slapCooldown", defaultSlapCooldown)),
       m_soundFilePath(readString(*m_settings, "soundFilePath")),
       m_shellScriptPath(readString(*m_settings, "shellScriptPath")),
       m_appleScriptFilePath(readString(*m_settings, "appleScriptFilePath")),
@@ -46,9 +63,10 @@ AppConfig::AppConfig(QObject *parent)
       m_openAppBundleID(readString(*m_settings, "openAppBundleID")),
       m_notifyOnFailure(readBool(*m_settings, "notifyOnFailure", defaultNotifyOnFailure)),
       m_bundledSound(readString(*m_settings, "bundledSound")),
-      m_loginItem(Platform::createLoginItem()), m_startAtLogin(m_loginItem->isEnabled())
+      m_loginItem(std::move(loginItem)), m_startAtLogin(m_loginItem && m_loginItem->isEnabled())
 {
-    connect(m_loginItem.get(), &LoginItem::changed, this, &AppConfig::refreshStartAtLogin);
+    if (m_loginItem)
+        connect(m_loginItem.get(), &LoginItem::changed, this, &AppConfig::refreshStartAtLogin);
 }
 
 AppConfig::~AppConfig() = default;
@@ -130,6 +148,11 @@ void AppConfig::setBundledSound(const QString &value)
 
 void AppConfig::setStartAtLogin(bool value)
 {
+    if (!m_loginItem) {
+        qCWarning(lcAppConfig) << "Start at login: this system offers no autostart";
+        Q_EMIT startAtLoginChanged();
+        return;
+    }
     if (const std::optional<QString> error = m_loginItem->setEnabled(value)) {
         qCWarning(lcAppConfig).noquote() << "Start at login:" << *error;
         m_startAtLogin = m_loginItem->isEnabled();
@@ -141,7 +164,7 @@ void AppConfig::setStartAtLogin(bool value)
 
 void AppConfig::refreshStartAtLogin()
 {
-    const bool enabled = m_loginItem->isEnabled();
+    const bool enabled = m_loginItem && m_loginItem->isEnabled();
     if (enabled == m_startAtLogin)
         return;
     m_startAtLogin = enabled;

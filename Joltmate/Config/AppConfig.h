@@ -48,7 +48,8 @@ public:
     static constexpr bool defaultAppleScriptSourceIsFile = true;
     static constexpr bool defaultNotifyOnFailure = true;
 
-    explicit AppConfig(QObject *parent = nullptr);
+    // Without a login item, "start at login" stays off: there is no facility behind it.
+    explicit AppConfig(std::shared_ptr<LoginItem> loginItem = nullptr, QObject *parent = nullptr);
     ~AppConfig() override;
 
     double sensitivity() const { return m_sensitivity; }

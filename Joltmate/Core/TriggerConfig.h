@@ -13,8 +13,8 @@
 struct TriggerConfig {
     Q_GADGET
     Q_PROPERTY(bool isEnabled MEMBER isEnabled)
-    Q_PROPERTY(ActionType actionType MEMBER actionType)
-    Q_PROPERTY(USBEventFilter usbEventFilter MEMBER usbEventFilter)
+    Q_PROPERTY(ActionTypes::ActionType actionType MEMBER actionType)
+    Q_PROPERTY(USBEventFilters::USBEventFilter usbEventFilter MEMBER usbEventFilter)
 
 public:
     bool isEnabled = true;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QtGlobal>
+
 // User guidance whose macOS wording would tell a Linux user something false (a System
 // Settings path, a required Mac model). Each Linux sentence keeps the role of the macOS
 // one, quoted above it. Texts that hold on Linux too are used as they stand at their
-// call site.
+// call site. The ones users read are marked for translation (context "GuidanceTexts") and
+// translated where they are shown; the log lines stay English.
 namespace GuidanceTexts {
 
 // macOS: "Input Monitoring access status (0=granted,1=denied,2=unknown): %u"
@@ -21,9 +24,10 @@ inline constexpr const char *inputMonitoringNotGrantedLog =
 
 // macOS: "Grant Input Monitoring permission (System Settings ▸ Privacy & Security ▸ Input
 // Monitoring), then restart."
-inline constexpr const char *inputMonitoringReason =
+inline constexpr const char *inputMonitoringReason = QT_TRANSLATE_NOOP(
+    "GuidanceTexts",
     "Grant read access to the accelerometer (install Joltmate's udev rule, then log in "
-    "again), then restart.";
+    "again), then restart.");
 
 // macOS: "No accelerometer HID device found. Apple Silicon MacBook required (M2+
 // recommended)."
@@ -32,8 +36,8 @@ inline constexpr const char *noAccelerometerLog =
     "evdev, HDAPS or applesmc) is required.";
 
 // macOS: "No accelerometer found. Apple Silicon MacBook required."
-inline constexpr const char *noAccelerometerReason =
-    "No accelerometer found. A laptop with a built-in accelerometer is required.";
+inline constexpr const char *noAccelerometerReason = QT_TRANSLATE_NOOP(
+    "GuidanceTexts", "No accelerometer found. A laptop with a built-in accelerometer is required.");
 
 // macOS: "Failed to open HID manager: %d. May need sudo or elevated privileges." (said
 // when the accelerometer is held by another program, where elevated privileges would not help)
@@ -44,9 +48,10 @@ inline constexpr const char *accelerometerInUseLog =
     "iio-sensor-proxy), then restart the app.";
 
 // macOS: "Cannot access accelerometer. The app may need elevated privileges (sudo)."
-inline constexpr const char *accelerometerInUseReason =
+inline constexpr const char *accelerometerInUseReason = QT_TRANSLATE_NOOP(
+    "GuidanceTexts",
     "The accelerometer is in use by iio-sensor-proxy (automatic screen rotation). Stop "
-    "iio-sensor-proxy to use slap detection, then restart.";
+    "iio-sensor-proxy to use slap detection, then restart.");
 
 } // namespace GuidanceTexts
 
@@ -55,19 +60,19 @@ namespace GuidanceTexts {
 
 // macOS: "Detects physical slaps on the MacBook via accelerometer."
 inline constexpr const char *slapTriggerSubtitle =
-    "Detects physical slaps on the laptop via accelerometer.";
+    QT_TRANSLATE_NOOP("GuidanceTexts", "Detects physical slaps on the laptop via accelerometer.");
 
 // macOS: "Toggles Mission Control's Show Desktop, revealing the desktop."
-inline constexpr const char *showDesktopDescription =
-    "Toggles the window manager's Show Desktop, revealing the desktop.";
+inline constexpr const char *showDesktopDescription = QT_TRANSLATE_NOOP(
+    "GuidanceTexts", "Toggles the window manager's Show Desktop, revealing the desktop.");
 
 // macOS: "Locks the screen immediately. Unlock with your password or Touch ID as usual."
-inline constexpr const char *lockScreenDescription =
-    "Locks the screen immediately. Unlock with your password as usual.";
+inline constexpr const char *lockScreenDescription = QT_TRANSLATE_NOOP(
+    "GuidanceTexts", "Locks the screen immediately. Unlock with your password as usual.");
 
 // macOS: "AppleScript may need Accessibility or Automation permissions."
 inline constexpr const char *appleScriptWarning =
-    "Scripts run as JavaScript, with your user's permissions.";
+    QT_TRANSLATE_NOOP("GuidanceTexts", "Scripts run as JavaScript, with your user's permissions.");
 // Desktop actions. The macOS messages name a private library and its entry points, which
 // Linux does not have; one line naming what was tried takes their place.
 
@@ -101,24 +106,27 @@ namespace GuidanceTexts {
 
 // macOS: "AppleScript" (the action's title in the pickers, the panel and the log) and
 // "Run AppleScript" (the handler's name)
-inline constexpr const char *scriptActionTitle = "Run Script";
+// (in the action catalogue's translation context, where the other titles are)
+inline constexpr const char *scriptActionTitle = QT_TRANSLATE_NOOP("ActionCatalog", "Run Script");
 
 // macOS: "Run a script file or inline AppleScript text."
-inline constexpr const char *scriptCardSubtitle = "Run a script file or inline JavaScript text.";
+inline constexpr const char *scriptCardSubtitle =
+    QT_TRANSLATE_NOOP("GuidanceTexts", "Run a script file or inline JavaScript text.");
 
 // macOS: "No AppleScript is configured yet. Set one in the Actions tab."
 inline constexpr const char *scriptNotConfigured =
-    "No script is configured yet. Set one in the Actions tab.";
+    QT_TRANSLATE_NOOP("ActionCatalog", "No script is configured yet. Set one in the Actions tab.");
 
 // macOS: "Triggered actions appear here, including Shell Script and AppleScript output."
-inline constexpr const char *emptyLogsExplanation =
-    "Triggered actions appear here, including shell script and JavaScript output.";
+inline constexpr const char *emptyLogsExplanation = QT_TRANSLATE_NOOP(
+    "GuidanceTexts",
+    "Triggered actions appear here, including shell script and JavaScript output.");
 
 // macOS: "Saves a screenshot of every display to your Desktop. Requires Screen Recording
 // permission."
-inline constexpr const char *screenshotDescription =
-    "Saves a screenshot of every display to your Desktop. On Wayland the desktop asks once "
-    "for its screenshot permission.";
+inline constexpr const char *screenshotDescription = QT_TRANSLATE_NOOP(
+    "GuidanceTexts", "Saves a screenshot of every display to your Desktop. On "
+                     "Wayland the desktop asks once for its screenshot permission.");
 
 } // namespace GuidanceTexts
 
@@ -128,24 +136,28 @@ namespace GuidanceTexts {
 
 // macOS: "Detect slaps and USB events on your Mac,\nthen trigger actions like Panic Mode,
 // sound playback, or script execution."
-inline constexpr const char *welcomeIntro =
+inline constexpr const char *welcomeIntro = QT_TRANSLATE_NOOP(
+    "GuidanceTexts",
     "Detect slaps and USB events on your laptop,\nthen trigger actions like Panic Mode, sound "
-    "playback, or script execution.";
+    "playback, or script execution.");
 
 // macOS: "Required to hide windows in Panic Mode.\nClick the button below to open System
 // Settings."
-inline constexpr const char *accessibilityMissing =
+inline constexpr const char *accessibilityMissing = QT_TRANSLATE_NOOP(
+    "GuidanceTexts",
     "Required to hide windows in Panic Mode.\nClick the button below to see which sessions "
-    "allow it.";
+    "allow it.");
 
 // macOS: "Accessibility" (the permission row's title)
-inline constexpr const char *windowControlTitle = "Window control";
+inline constexpr const char *windowControlTitle =
+    QT_TRANSLATE_NOOP("GuidanceTexts", "Window control");
 
 // macOS: "Open Accessibility Settings"
-inline constexpr const char *windowControlHelpButton = "Which Sessions Allow It";
+inline constexpr const char *windowControlHelpButton =
+    QT_TRANSLATE_NOOP("GuidanceTexts", "Which Sessions Allow It");
 
 // macOS: "Grant Accessibility permission above to continue."
-inline constexpr const char *accessibilityFootnote =
-    "Log in to a session that allows window control (see above) to continue.";
+inline constexpr const char *accessibilityFootnote = QT_TRANSLATE_NOOP(
+    "GuidanceTexts", "Log in to a session that allows window control (see above) to continue.");
 
 } // namespace GuidanceTexts

@@ -1,15 +1,15 @@
 #include "Platform/Paths.h"
 
+#include "Platform/UserAccount.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <utility>
-
-#include <pwd.h>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPaths, "com.joltmate.Paths")
 
@@ -23,12 +23,11 @@ void ensureHome()
     const QString home = qEnvironmentVariable("HOME");
     if (!home.isEmpty() && QDir::isAbsolutePath(home))
         return;
-    const struct passwd *entry = ::getpwuid(::getuid());
-    if (entry && entry->pw_dir && entry->pw_dir[0] == '/') {
-        qputenv("HOME", entry->pw_dir);
+    const QString recorded = UserAccount::homeFolder();
+    if (recorded.startsWith(u'/')) {
+        qputenv("HOME", QFile::encodeName(recorded));
         qCWarning(lcPaths).noquote()
-            << "HOME is not set; using the home folder" << QString::fromLocal8Bit(entry->pw_dir)
-            << "from the password database";
+            << "HOME is not set; using the home folder" << recorded << "from the password database";
         return;
     }
     static bool told = false;
@@ -90,6 +89,12 @@ QString autostartFile()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir(base).filePath(QStringLiteral("autostart/com.joltmate.Joltmate.desktop"));
+}
+
+QString gnomeShellExtensionsDirectory()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(QStringLiteral("gnome-shell/extensions"));
 }
 
 } // namespace Paths

@@ -12,6 +12,7 @@ class AccessGrant;
 class AudioOutput;
 class Desktop;
 class DesktopNotifier;
+class DesktopIntegration;
 class DeviceRegistry;
 class FileChooser;
 class InstanceGuard;
@@ -47,6 +48,12 @@ std::shared_ptr<SleepMonitor> createSleepMonitor();
 // Which window and desktop facility createWorkspace() and createDesktop() pick, for the
 // start line.
 QString windowControlDescription();
+// What the user turns on so that the workspace reaches other windows (GNOME Shell's
+// extension); null where the session needs nothing of the kind.
+std::shared_ptr<DesktopIntegration> createDesktopIntegration();
+// Whether the desktop itself shows Joltmate's icon where no tray exists (GNOME Shell's
+// top bar, through Joltmate's extension) and asks for the panel through the instance guard.
+bool desktopShowsTrayIcon();
 // feedUrl empty: the updater says that no feed address is configured.
 std::unique_ptr<Updater> createUpdater(const QString &feedUrl);
 std::unique_ptr<Permissions> createPermissions();

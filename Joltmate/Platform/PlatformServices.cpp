@@ -5,11 +5,12 @@
 PlatformServices PlatformServices::system()
 {
     return PlatformServices{
-        Platform::createAccelerometer(), Platform::createDeviceRegistry(),
-        Platform::createWorkspace(),     Platform::createOutputVolume(),
-        Platform::createScreenCapture(), Platform::createSessionLock(),
-        Platform::createDesktop(),       Platform::createAudioOutput(),
-        Platform::createScriptEngine(),  Platform::createSleepMonitor(),
+        Platform::createAccelerometer(),   Platform::createDeviceRegistry(),
+        Platform::createWorkspace(),       Platform::createOutputVolume(),
+        Platform::createScreenCapture(),   Platform::createSessionLock(),
+        Platform::createDesktop(),         Platform::createAudioOutput(),
+        Platform::createScriptEngine(),    Platform::createSleepMonitor(),
+        Platform::createProcessLauncher(), Platform::createLoginItem(),
         Platform::createDesktopNotifier(), Platform::createFileChooser(),
     };
 }

@@ -8,7 +8,9 @@ class Desktop;
 class DesktopNotifier;
 class DeviceRegistry;
 class FileChooser;
+class LoginItem;
 class OutputVolume;
+class ProcessLauncher;
 class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
@@ -27,6 +29,8 @@ struct PlatformServices {
     std::shared_ptr<AudioOutput> audioOutput;
     std::shared_ptr<ScriptEngine> scriptEngine;
     std::shared_ptr<SleepMonitor> sleepMonitor;
+    std::shared_ptr<ProcessLauncher> processLauncher;
+    std::shared_ptr<LoginItem> loginItem;
     // Failed runs are told through it; none: they are only logged.
     std::shared_ptr<DesktopNotifier> notifier;
     // The desktop's file chooser; none: the views show their own.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ import Joltmate.Views
 Item {
     id: page
 
-    required property QtObject viewModel
+    required property AppViewModel viewModel
     readonly property int actionCardHeight: Theme.actionCardHeight
     // It scrolls its own cards: one row of them is the least it shows.
     implicitHeight: actionCardHeight
@@ -26,7 +27,8 @@ Item {
 
     // Shows the last row of cards (the screenshots look at both ends).
     function scrollToEnd() {
-        scroll.contentItem.contentY = Math.max(0, scroll.contentItem.contentHeight - scroll.height)
+        const bar = scroll.ScrollBar.vertical
+        bar.position = Math.max(0, 1 - bar.size)
     }
 
     ScrollView {

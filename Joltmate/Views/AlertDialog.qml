@@ -10,7 +10,7 @@ Dialog {
     id: alert
 
     property string message
-    property string acceptTitle: "OK"
+    property string acceptTitle: qsTr("OK")
 
     modal: true
     parent: T.Overlay.overlay

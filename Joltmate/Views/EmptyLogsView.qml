@@ -21,7 +21,7 @@ Item {
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
-            text: "No logs yet"
+            text: qsTr("No logs yet")
             font: Theme.styled(Theme.title3, Font.Bold)
             color: JoltPalette.textPrimary
         }

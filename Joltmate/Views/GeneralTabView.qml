@@ -7,14 +7,14 @@ import Joltmate.Views
 ColumnLayout {
     id: page
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
 
     spacing: 16
 
     SettingsCard {
-        title: "Detection"
-        subtitle: "Control how physical events are recognized."
+        title: qsTr("Detection")
+        subtitle: qsTr("Control how physical events are recognized.")
         Layout.alignment: Qt.AlignTop | Qt.AlignLeft
 
         ColumnLayout {
@@ -29,12 +29,12 @@ ColumnLayout {
                 ColumnLayout {
                     spacing: 4
                     Text {
-                        text: "Enable Detection"
+                        text: qsTr("Enable Detection")
                         font: Theme.styled(Theme.body, Font.DemiBold)
                         color: JoltPalette.textPrimary
                     }
                     Text {
-                        text: "Listen for slap and USB events."
+                        text: qsTr("Listen for slap and USB events.")
                         font: Theme.callout
                         color: JoltPalette.textMuted
                     }
@@ -42,7 +42,7 @@ ColumnLayout {
                 Item { Layout.fillWidth: true }
                 AccentSwitch {
                     objectName: "detectionSwitch"
-                    Accessible.name: "Enable Detection"
+                    Accessible.name: qsTr("Enable Detection")
                     checked: page.config.detectionEnabled
                     // The trigger engine follows the setting.
                     onToggled: page.config.detectionEnabled = checked
@@ -53,9 +53,9 @@ ColumnLayout {
 
             SliderSettingRow {
                 objectName: "sensitivityRow"
-                title: "Slap Sensitivity"
+                title: qsTr("Slap Sensitivity")
                 valueText: ViewText.sensitivityValue(page.config.sensitivity)
-                detail: "Lower = more sensitive"
+                detail: qsTr("Lower = more sensitive")
                 value: page.config.sensitivity
                 from: 0.1
                 to: 0.5
@@ -67,9 +67,9 @@ ColumnLayout {
 
             SliderSettingRow {
                 objectName: "cooldownRow"
-                title: "Cooldown"
+                title: qsTr("Cooldown")
                 valueText: ViewText.cooldownValue(page.config.slapCooldown)
-                detail: "Seconds between triggers"
+                detail: qsTr("Seconds between triggers")
                 value: page.config.slapCooldown
                 from: 0.1
                 to: 2.0
@@ -158,8 +158,8 @@ ColumnLayout {
 
         SettingsCard {
             objectName: "magnitudeCard"
-            title: "Live Magnitude"
-            subtitle: "Filtered acceleration over the last 10 seconds; the dashed line is the sensitivity."
+            title: qsTr("Live Magnitude")
+            subtitle: qsTr("Filtered acceleration over the last 10 seconds; the dashed line is the sensitivity.")
             Layout.preferredWidth: 1
             Layout.fillHeight: true
             fillsHeight: true
@@ -199,7 +199,7 @@ ColumnLayout {
                     spacing: 4
                     Text {
                         Layout.alignment: Qt.AlignHCenter
-                        text: "No accelerometer"
+                        text: qsTr("No accelerometer")
                         font: Theme.styled(Theme.body, Font.DemiBold)
                         color: JoltPalette.textMuted
                     }

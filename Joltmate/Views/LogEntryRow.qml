@@ -3,13 +3,15 @@ import QtQuick.Layouts
 import Joltmate.Views
 
 // One log entry: source, status and time; the file path when there is one; the first
-// three lines of the output. Path and output can be selected and copied.
+// three lines of the output. Path and output can be selected and copied: the whole output
+// once the user clicks into it, only what shows before, so a long output costs no layout.
 Rectangle {
     id: row
 
     required property string source
     required property string filePath
     required property string output
+    required property string outputPreview
     required property bool isError
     required property var timestamp
     // The whole output instead of its first three lines.
@@ -56,7 +58,7 @@ Rectangle {
                     id: status
                     objectName: "statusText"
                     anchors.centerIn: parent
-                    text: row.isError ? "Error" : "OK"
+                    text: row.isError ? qsTr("Error") : qsTr("OK")
                     font: Theme.caption2
                     color: row.isError ? JoltPalette.dangerText : JoltPalette.successText
                 }
@@ -105,7 +107,7 @@ Rectangle {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            text: row.output
+            text: activeFocus || row.expanded ? row.output : row.outputPreview
             font: Theme.styled(Theme.caption, undefined, true)
             color: row.isError ? JoltPalette.dangerText : JoltPalette.textPrimary
             selectionColor: JoltPalette.accent
@@ -118,7 +120,10 @@ Rectangle {
 
         Text {
             objectName: "expandButton"
-            visible: output.contentHeight > lineMetrics.height * 3 + 1
+            // The preview holds the first lines only: more is there when the whole text is
+            // longer, or when the preview itself runs past three lines.
+            visible: row.output.length > row.outputPreview.length
+                     || output.contentHeight > lineMetrics.height * 3 + 1
             text: row.expanded ? qsTr("Show less") : qsTr("Show all")
             font: Theme.caption
             color: JoltPalette.accentText

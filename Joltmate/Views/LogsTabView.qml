@@ -8,9 +8,9 @@ import Joltmate.Views
 Item {
     id: page
 
-    required property QtObject logStore
+    required property LogStore logStore
     // The coordinator, for the desktop's save dialog; null: Qt's dialog.
-    property QtObject viewModel: null
+    property AppViewModel viewModel: null
     readonly property alias entryCount: entries.count
     // The header row and the list's least height, or the explanation: the window scrolls
     // the page where it is shorter.
@@ -58,8 +58,8 @@ Item {
         anchors.top: parent.top
         height: entries.count > 0 ? page.height : implicitHeight
         fillsHeight: entries.count > 0
-        title: "Logs"
-        subtitle: "Triggered actions and script output appear here."
+        title: qsTr("Logs")
+        subtitle: qsTr("Triggered actions and script output appear here.")
 
         EmptyLogsView {
             objectName: "emptyView"
@@ -84,12 +84,12 @@ Item {
             Item { Layout.fillWidth: true }
             BorderedButton {
                 objectName: "exportButton"
-                text: "Export..."
+                text: qsTr("Export...")
                 onClicked: exportDialog.open()
             }
             BorderedButton {
                 objectName: "clearButton"
-                text: "Clear Logs"
+                text: qsTr("Clear Logs")
                 onClicked: entries.clear()
             }
         }

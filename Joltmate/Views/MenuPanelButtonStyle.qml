@@ -23,10 +23,9 @@ Button {
                                          JoltPalette.textMuted][kind]
 
     contentItem: Item {
-        implicitWidth: label.implicitWidth
-        implicitHeight: label.implicitHeight
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Row {
-            id: label
             anchors.centerIn: parent
             spacing: 6
             SymbolIcon {

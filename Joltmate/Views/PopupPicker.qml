@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Joltmate.Views
@@ -42,17 +43,18 @@ ComboBox {
         border.color: JoltPalette.hairline
     }
     delegate: ItemDelegate {
+        id: entry
         required property int index
         required property var modelData
         width: control.width
         highlighted: control.highlightedIndex === index
         contentItem: Text {
-            text: modelData
+            text: entry.modelData
             font: control.font
             color: JoltPalette.textPrimary
         }
         background: Rectangle {
-            color: highlighted ? JoltPalette.accent : "transparent"
+            color: entry.highlighted ? JoltPalette.accent : "transparent"
             radius: 4
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Joltmate.Views
@@ -8,6 +9,8 @@ Rectangle {
 
     property var values: []
     property var titles: []
+    // Untranslated names of the segments, for their object names; the titles by default.
+    property var keys: titles
     property var value
     signal picked(var value)
 
@@ -46,7 +49,7 @@ Rectangle {
                 required property string modelData
                 readonly property bool selected: control.values[index] === control.value
 
-                objectName: "segment_" + modelData
+                objectName: "segment_" + (control.keys[index] ?? modelData)
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData
                 Accessible.checkable: true

@@ -18,7 +18,7 @@ Rectangle {
     implicitHeight: fixedHeight > 0 ? fixedHeight : column.implicitHeight + 32
     Layout.fillWidth: true
     Layout.minimumHeight: fixedHeight > 0 ? fixedHeight : -1
-    Layout.maximumHeight: fixedHeight > 0 ? fixedHeight : Number.POSITIVE_INFINITY
+    Layout.maximumHeight: fixedHeight > 0 ? fixedHeight : Infinity
     Layout.preferredHeight: implicitHeight
     radius: 10
     color: JoltPalette.cardFill

@@ -6,8 +6,8 @@ import Joltmate.Views
 RowLayout {
     id: header
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
     // Redrawn every few seconds so "min ago" keeps counting while the window stays open.
     property date now: new Date()
 
@@ -36,7 +36,7 @@ RowLayout {
 
             BrandBadge {
                 objectName: "detectionBadge"
-                text: header.config.detectionEnabled ? "Detection active" : "Detection disabled"
+                text: header.config.detectionEnabled ? qsTr("Detection active") : qsTr("Detection disabled")
                 tone: header.config.detectionEnabled ? BrandBadge.Tone.Success : BrandBadge.Tone.Neutral
             }
             Text {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Joltmate.Views
@@ -6,7 +7,7 @@ import Joltmate.Views
 Rectangle {
     id: sidebar
 
-    required property QtObject viewModel
+    required property AppViewModel viewModel
     property int selectedTab: SettingsTab.Case.General
     // Without a tray the panel cannot be reached: its "Restore Windows" is offered here.
     property bool offersRestore: false
@@ -46,7 +47,7 @@ Rectangle {
                     color: JoltPalette.textPrimary
                 }
                 Text {
-                    text: "Control center"
+                    text: qsTr("Control center")
                     font: Theme.callout
                     color: JoltPalette.textMuted
                 }

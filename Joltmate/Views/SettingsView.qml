@@ -9,8 +9,8 @@ import Joltmate.Views
 Window {
     id: window
 
-    required property QtObject viewModel
-    required property QtObject logStore
+    required property AppViewModel viewModel
+    required property LogStore logStore
     property int selectedTab: SettingsTab.Case.General
     // Set by the program entry: false when no tray shows Joltmate's icon.
     property bool hasTray: true
@@ -109,47 +109,33 @@ Window {
                     Loader {
                         id: page
                         objectName: "page"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
                         // The least the page needs: its own implicit height (the Actions
                         // page scrolls itself and asks for little).
                         readonly property real minimumHeight: item ? item.implicitHeight : 0
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        sourceComponent: [generalPage, triggersPage, actionsPage, logsPage][window.selectedTab]
+                        readonly property int tab: window.selectedTab
+                        onTabChanged: load()
+                        Component.onCompleted: load()
+                        // A page file per tab, given what it needs as it is created.
+                        function load() {
+                            const files = ["GeneralTabView", "TriggersTabView", "ActionsTabView", "LogsTabView"]
+                            const names = ["generalPage", "triggersPage", "actionsPage", "logsPage"]
+                            const properties = { objectName: names[tab], viewModel: window.viewModel }
+                            if (tab === SettingsTab.Case.Logs)
+                                properties.logStore = window.logStore
+                            setSource(Qt.resolvedUrl(files[tab] + ".qml"), properties)
+                        }
+                        onLoaded: {
+                            const triggers = item as TriggersTabView
+                            if (triggers) {
+                                triggers.selectedTab = Qt.binding(() => window.selectedTab)
+                                triggers.selectedTabWritten.connect(window.selectTabRaw)
+                            }
+                        }
                     }
                 }
             }
-        }
-    }
-
-    Component {
-        id: generalPage
-        GeneralTabView {
-            objectName: "generalPage"
-            viewModel: window.viewModel
-        }
-    }
-    Component {
-        id: triggersPage
-        TriggersTabView {
-            objectName: "triggersPage"
-            viewModel: window.viewModel
-            selectedTab: window.selectedTab
-            onSelectedTabWritten: value => window.selectTabRaw(value)
-        }
-    }
-    Component {
-        id: actionsPage
-        ActionsTabView {
-            objectName: "actionsPage"
-            viewModel: window.viewModel
-        }
-    }
-    Component {
-        id: logsPage
-        LogsTabView {
-            objectName: "logsPage"
-            logStore: window.logStore
-            viewModel: window.viewModel
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QBitArray>
-#include <QHash>
+#include "Platform/MappedPages.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
@@ -43,5 +43,5 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     // The file pages each read-only mapping had mapped before the window first opened.
-    QHash<quintptr, QBitArray> m_residentBeforeOpen;
+    MappedPages::Resident m_residentBeforeOpen;
 };

@@ -6,7 +6,7 @@ import Joltmate.Views
 RowLayout {
     id: line
 
-    required property QtObject viewModel
+    required property AppViewModel viewModel
     required property string kind
 
     Layout.fillWidth: true

@@ -41,7 +41,7 @@ RowLayout {
     Item { Layout.fillWidth: true; visible: row.feedback.length === 0 }
     ProminentButton {
         objectName: "tryButton"
-        text: "Try trigger"
+        text: qsTr("Try trigger")
         symbol: "play.fill"
         onClicked: row.tryTriggered()
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Joltmate.Views
@@ -7,7 +8,7 @@ import Joltmate.Views
 Item {
     id: page
 
-    required property QtObject viewModel
+    required property AppViewModel viewModel
     // The window's selected tab as its raw value; writing goes through selectedTabWritten.
     property int selectedTab
     signal selectedTabWritten(int value)
@@ -54,7 +55,7 @@ Item {
                     fixedHeight: page.triggerCardHeight,
                     fillsHeight: true
                 })
-                onLoaded: item.actionPicked.connect(page.actionValidation)
+                onLoaded: (item as TriggerCard).actionPicked.connect(page.actionValidation)
             }
         }
     }
@@ -62,9 +63,9 @@ Item {
     AlertDialog {
         id: alert
         objectName: "scriptAlert"
-        title: "Script Not Configured"
+        title: qsTr("Script Not Configured")
         message: page.alertMessage
-        acceptTitle: "Go to Actions"
+        acceptTitle: qsTr("Go to Actions")
         visible: page.showScriptAlert
         onAccepted: page.selectedTabWritten(SettingsTab.Case.Actions)
         onClosed: page.showScriptAlert = false

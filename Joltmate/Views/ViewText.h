@@ -4,6 +4,7 @@
 #include "Core/USBEventFilter.h"
 #include "Platform/GuidanceTexts.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -79,8 +80,16 @@ public:
     Q_INVOKABLE QString applicationIdentifier(const QString &path) const;
     Q_INVOKABLE QString sensitivityValue(double g) const { return format("%.2fg", g); }
     Q_INVOKABLE QString cooldownValue(double s) const { return format("%.1fs", s); }
-    Q_INVOKABLE QString sensitivityBadge(double g) const { return format("Sensitivity %.2fg", g); }
-    Q_INVOKABLE QString cooldownBadge(double s) const { return format("Cooldown %.1fs", s); }
+    Q_INVOKABLE QString sensitivityBadge(double g) const
+    {
+        //: %1 is the threshold in g, as "0.20g".
+        return tr("Sensitivity %1").arg(format("%.2fg", g));
+    }
+    Q_INVOKABLE QString cooldownBadge(double s) const
+    {
+        //: %1 is the time in seconds, as "0.5s".
+        return tr("Cooldown %1").arg(format("%.1fs", s));
+    }
     // "HH:mm:ss" in the current time zone for today's entries; an older (or future) one
     // starts with its date, "yyyy-MM-dd HH:mm:ss", so a log over days does not repeat
     // times without saying which day.
@@ -109,27 +118,27 @@ public:
     QString appleScriptWarning() const;
     QString scriptActionTitle() const
     {
-        return QString::fromUtf8(GuidanceTexts::scriptActionTitle);
+        return QCoreApplication::translate("ActionCatalog", GuidanceTexts::scriptActionTitle);
     }
     QString scriptCardSubtitle() const
     {
-        return QString::fromUtf8(GuidanceTexts::scriptCardSubtitle);
+        return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::scriptCardSubtitle);
     }
     QString emptyLogsExplanation() const
     {
-        return QString::fromUtf8(GuidanceTexts::emptyLogsExplanation);
+        return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::emptyLogsExplanation);
     }
     QString screenshotDescription() const
     {
-        return QString::fromUtf8(GuidanceTexts::screenshotDescription);
+        return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::screenshotDescription);
     }
     QString windowControlTitle() const
     {
-        return QString::fromUtf8(GuidanceTexts::windowControlTitle);
+        return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::windowControlTitle);
     }
     QString windowControlHelpButton() const
     {
-        return QString::fromUtf8(GuidanceTexts::windowControlHelpButton);
+        return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::windowControlHelpButton);
     }
 
 private:

@@ -8,6 +8,7 @@
 
 class AccessGrant;
 class AppViewModel;
+class DesktopIntegration;
 class Permissions;
 class QQuickView;
 struct AccessGrantResult;
@@ -28,6 +29,12 @@ class WelcomeWindow : public QObject {
     Q_PROPERTY(bool canGrantAccess READ canGrantAccess CONSTANT)
     Q_PROPERTY(bool grantRunning READ grantRunning NOTIFY grantChanged)
     Q_PROPERTY(QString grantOutcome READ grantOutcome NOTIFY grantChanged)
+    // The trust row's own button where the desktop needs a component of ours turned on
+    // (GNOME Shell's extension): why, the button's title, and the last attempt's outcome.
+    Q_PROPERTY(bool hasIntegration READ hasIntegration CONSTANT)
+    Q_PROPERTY(QString integrationNeededText READ integrationNeededText CONSTANT)
+    Q_PROPERTY(QString integrationTitle READ integrationTitle CONSTANT)
+    Q_PROPERTY(QString integrationOutcome READ integrationOutcome NOTIFY integrationChanged)
 
 public:
     // The accelerometer row's states.
@@ -35,9 +42,11 @@ public:
     Q_ENUM(AccelerometerState)
 
     // grant null: no button. viewModel given: its slap source is started again after a
-    // grant.
+    // grant. integration null: the trust row points to the help page instead.
     explicit WelcomeWindow(Permissions *permissions, std::shared_ptr<AccessGrant> grant = {},
-                           AppViewModel *viewModel = nullptr, QObject *parent = nullptr);
+                           AppViewModel *viewModel = nullptr,
+                           std::shared_ptr<DesktopIntegration> integration = {},
+                           QObject *parent = nullptr);
     ~WelcomeWindow() override;
 
     // Centred, 500 × 500, above ordinary windows, brought to the front.
@@ -66,8 +75,15 @@ public:
     // The end of a grant: its outcome for the row, and the slap source on success.
     void finishGrant(const AccessGrantResult &result);
 
+    bool hasIntegration() const { return bool(m_integration); }
+    QString integrationNeededText() const;
+    QString integrationTitle() const;
+    QString integrationOutcome() const { return m_integrationOutcome; }
+    Q_INVOKABLE void enableIntegration();
+
 Q_SIGNALS:
     void grantChanged();
+    void integrationChanged();
 
 private:
     Permissions *m_permissions;
@@ -75,5 +91,7 @@ private:
     AppViewModel *m_viewModel;
     bool m_grantRunning = false;
     QString m_grantOutcome;
+    std::shared_ptr<DesktopIntegration> m_integration;
+    QString m_integrationOutcome;
     std::unique_ptr<QQuickView> m_view;
 };

@@ -39,6 +39,7 @@ public:
         volume = v;
         return true;
     }
+    bool setMuted(bool) override { return true; }
     float volume = 0.37f;
 };
 

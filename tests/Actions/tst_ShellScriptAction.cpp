@@ -1,5 +1,6 @@
 #include "Actions/ShellScriptAction.h"
 #include "Logging/LogStore.h"
+#include "Platform/Platform.h"
 #include "support/LogCapture.h"
 
 #include <QCoroTask>
@@ -74,7 +75,7 @@ private Q_SLOTS:
 
     void identity()
     {
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         QCOMPARE(action.id(), QStringLiteral("runShellScript"));
         QCOMPARE(action.name(), QStringLiteral("Run Shell Script"));
         QCOMPARE(action.scriptPath(), QString());
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(Entries, entries);
         QTemporaryDir dir;
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         action.setScriptPath(writeScript(dir.filePath(QStringLiteral("s.sh")), script));
 
         const ActionResult result = run(action);
@@ -132,7 +133,7 @@ private Q_SLOTS:
     void emptyPathOnlyWritesADiagnostic()
     {
         LogCapture log;
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         QVERIFY(run(action).succeeded());
         QCOMPARE(log.messages(QStringLiteral("ShellScriptAction")),
                  QStringList{QStringLiteral("ShellScriptAction: no script path configured")});
@@ -142,7 +143,7 @@ private Q_SLOTS:
     void missingScriptIsReportedByTheShell()
     {
         QTemporaryDir dir;
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         action.setScriptPath(dir.filePath(QStringLiteral("gone.sh")));
         const ActionResult result = run(action);
         QCOMPARE(result.error()->text, QStringLiteral("nonZeroExit(127)"));
@@ -156,7 +157,7 @@ private Q_SLOTS:
     void launchFailureIsThePlatformErrorAndLogsNothing()
     {
         // The working directory, the script's folder, does not exist: the child never starts.
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         action.setScriptPath(QStringLiteral("/nonexistent-folder/s.sh"));
         const ActionResult result = run(action);
         QVERIFY(!result.succeeded());
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
         writeScript(dir.filePath(QStringLiteral("sub/data.txt")), "from the folder\n");
         qputenv("JOLTMATE_TEST_MARK", "inherited");
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         action.setScriptPath(writeScript(dir.filePath(QStringLiteral("sub/s.sh")),
                                          "cat data.txt\necho $JOLTMATE_TEST_MARK $#\n"));
         QVERIFY(run(action).succeeded());
@@ -184,7 +185,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("a b 'q' \"d\" $(touch pwned1) ;x"));
         QVERIFY(QDir().mkpath(folder));
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         action.setScriptPath(writeScript(
             folder + QStringLiteral("/run $(touch pwned2) `touch pwned3`.sh"), "echo ran\n"));
         QVERIFY(run(action).succeeded());
@@ -196,7 +197,7 @@ private Q_SLOTS:
     void aPathChangedDuringARunKeepsItsEntries()
     {
         QTemporaryDir dir;
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         const QString first =
             writeScript(dir.filePath(QStringLiteral("first.sh")), "sleep 0.3\necho first\n");
         action.setScriptPath(first);
@@ -211,7 +212,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         LogCapture log;
-        ShellScriptAction action(1s);
+        ShellScriptAction action(Platform::createProcessLauncher(), 1s);
         action.setScriptPath(writeScript(dir.filePath(QStringLiteral("slow.sh")), "sleep 8\n"));
         QElapsedTimer clock;
         clock.start();
@@ -239,7 +240,7 @@ private Q_SLOTS:
         writeScript(dir.filePath(name), "echo ran $#\n");
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         action.setScriptPath(name); // relative, as a settings file may hold it
         const ActionResult result = run(action);
         QDir::setCurrent(previous);
@@ -250,7 +251,7 @@ private Q_SLOTS:
     void theTimeoutEndsWhatTheScriptStarted()
     {
         QTemporaryDir dir;
-        ShellScriptAction action(500ms);
+        ShellScriptAction action(Platform::createProcessLauncher(), 500ms);
         action.setScriptPath(writeScript(dir.filePath(QStringLiteral("spawns.sh")),
                                          "sleep 30 &\necho $! > child.pid\nsleep 30\n"));
         QCOMPARE(run(action).error()->text, QStringLiteral("nonZeroExit(15)"));
@@ -265,7 +266,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         LogCapture log;
-        ShellScriptAction action(300ms);
+        ShellScriptAction action(Platform::createProcessLauncher(), 300ms);
         action.setScriptPath(writeScript(dir.filePath(QStringLiteral("stubborn.sh")),
                                          "trap '' TERM\nwhile :; do sleep 0.05; done\n"));
         QElapsedTimer clock;
@@ -285,7 +286,7 @@ private Q_SLOTS:
     void runsBeyondTheBoundAreRefusedWithAnEntry()
     {
         QTemporaryDir dir;
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         action.setScriptPath(
             writeScript(dir.filePath(QStringLiteral("slow.sh")), "sleep 0.5\necho done\n"));
         const int extra = 2;
@@ -320,7 +321,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         LogCapture log;
-        ShellScriptAction action(200ms);
+        ShellScriptAction action(Platform::createProcessLauncher(), 200ms);
         action.setScriptPath(writeScript(dir.filePath(QStringLiteral("quick.sh")), "exit 0\n"));
         QVERIFY(run(action).succeeded());
         QTest::qWait(300);
@@ -330,7 +331,7 @@ private Q_SLOTS:
     void megabytesOfOutputFinishPromptlyAndStayBounded()
     {
         QTemporaryDir dir;
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         // 10 MB on each stream at once: both pipes are drained while the child runs.
         action.setScriptPath(writeScript(dir.filePath(QStringLiteral("loud.sh")),
                                          "yes out | head -c 10000000 &\n"
@@ -361,7 +362,7 @@ private Q_SLOTS:
     {
         // Two-byte characters straddle the limit: the cut falls before the split one.
         QTemporaryDir dir;
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         action.setScriptPath(writeScript(dir.filePath(QStringLiteral("wide.sh")),
                                          "printf 'x'\nfor i in {1..20000}; do printf 'é'; done\n"));
         QVERIFY(run(action).succeeded());
@@ -377,7 +378,7 @@ private Q_SLOTS:
     void blanksBeyondTheLimitStillCountAsEmpty()
     {
         QTemporaryDir dir;
-        ShellScriptAction action;
+        ShellScriptAction action(Platform::createProcessLauncher());
         action.setScriptPath(writeScript(dir.filePath(QStringLiteral("blank.sh")),
                                          "head -c 100000 /dev/zero | tr '\\0' ' '\n"));
         QVERIFY(run(action).succeeded());

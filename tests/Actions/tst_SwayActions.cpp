@@ -36,6 +36,7 @@ public:
         volume = v;
         return true;
     }
+    bool setMuted(bool) override { return true; }
     float volume = 0.37f;
 };
 

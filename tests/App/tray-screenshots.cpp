@@ -6,6 +6,7 @@
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Updater.h"
+#include "Translations.h"
 #include "Views/TrayPanel.h"
 #include "Views/WelcomeWindow.h"
 
@@ -54,6 +55,7 @@ public:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Translations::install(&app);
     QApplication::setApplicationName(QStringLiteral("Joltmate"));
     QApplication::setApplicationVersion(QStringLiteral(JOLTMATE_VERSION));
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");

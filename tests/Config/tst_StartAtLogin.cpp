@@ -4,6 +4,7 @@
 #include "Platform/Linux/DesktopEntry.h"
 #include "Platform/Linux/XdgAutostart.h"
 #include "Platform/Paths.h"
+#include "Platform/Platform.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
 
@@ -49,14 +50,14 @@ private Q_SLOTS:
 
     void offUntilSwitchedOn()
     {
-        AppConfig config;
+        AppConfig config(Platform::createLoginItem());
         QCOMPARE(config.startAtLogin(), false);
         QVERIFY(!QFile::exists(entryPath()));
     }
 
     void switchWritesAndRemovesTheEntry()
     {
-        AppConfig config;
+        AppConfig config(Platform::createLoginItem());
         QSignalSpy changed(&config, &AppConfig::startAtLoginChanged);
         config.setStartAtLogin(true);
         QCOMPARE(config.startAtLogin(), true);
@@ -77,25 +78,25 @@ private Q_SLOTS:
         // The state is the entry's alone.
         QVERIFY(!readFile(Paths::settingsFile()).contains("startAtLogin"));
 
-        QCOMPARE(AppConfig().startAtLogin(), true);
+        QCOMPARE(AppConfig(Platform::createLoginItem()).startAtLogin(), true);
 
         config.setStartAtLogin(false);
         QCOMPARE(config.startAtLogin(), false);
         QCOMPARE(changed.count(), 2);
         QVERIFY(!QFile::exists(entryPath()));
-        QCOMPARE(AppConfig().startAtLogin(), false);
+        QCOMPARE(AppConfig(Platform::createLoginItem()).startAtLogin(), false);
     }
 
     void entryRemovedByHandReadsOff()
     {
-        AppConfig config;
+        AppConfig config(Platform::createLoginItem());
         config.setStartAtLogin(true);
         QSignalSpy changed(&config, &AppConfig::startAtLoginChanged);
         QVERIFY(QFile::remove(entryPath()));
         // Seen while running, so an open settings window shows it, and at the next start.
         QTRY_COMPARE(config.startAtLogin(), false);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(AppConfig().startAtLogin(), false);
+        QCOMPARE(AppConfig(Platform::createLoginItem()).startAtLogin(), false);
     }
 
     void existingEntryReadsBack_data()
@@ -118,14 +119,14 @@ private Q_SLOTS:
         QFETCH(bool, on);
         QDir().mkpath(QFileInfo(entryPath()).absolutePath());
         writeFile(entryPath(), contents);
-        QCOMPARE(AppConfig().startAtLogin(), on);
+        QCOMPARE(AppConfig(Platform::createLoginItem()).startAtLogin(), on);
     }
 
     void switchingOnReplacesADisabledEntry()
     {
         QDir().mkpath(QFileInfo(entryPath()).absolutePath());
         writeFile(entryPath(), "[Desktop Entry]\nType=Application\nName=J\nExec=j\nHidden=true\n");
-        AppConfig config;
+        AppConfig config(Platform::createLoginItem());
         QCOMPARE(config.startAtLogin(), false);
         config.setStartAtLogin(true);
         QCOMPARE(config.startAtLogin(), true);
@@ -138,7 +139,7 @@ private Q_SLOTS:
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", elsewhere.path().toLocal8Bit());
         {
-            AppConfig config;
+            AppConfig config(Platform::createLoginItem());
             config.setStartAtLogin(true);
         }
         qputenv("XDG_CONFIG_HOME", saved);
@@ -151,7 +152,7 @@ private Q_SLOTS:
         // A file where the autostart folder belongs: no folder can be made (even as root).
         const QString folder = QFileInfo(entryPath()).absolutePath();
         writeFile(folder, "in the way");
-        AppConfig config;
+        AppConfig config(Platform::createLoginItem());
         QSignalSpy changed(&config, &AppConfig::startAtLoginChanged);
         LogCapture log;
         config.setStartAtLogin(true);

@@ -4,6 +4,7 @@
 // under the rig's X server: make screenshots.
 #include "AppViewModel.h"
 #include "Logging/LogStore.h"
+#include "Translations.h"
 #include "Triggers/FakeAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Views/SettingsWindow.h"
@@ -85,6 +86,7 @@ bool shoot(SettingsWindow &settings, int tab, const QString &file)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Translations::install(&app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     // With a prefix: the window at the size it opens with on this screen (a small one),
     // each tab scrolled to its end too, as <prefix>-<tab>.png.

@@ -10,8 +10,8 @@ SettingsCard {
     title: ViewText.scriptActionTitle
     subtitle: ViewText.scriptCardSubtitle
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
 
     // The file panel's confirmed choice.
     function appleScriptFileChosen(path) {
@@ -39,14 +39,15 @@ SettingsCard {
     RowLayout {
         spacing: 8
         Text {
-            text: "Source"
+            text: qsTr("Source")
             font: Theme.body
             color: JoltPalette.textPrimary
         }
         SegmentedControl {
             objectName: "appleScriptSource"
             values: [true, false]
-            titles: ["File", "Inline text"]
+            keys: ["File", "Inline text"]
+            titles: [qsTr("File"), qsTr("Inline text")]
             value: card.config.appleScriptSourceIsFile
             onPicked: isFile => card.viewModel.setAppleScriptSource(
                           isFile, card.config.appleScriptFilePath,
@@ -56,7 +57,7 @@ SettingsCard {
     FileSelectionRow {
         objectName: "appleScriptRow"
         visible: card.config.appleScriptSourceIsFile
-        placeholder: "No file selected"
+        placeholder: qsTr("No file selected")
         value: card.config.appleScriptFilePath
         onActivated: appleScriptDialog.open()
     }

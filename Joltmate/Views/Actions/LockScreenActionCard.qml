@@ -3,9 +3,9 @@ import Joltmate.Views
 
 // Locking the screen needs no settings: what it does.
 ActionInfoCard {
-    required property QtObject viewModel
-    title: "Lock Screen"
+    required property AppViewModel viewModel
+    title: qsTr("Lock Screen")
     symbol: "lock.fill"
     description: ViewText.lockScreenDescription
-    status: "No setup required"
+    status: qsTr("No setup required")
 }

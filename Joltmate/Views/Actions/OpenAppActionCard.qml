@@ -7,11 +7,11 @@ import Joltmate.Views
 SettingsCard {
     id: card
     objectName: "openAppCard"
-    title: "Open App"
-    subtitle: "Launch or focus a selected application."
+    title: qsTr("Open App")
+    subtitle: qsTr("Launch or focus a selected application.")
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
 
     // The file panel's confirmed choice.
     function applicationChosen(path) {
@@ -35,12 +35,12 @@ SettingsCard {
     }
     FileSelectionRow {
         objectName: "appRow"
-        placeholder: "No app selected"
+        placeholder: qsTr("No app selected")
         value: ViewText.applicationNameOf(card.config.openAppPath)
         onActivated: applicationDialog.open()
     }
     Text {
-        text: "Launches the app, or brings it to the front if already running."
+        text: qsTr("Launches the app, or brings it to the front if already running.")
         font: Theme.callout
         color: JoltPalette.textMuted
         Layout.fillWidth: true

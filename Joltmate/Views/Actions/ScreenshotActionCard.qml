@@ -3,9 +3,9 @@ import Joltmate.Views
 
 // The screenshot action needs no settings: what it does.
 ActionInfoCard {
-    required property QtObject viewModel
-    title: "Capture Screenshot"
+    required property AppViewModel viewModel
+    title: qsTr("Capture Screenshot")
     symbol: "camera.fill"
     description: ViewText.screenshotDescription
-    status: "No setup required"
+    status: qsTr("No setup required")
 }

@@ -7,11 +7,11 @@ import Joltmate.Views
 SettingsCard {
     id: card
     objectName: "shellScriptCard"
-    title: "Shell Script"
-    subtitle: "Run a local executable script on trigger."
+    title: qsTr("Shell Script")
+    subtitle: qsTr("Run a local executable script on trigger.")
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
 
     // The file panel's confirmed choice.
     function shellScriptChosen(path) {
@@ -34,9 +34,9 @@ SettingsCard {
     }
     FileSelectionRow {
         objectName: "shellScriptRow"
-        placeholder: "No file selected"
+        placeholder: qsTr("No file selected")
         value: card.config.shellScriptPath
         onActivated: shellScriptDialog.open()
     }
-    WarningLine { text: "Script must include execute permission, such as chmod +x." }
+    WarningLine { text: qsTr("Script must include execute permission, such as chmod +x.") }
 }

@@ -3,9 +3,10 @@ import Joltmate.Views
 
 // Show desktop needs no settings: what it does.
 ActionInfoCard {
-    required property QtObject viewModel
-    title: "Show Desktop"
+    required property AppViewModel viewModel
+    title: qsTr("Show Desktop")
     symbol: "rectangle.on.rectangle"
     description: ViewText.showDesktopDescription
-    status: "Ready"
+    ready: true
+    status: qsTr("Ready")
 }

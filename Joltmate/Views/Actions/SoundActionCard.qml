@@ -8,13 +8,13 @@ import Joltmate.Views
 SettingsCard {
     id: card
     objectName: "soundCard"
-    title: "Play Sound"
-    subtitle: "Play a bundled sound or a custom audio file."
+    title: qsTr("Play Sound")
+    subtitle: qsTr("Play a bundled sound or a custom audio file.")
 
     enum SoundMode { Bundled, CustomFile }
 
-    required property QtObject viewModel
-    readonly property QtObject config: viewModel.config
+    required property AppViewModel viewModel
+    readonly property AppConfig config: viewModel.config
     property int soundMode: SoundActionCard.SoundMode.Bundled
     property int selectedBundledSound: -1
     property bool didAppear: false
@@ -69,16 +69,17 @@ SettingsCard {
     }
     SegmentedControl {
         objectName: "soundSource"
-        Accessible.name: "Sound Source"
+        Accessible.name: qsTr("Sound Source")
         values: [SoundActionCard.SoundMode.Bundled, SoundActionCard.SoundMode.CustomFile]
-        titles: ["Bundled", "Custom File"]
+        keys: ["Bundled", "Custom File"]
+        titles: [qsTr("Bundled"), qsTr("Custom File")]
         value: card.soundMode
         onPicked: mode => card.soundMode = mode
     }
     FileSelectionRow {
         objectName: "soundFileRow"
         visible: card.soundMode === SoundActionCard.SoundMode.CustomFile
-        placeholder: "No file selected"
+        placeholder: qsTr("No file selected")
         value: card.config.soundFilePath
         onActivated: soundDialog.open()
     }
@@ -86,20 +87,20 @@ SettingsCard {
         visible: card.soundMode === SoundActionCard.SoundMode.Bundled
         spacing: 8
         Text {
-            text: "Default Sound"
+            text: qsTr("Default Sound")
             font: Theme.body
             color: JoltPalette.textPrimary
         }
         PopupPicker {
             objectName: "soundPicker"
-            values: soundMenu.names.map((name, index) => index)
+            values: Array.from({ length: soundMenu.names.length }, (_, index) => index)
             titles: soundMenu.names
             value: card.selectedBundledSound
             onPicked: index => card.selectedBundledSound = index
         }
     }
     Text {
-        text: "Supported: mp3, m4a, wav, aiff, caf"
+        text: qsTr("Supported: mp3, m4a, wav, aiff, caf")
         font: Theme.callout
         color: JoltPalette.textMuted
     }

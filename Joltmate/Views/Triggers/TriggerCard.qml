@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Joltmate.Views
 
 // What every trigger's card shares: its kind's configuration, read from and written back
@@ -7,10 +6,10 @@ import Joltmate.Views
 SettingsCard {
     id: card
 
-    required property QtObject viewModel
+    required property AppViewModel viewModel
     // The trigger kind of the card ("slap", "usb").
     required property string kind
-    readonly property var trigger: viewModel.triggerSettings.config(kind)
+    readonly property triggerConfig trigger: viewModel.triggerSettings.config(kind)
     readonly property var pickerValues: ViewText.actionPickerValues()
     readonly property var pickerTitles: pickerValues.map(v => ViewText.actionTitle(v))
     // A new action was picked: the page warns when it still needs its input.
