@@ -11,7 +11,7 @@ Item {
     visible: false
 
     // Null: straight to Qt's dialog.
-    property QtObject viewModel: null
+    property AppViewModel viewModel: null
     property string title
     property bool saving: false
     property var nameFilters: []

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Joltmate.Views
 
 // The keyboard focus, drawn around its control in the accent colour. Shown only for focus
@@ -6,9 +7,9 @@ import Joltmate.Views
 Rectangle {
     objectName: "focusRing"
     property Item target: parent
-    property bool shown: target ? (target.visualFocus !== undefined ? target.visualFocus
-                                                                   : target.activeFocus)
-                                : false
+    // A control's visualFocus where it has one (keyboard focus only), else activeFocus.
+    readonly property T.Control control: target as T.Control
+    property bool shown: control ? control.visualFocus : (target ? target.activeFocus : false)
     property real targetRadius: 6
 
     x: target === parent ? -3 : target.x - 3

@@ -53,7 +53,8 @@ Window {
     Shortcut { sequence: "Ctrl+4"; onActivated: window.selectedTab = 3 }
     Shortcut {
         objectName: "closeShortcut"
-        sequences: [StandardKey.Close, "Esc"]
+        // The desktop's close keys (Ctrl+W, Ctrl+F4) and Esc.
+        sequences: ["Ctrl+W", "Ctrl+F4", "Esc"]
         onActivated: window.close()
     }
 
@@ -113,7 +114,7 @@ Window {
                         Layout.fillHeight: true
                         // The least the page needs: its own implicit height (the Actions
                         // page scrolls itself and asks for little).
-                        readonly property real minimumHeight: item ? item.implicitHeight : 0
+                        readonly property real minimumHeight: item ? (item as Item).implicitHeight : 0
                         readonly property int tab: window.selectedTab
                         onTabChanged: load()
                         Component.onCompleted: load()
