@@ -79,17 +79,16 @@ public:
     static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
                                                  AppConfig *config);
     static bool isConfigured(const AppConfig &config);
-    static constexpr ActionDescriptor descriptor{
-        ActionType::runAppleScript,
-        GuidanceTexts::scriptActionTitle,
-        GuidanceTexts::scriptActionTitle,
-        "text.page.fill",
-        7,
-        7,
-        "AppleScriptActionCard",
-        &isConfigured,
-        GuidanceTexts::scriptNotConfigured,
-        &create};
+    static constexpr ActionDescriptor descriptor{ActionType::runAppleScript,
+                                                 GuidanceTexts::scriptActionTitle,
+                                                 GuidanceTexts::scriptActionTitle,
+                                                 "text.page.fill",
+                                                 7,
+                                                 7,
+                                                 "AppleScriptActionCard",
+                                                 &isConfigured,
+                                                 GuidanceTexts::scriptNotConfigured,
+                                                 &create};
 
     QString name() const override { return QString::fromUtf8(descriptor.logName); }
     ActionType actionType() const override { return descriptor.type; }

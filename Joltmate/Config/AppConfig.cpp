@@ -62,8 +62,8 @@ AppConfig::AppConfig(std::shared_ptr<LoginItem> loginItem, QObject *parent)
       m_openAppPath(readString(*m_settings, "openAppPath")),
       m_openAppBundleID(readString(*m_settings, "openAppBundleID")),
       m_notifyOnFailure(readBool(*m_settings, "notifyOnFailure", defaultNotifyOnFailure)),
-      m_bundledSound(readString(*m_settings, "bundledSound")),
-      m_loginItem(std::move(loginItem)), m_startAtLogin(m_loginItem && m_loginItem->isEnabled())
+      m_bundledSound(readString(*m_settings, "bundledSound")), m_loginItem(std::move(loginItem)),
+      m_startAtLogin(m_loginItem && m_loginItem->isEnabled())
 {
     if (m_loginItem)
         connect(m_loginItem.get(), &LoginItem::changed, this, &AppConfig::refreshStartAtLogin);

@@ -52,8 +52,8 @@ void mapSlapToShowDesktop(AppViewModel &vm)
 {
     const TriggerSettings settings = vm.triggerSettings();
     const QString slap = QStringLiteral("slap");
-    vm.setTriggerSettings(settings.with(
-        slap, settings.config(slap).withActionType(int(ActionType::showDesktop))));
+    vm.setTriggerSettings(
+        settings.with(slap, settings.config(slap).withActionType(int(ActionType::showDesktop))));
 }
 
 QStringList notificationsSeen(QProcess &server)

@@ -37,5 +37,9 @@ SettingsCard {
         value: card.config.shellScriptPath
         onActivated: shellScriptDialog.open()
     }
-    WarningLine { text: qsTr("Script must include execute permission, such as chmod +x.") }
+    WarningLine {
+        // The command is never split over two lines.
+        text: qsTr("Script must include execute permission, such as chmod +x.")
+                  .replace("chmod +x", "chmod\u00a0+x")
+    }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Joltmate.Views
 import Joltmate.Tests
@@ -150,6 +151,18 @@ TestCase {
         compare(config.appleScriptSourceIsFile, true)
         compare(badge(page, "appleScriptCard").text, "Needs setup")
         compare(config.appleScriptInlineText, "ab")
+    }
+
+    // A path cut short keeps its start and file name, and shows whole on hover.
+    function test_longPathIsCutInTheMiddleWithATooltip() {
+        const path = "/home/sam/Projects/automation/scripts/nightly/backup-to-external-drive-and-notify.sh"
+        TestContext.viewModel.setShellScriptPath(path)
+        const page = openPage()
+        const text = findChild(findChild(page, "shellScriptCard"), "fileText")
+        verify(text.truncated)
+        mouseMove(text, text.width / 2, text.height / 2)
+        tryVerify(() => text.ToolTip.visible, 3000)
+        compare(text.ToolTip.text, path)
     }
 
     function test_shellScriptTurnsReady() {
