@@ -5,7 +5,9 @@
 class AccelerometerDevice;
 class AudioOutput;
 class Desktop;
+class DesktopNotifier;
 class DeviceRegistry;
+class FileChooser;
 class LoginItem;
 class OutputVolume;
 class ProcessLauncher;
@@ -32,6 +34,10 @@ struct PlatformServices {
     std::shared_ptr<LoginItem> loginItem;
     // Times the USB watcher's settling; none = real time.
     std::shared_ptr<SettlingClock> settlingClock = nullptr;
+    // Failed runs are told through it; none: they are only logged.
+    std::shared_ptr<DesktopNotifier> notifier;
+    // The desktop's file chooser; none: the views show their own.
+    std::shared_ptr<FileChooser> fileChooser;
 
     // The real facilities of this system.
     static PlatformServices system();
