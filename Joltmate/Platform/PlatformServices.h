@@ -32,12 +32,12 @@ struct PlatformServices {
     std::shared_ptr<SleepMonitor> sleepMonitor;
     std::shared_ptr<ProcessLauncher> processLauncher;
     std::shared_ptr<LoginItem> loginItem;
-    // Times the USB watcher's settling; none = real time.
-    std::shared_ptr<SettlingClock> settlingClock = nullptr;
     // Failed runs are told through it; none: they are only logged.
     std::shared_ptr<DesktopNotifier> notifier;
     // The desktop's file chooser; none: the views show their own.
     std::shared_ptr<FileChooser> fileChooser;
+    // Times the USB watcher's settling; none = real time.
+    std::shared_ptr<SettlingClock> settlingClock = nullptr;
 
     // The real facilities of this system.
     static PlatformServices system();
