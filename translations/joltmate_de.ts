@@ -237,6 +237,29 @@
     </message>
 </context>
 <context>
+    <name>GnomeShellIntegration</name>
+    <message>
+        <source>GNOME lets Joltmate hide and raise other applications&apos; windows only through Joltmate&apos;s GNOME Shell extension.</source>
+        <translation>GNOME erlaubt Joltmate nur über Joltmates GNOME-Shell-Erweiterung, die Fenster anderer Anwendungen auszublenden und in den Vordergrund zu holen.</translation>
+    </message>
+    <message>
+        <source>Enable GNOME Integration</source>
+        <translation>GNOME-Integration einschalten</translation>
+    </message>
+    <message>
+        <source>GNOME Integration could not be turned on: %1</source>
+        <translation>Die GNOME-Integration konnte nicht eingeschaltet werden: %1</translation>
+    </message>
+    <message>
+        <source>GNOME Integration is on.</source>
+        <translation>Die GNOME-Integration ist eingeschaltet.</translation>
+    </message>
+    <message>
+        <source>Joltmate&apos;s GNOME Shell extension is installed and turned on. GNOME loads a newly installed extension only when you log in: log out and back in to finish.</source>
+        <translation>Joltmates GNOME-Shell-Erweiterung ist installiert und eingeschaltet. GNOME lädt eine neu installierte Erweiterung erst bei der Anmeldung: Melden Sie sich ab und wieder an, um den Vorgang abzuschließen.</translation>
+    </message>
+</context>
+<context>
     <name>GuidanceTexts</name>
     <message>
         <source>Grant read access to the accelerometer (install Joltmate&apos;s udev rule, then log in again), then restart.</source>
@@ -884,6 +907,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Access granted</source>
         <translation>Zugriff gewährt</translation>
+    </message>
+    <message>
+        <source>Click “%1” above to continue.</source>
+        <translation>Klicken Sie oben auf „%1“, um fortzufahren.</translation>
     </message>
 </context>
 </TS>

@@ -237,6 +237,29 @@
     </message>
 </context>
 <context>
+    <name>GnomeShellIntegration</name>
+    <message>
+        <source>GNOME lets Joltmate hide and raise other applications&apos; windows only through Joltmate&apos;s GNOME Shell extension.</source>
+        <translation>GNOME ne permet à Joltmate de masquer et de mettre au premier plan les fenêtres des autres applications qu’au moyen de l’extension GNOME Shell de Joltmate.</translation>
+    </message>
+    <message>
+        <source>Enable GNOME Integration</source>
+        <translation>Activer l’intégration GNOME</translation>
+    </message>
+    <message>
+        <source>GNOME Integration could not be turned on: %1</source>
+        <translation>L’intégration GNOME n’a pas pu être activée : %1</translation>
+    </message>
+    <message>
+        <source>GNOME Integration is on.</source>
+        <translation>L’intégration GNOME est activée.</translation>
+    </message>
+    <message>
+        <source>Joltmate&apos;s GNOME Shell extension is installed and turned on. GNOME loads a newly installed extension only when you log in: log out and back in to finish.</source>
+        <translation>L’extension GNOME Shell de Joltmate est installée et activée. GNOME ne charge une extension nouvellement installée qu’à l’ouverture de session : déconnectez-vous puis reconnectez-vous pour terminer.</translation>
+    </message>
+</context>
+<context>
     <name>GuidanceTexts</name>
     <message>
         <source>Grant read access to the accelerometer (install Joltmate&apos;s udev rule, then log in again), then restart.</source>
@@ -884,6 +907,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Access granted</source>
         <translation>Accès accordé</translation>
+    </message>
+    <message>
+        <source>Click “%1” above to continue.</source>
+        <translation>Cliquez sur « %1 » ci-dessus pour continuer.</translation>
     </message>
 </context>
 </TS>
