@@ -237,7 +237,8 @@ Rectangle {
                 objectName: "footnote"
                 Layout.fillWidth: true
                 visible: !view.hasAccessibility
-                text: view.host.footnoteText
+                text: view.host.hasIntegration ? view.host.integrationFootnote
+                                               : view.host.footnoteText
                 font: Theme.caption
                 color: JoltPalette.textDim
                 horizontalAlignment: Text.AlignHCenter
