@@ -140,6 +140,8 @@ Rectangle {
                     title: modelData.title
                     detail: ViewText.actionTitle(trigger.actionType) + (note ? " \u00b7 " + note : "")
                     isEnabled: trigger.isEnabled
+                    paused: !panel.viewModel.config.detectionEnabled
+                    sourceMissing: note.length > 0
                 }
             }
         }
@@ -161,10 +163,14 @@ Rectangle {
                 onClicked: panel.host.openSettings()
             }
             RowLayout {
+                visible: updatesButton.visible || contactButton.visible
                 spacing: 8
                 Layout.fillWidth: true
+                // Offered only where the deployment configured them (share/joltmate/.env).
                 MenuPanelButtonStyle {
+                    id: updatesButton
                     objectName: "updatesButton"
+                    visible: panel.updaterController.isConfigured
                     text: qsTr("Updates")
                     symbol: "arrow.triangle.2.circlepath"
                     kind: MenuPanelButtonStyle.Kind.Secondary
@@ -175,7 +181,9 @@ Rectangle {
                     }
                 }
                 MenuPanelButtonStyle {
+                    id: contactButton
                     objectName: "contactButton"
+                    visible: panel.host.hasContact
                     text: qsTr("Contact")
                     symbol: "envelope.fill"
                     kind: MenuPanelButtonStyle.Kind.Secondary
