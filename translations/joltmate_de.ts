@@ -241,10 +241,6 @@
 <context>
     <name>DeviceRuleRow</name>
     <message>
-        <source>serial %1</source>
-        <translation>Seriennummer %1</translation>
-    </message>
-    <message>
         <source>any serial</source>
         <translation>jede Seriennummer</translation>
     </message>
@@ -267,6 +263,18 @@
     <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>only serial %1</source>
+        <translation>nur Seriennummer %1</translation>
+    </message>
+    <message>
+        <source>Match any</source>
+        <translation>Beliebiges zulassen</translation>
+    </message>
+    <message>
+        <source>Match serial</source>
+        <translation>Seriennummer prüfen</translation>
     </message>
 </context>
 <context>

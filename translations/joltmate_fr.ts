@@ -241,10 +241,6 @@
 <context>
     <name>DeviceRuleRow</name>
     <message>
-        <source>serial %1</source>
-        <translation>numéro de série %1</translation>
-    </message>
-    <message>
         <source>any serial</source>
         <translation>tout numéro de série</translation>
     </message>
@@ -267,6 +263,18 @@
     <message>
         <source>Remove</source>
         <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>only serial %1</source>
+        <translation>numéro de série %1 uniquement</translation>
+    </message>
+    <message>
+        <source>Match any</source>
+        <translation>Accepter tout</translation>
+    </message>
+    <message>
+        <source>Match serial</source>
+        <translation>Vérifier le numéro de série</translation>
     </message>
 </context>
 <context>
