@@ -21,3 +21,14 @@ QString MenuBarText::triggerCount(const TriggerSettings &settings)
     //: How many of the triggers (%2) are enabled (%1).
     return tr("%1/%2 enabled").arg(settings.enabledCount()).arg(TriggerCatalog::all().size());
 }
+
+QString MenuBarText::trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning)
+{
+    if (panicActive)
+        return tr("Joltmate: panic mode is on (Restore Windows in the panel)");
+    if (!detectionEnabled)
+        return tr("Joltmate: detection paused");
+    if (!sensorRunning)
+        return tr("Joltmate: no accelerometer, USB triggers only");
+    return tr("Joltmate: detection active");
+}

@@ -26,4 +26,7 @@ public:
     }
     // "N/M enabled", of every trigger kind.
     Q_INVOKABLE static QString triggerCount(const TriggerSettings &settings);
+    // The tray icon's tooltip: the state a glance at the tray should tell, the most
+    // pressing first (panic mode holds windows hidden; then paused; then no sensor).
+    static QString trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning);
 };
