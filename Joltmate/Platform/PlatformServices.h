@@ -14,6 +14,7 @@ class ProcessLauncher;
 class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
+class SettlingClock;
 class SleepMonitor;
 class Workspace;
 
@@ -35,6 +36,8 @@ struct PlatformServices {
     std::shared_ptr<DesktopNotifier> notifier;
     // The desktop's file chooser; none: the views show their own.
     std::shared_ptr<FileChooser> fileChooser;
+    // Times the USB watcher's settling; none = real time.
+    std::shared_ptr<SettlingClock> settlingClock = nullptr;
 
     // The real facilities of this system.
     static PlatformServices system();

@@ -1,5 +1,7 @@
 #include "Views/MenuBarText.h"
 
+#include <QCoreApplication>
+
 #include "Triggers/TriggerCatalog.h"
 
 QString MenuBarText::statusLine(bool detectionEnabled, const QDateTime &lastTrigger,
@@ -22,13 +24,34 @@ QString MenuBarText::triggerCount(const TriggerSettings &settings)
     return tr("%1/%2 enabled").arg(settings.enabledCount()).arg(TriggerCatalog::all().size());
 }
 
+QString MenuBarText::deviceRuleCount(int count)
+{
+    if (count <= 0)
+        return {};
+    // translate(), not tr(): these pure functions need no meta-object.
+    return count == 1 ? QCoreApplication::translate("MenuBarText", "1 device rule")
+                      : QCoreApplication::translate("MenuBarText", "%1 device rules").arg(count);
+}
+
+QString MenuBarText::triggerDetail(const QString &action, const QString &rules, const QString &note)
+{
+    QStringList parts{action};
+    for (const QString &part : {rules, note}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(QStringLiteral(" \u00b7 "));
+}
+
 QString MenuBarText::trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning)
 {
     if (panicActive)
-        return tr("Joltmate: panic mode is on (Restore Windows in the panel)");
+        return QCoreApplication::translate(
+            "MenuBarText", "Joltmate: panic mode is on (Restore Windows in the panel)");
     if (!detectionEnabled)
-        return tr("Joltmate: detection paused");
+        return QCoreApplication::translate("MenuBarText", "Joltmate: detection paused");
     if (!sensorRunning)
-        return tr("Joltmate: no accelerometer, USB triggers only");
-    return tr("Joltmate: detection active");
+        return QCoreApplication::translate("MenuBarText",
+                                           "Joltmate: no accelerometer, USB triggers only");
+    return QCoreApplication::translate("MenuBarText", "Joltmate: detection active");
 }

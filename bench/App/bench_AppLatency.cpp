@@ -10,6 +10,7 @@
 
 #include "AppViewModel.h"
 #include "Goal.h"
+#include "JumpingClock.h"
 
 #include "Actions/PanicAction.h"
 #include "Platform/Platform.h"
@@ -52,6 +53,11 @@ extern char **environ;
 namespace {
 
 constexpr int usbPlugs = 200;
+// Each removal waits out its settling window in real time.
+constexpr int usbRemovals = 10;
+// Joltmate's USB settling clock: every plug below jumps it past the previous window, as if
+// each device were plugged alone.
+JumpingClock *settlingClock = nullptr;
 constexpr int slaps = 200;
 constexpr int scriptRuns = 200;
 constexpr int floorRuns = 100;
@@ -86,13 +92,6 @@ struct Figures {
     double p50 = std::numeric_limits<double>::quiet_NaN(), p99 = p50;
     int misses = 0; // samples expected and not taken: each counts against a goal
 };
-
-// The larger of two figures, or not a number if either is.
-double worse(double a, double b)
-{
-    return std::isnan(a) || std::isnan(b) ? std::numeric_limits<double>::quiet_NaN()
-                                          : std::max(a, b);
-}
 
 // A part that sees fewer samples than expected fails the run unless they may be missing.
 Figures print(const char *label, const std::vector<double> &us, int expected, bool mayMiss = false)
@@ -200,7 +199,7 @@ QString writeScript(const QDir &dir, const QString &name, const QString &stamps)
 
 // --- uevent -> mapped action's execute --------------------------------------------------
 
-void usbToExecute(AppViewModel &vm)
+void usbToExecute(AppViewModel &vm, JumpingClock &clock)
 {
     TriggerSettings settings = vm.triggerSettings();
     settings = settings.with(QStringLiteral("usb"),
@@ -218,19 +217,31 @@ void usbToExecute(AppViewModel &vm)
 
     const RawUevent::Link link;
     std::vector<double> plugUs, removalUs;
+    const auto sendAndWait = [&](const QByteArray &datagram, int count, int timeoutMs,
+                                 std::vector<double> &into) {
+        const qint64 sent = nowNs();
+        link.send(datagram);
+        if (!waitFor([&] { return started >= count; }, timeoutMs)) {
+            std::printf("a uevent never started its action\n");
+            complete = false;
+            return false;
+        }
+        into.push_back(double(startedNs - sent) / 1000.0);
+        return true;
+    };
     whileLoopRuns([&] {
-        for (int i = 0; i < 2 * usbPlugs; ++i) {
+        // A device alone in its window: the clock jumps past the previous one first.
+        for (int i = 0; i < usbPlugs; ++i) {
             sleepMs(2);
-            const bool plug = i % 2 == 0;
-            const QByteArray datagram = RawUevent::usbDevice(plug ? "add" : "remove", 10000 + i);
-            const qint64 sent = nowNs();
-            link.send(datagram);
-            if (!waitFor([&] { return started > i; }, 2000)) {
-                std::printf("a uevent never started its action\n");
-                complete = false;
+            clock.jump(10 * PlugSettler::settlingWindowMs);
+            if (!sendAndWait(RawUevent::usbDevice("add", 10000 + quint64(i)), i + 1, 2000, plugUs))
                 return;
-            }
-            (plug ? plugUs : removalUs).push_back(double(startedNs - sent) / 1000.0);
+        }
+        for (int i = 0; i < usbRemovals; ++i) {
+            clock.jump(10 * PlugSettler::settlingWindowMs);
+            if (!sendAndWait(RawUevent::usbDevice("remove", 11000 + quint64(i)), usbPlugs + i + 1,
+                             2000 + int(PlugSettler::settlingWindowMs), removalUs))
+                return;
         }
     });
     const Figures plugged =
@@ -246,10 +257,100 @@ void usbToExecute(AppViewModel &vm)
     }
     print("  of which the resolver (handleTrigger)", resolverUs, usbPlugs);
     const Figures removed =
-        print("uevent remove -> execute start (playSound probe)", removalUs, usbPlugs);
-    printGoal("uevent -> mapped action's execute start, p99 (add and remove)",
-              worse(plugged.p99, removed.p99) / 1000.0, "ms", 1.0, plugged.misses + removed.misses);
+        print("uevent remove -> execute start (playSound probe)", removalUs, usbRemovals);
+    printGoal("uevent add -> mapped action's execute start, p99 (device alone in its window)",
+              plugged.p99 / 1000.0, "ms", 1.0, plugged.misses);
+    // A removal waits one settling window by design (a re-enumeration must not fire).
+    std::printf("%-52s p99 %8.1f us\n", "  removal beyond its settling window",
+                removed.p99 - double(PlugSettler::settlingWindowMs) * 1000.0);
     vm.actionEngine()->registerHandler(sound);
+}
+
+// --- uevent -> a device rule's action -------------------------------------------------
+
+// A YubiKey's plug-in as udev announces it, on a port of its own.
+QByteArray keyPlug(int i)
+{
+    using namespace RawUevent;
+    return message(properties(
+        {"ACTION=add", "DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-9", "SUBSYSTEM=usb",
+         "SEQNUM=" + QByteArray::number(30000 + i), "DEVTYPE=usb_device", "PRODUCT=1050/407/543",
+         "TYPE=0/0/0", "ID_VENDOR_ID=1050", "ID_MODEL_ID=0407", "ID_SERIAL_SHORT=9876543"}));
+}
+
+// The plug of a device that the last of `count` rules answers (the others name other
+// devices), to the rule's action; and the resolver's share.
+void rulesToExecute(AppViewModel &vm, JumpingClock &clock)
+{
+    const auto screenshot = vm.actionEngine()->handlers().value(ActionType::captureScreenshot);
+    std::atomic<int> started{0};
+    std::atomic<qint64> startedNs{0};
+    vm.actionEngine()->registerHandler(
+        std::make_shared<ProbeAction>(ActionType::captureScreenshot, [&] {
+            startedNs = nowNs();
+            ++started;
+        }));
+    const RawUevent::Link link;
+    Figures resolver[2];
+    int run = 0;
+    for (const int count : {1, 100}) {
+        TriggerSettings settings = vm.triggerSettings();
+        settings.deviceRules = DeviceRules{};
+        for (int k = 0; k + 1 < count; ++k) {
+            settings.deviceRules.rules << DeviceRule::forDevice(
+                USBDevice{"abcd",
+                          QStringLiteral("%1").arg(k, 4, 16, QLatin1Char('0')),
+                          {},
+                          "Other",
+                          {},
+                          false},
+                USBEventFilter::both, ActionType::showDesktop);
+        }
+        settings.deviceRules.rules
+            << DeviceRule::forDevice(USBDevice{"1050", "0407", "9876543", "YubiKey", {}, false},
+                                     USBEventFilter::both, ActionType::captureScreenshot);
+        vm.setTriggerSettings(settings);
+
+        std::vector<double> us;
+        const int before = started;
+        whileLoopRuns([&] {
+            for (int i = 0; i < usbPlugs; ++i) {
+                sleepMs(2);
+                clock.jump(10 * PlugSettler::settlingWindowMs);
+                const qint64 sent = nowNs();
+                link.send(keyPlug(run * usbPlugs + i));
+                if (!waitFor([&] { return started >= before + i + 1; }, 2000)) {
+                    std::printf("a uevent never started its rule's action\n");
+                    complete = false;
+                    return;
+                }
+                us.push_back(double(startedNs - sent) / 1000.0);
+            }
+        });
+        const QByteArray label = QByteArray("uevent add -> rule's action start, ") +
+                                 QByteArray::number(count) + (count == 1 ? " rule" : " rules");
+        print(label.constData(), us, usbPlugs);
+
+        const TriggerEvent plug{TriggerType::usbConnect, QDateTime::currentDateTimeUtc(),
+                                USBEventDevices::metadata({USBDevice{"1050", "0407", "9876543",
+                                                                     "YubiKey", "1-9", false}})};
+        std::vector<double> resolverUs;
+        for (int i = 0; i < usbPlugs; ++i) {
+            const qint64 start = nowNs();
+            [[maybe_unused]] const auto types = vm.handleTrigger(plug);
+            resolverUs.push_back(double(nowNs() - start) / 1000.0);
+        }
+        resolver[run] = print("  of which the resolver (handleTrigger)", resolverUs, usbPlugs);
+        ++run;
+    }
+    // Noise can make the difference negative: no rule costs less than none.
+    printGoal("100 device rules add to the resolver, p99",
+              std::max(0.0, resolver[1].p99 - resolver[0].p99), "us", 50.0,
+              resolver[0].misses + resolver[1].misses);
+    TriggerSettings settings = vm.triggerSettings();
+    settings.deviceRules = DeviceRules{};
+    vm.setTriggerSettings(settings);
+    vm.actionEngine()->registerHandler(screenshot);
 }
 
 // --- hidraw report -> panic mode's run ------------------------------------------------------
@@ -403,6 +504,7 @@ bool sendTo(std::vector<Target *> targets, int samples, bool measure)
         for (int i = 0; i < samples && ok; ++i) {
             sleepMs(5);
             const QByteArray datagram = RawUevent::usbDevice("add", 20000 + quint64(i));
+            settlingClock->jump(10 * PlugSettler::settlingWindowMs);
             std::vector<size_t> before;
             std::vector<qint64> sent;
             for (Target *t : targets)
@@ -625,7 +727,11 @@ int main(int argc, char **argv)
     const QByteArray preload = qgetenv("LD_PRELOAD");
     qunsetenv("LD_PRELOAD");
 
-    AppViewModel vm;
+    PlatformServices services = PlatformServices::system();
+    const auto usbClock = std::make_shared<JumpingClock>();
+    settlingClock = usbClock.get();
+    services.settlingClock = usbClock;
+    AppViewModel vm(services);
     if (!vm.motionSensor()->isActive() || !vm.usbTrigger()->isActive()) {
         std::fprintf(stderr, "a trigger source did not start:\n%s\n",
                      qPrintable(vm.sourcesStatus()));
@@ -642,8 +748,10 @@ int main(int argc, char **argv)
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
-    if (wanted("usb"))
-        usbToExecute(vm);
+    if (wanted("usb")) {
+        usbToExecute(vm, *usbClock);
+        rulesToExecute(vm, *usbClock);
+    }
     if (wanted("slap"))
         slapToPanic(vm, nodeFd);
     if (wanted("script")) {

@@ -236,17 +236,25 @@ private Q_SLOTS:
         QCOMPARE(entries(), Entries{});
     }
 
-    void unreadableFileOnlyWritesADiagnostic_data()
+    // A script file that cannot be read is a failed run with an entry saying why, as for
+    // the shell script action.
+    void unreadableFileIsAFailedRunWithAnEntry_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("missing") << "gone.js";
-        QTest::newRow("folder") << "folder.js";
-        QTest::newRow("FIFO, which would block") << "fifo.js";
-        QTest::newRow("device") << "zero.js";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "gone.js"
+                                 << "no such file";
+        QTest::newRow("folder") << "folder.js"
+                                << "it is a folder";
+        QTest::newRow("FIFO, which would block") << "fifo.js"
+                                                 << "it is not a regular file";
+        QTest::newRow("device") << "zero.js"
+                                << "it is not a regular file";
     }
-    void unreadableFileOnlyWritesADiagnostic()
+    void unreadableFileIsAFailedRunWithAnEntry()
     {
         QFETCH(QString, name);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.js")));
         QCOMPARE(::mkfifo(qPrintable(dir.filePath(QStringLiteral("fifo.js"))), 0600), 0);
@@ -254,11 +262,14 @@ private Q_SLOTS:
         LogCapture log;
         AppleScriptAction action(Platform::createScriptEngine());
         action.setSource(AppleScriptSource::file(dir.filePath(name)));
-        QVERIFY(run(action).succeeded());
+        const ActionResult result = run(action);
+        QVERIFY(!result.succeeded());
+        const QString text = "Cannot read the script: " + reason;
+        QCOMPARE(result.error()->description, "AppleScript error: " + text);
         QCOMPARE(
             log.messages(QStringLiteral("AppleScriptAction")),
             QStringList{QStringLiteral("AppleScriptAction: failed to initialize NSAppleScript")});
-        QCOMPARE(entries(), Entries{});
+        QCOMPARE(entries(), (Entries{{dir.filePath(name), text, true}}));
     }
 
     void aFileIsReadAnewOnEveryRun()

@@ -7,6 +7,8 @@
 #include "Platform/AudioPlayer.h"
 #include "Triggers/FakeAccelerometer.h"
 #include "Triggers/FakeDeviceRegistry.h"
+#include "Triggers/FakeSettlingClock.h"
+#include "Triggers/PlugSettler.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +74,8 @@ public:
     {
         PlatformServices services = PlatformServices::system();
         services.accelerometer = std::make_shared<FakeAccelerometer>();
-        services.deviceRegistry = std::make_shared<FakeDeviceRegistry>();
+        services.deviceRegistry = m_registry;
+        services.settlingClock = m_clock;
         services.workspace = m_workspace;
         services.outputVolume = std::make_shared<FakeOutputVolume>();
         services.audioOutput = std::make_shared<FakeAudioOutput>(m_sounds);
@@ -98,6 +101,20 @@ public:
         config->setSoundFilePath({});
         config->setBundledSound({});
         m_viewModel->setTriggerSettings(TriggerSettings::defaults());
+        m_viewModel->deviceRules()->cancelCapture();
+        m_registry->attached = {
+            {"/devices/pci0000:00/0000:00:14.0/usb1",
+             "usb1",
+             "1d6b",
+             "0002",
+             "0000:00:14.0",
+             "09",
+             "Linux Foundation",
+             "2.0 root hub",
+             {},
+             {}},
+            keyInfo("1-2", "9876543"),
+        };
         m_logStore.clear();
         m_sounds->opened.clear();
         m_sounds->plays = 0;
@@ -117,6 +134,13 @@ public:
     Q_INVOKABLE void setNoWindowControl(const QString &why)
     {
         m_workspace->noControl = why.isEmpty() ? std::nullopt : std::optional<QString>(why);
+    }
+    // A YubiKey plugged in on a port, with its serial, and the settling window over.
+    Q_INVOKABLE void plugKey(const QString &port, const QString &serial)
+    {
+        m_registry->current->deliverRecords({{DeviceChange::added, keyInfo(port, serial)}});
+        QCoreApplication::processEvents();
+        m_clock->advance(10 * PlugSettler::settlingWindowMs);
     }
     Q_INVOKABLE bool isPanicEngaged() const { return m_viewModel->panicAction()->isPanicActive(); }
     // What the applications were asked to do, as "<verb> <label>".
@@ -203,6 +227,23 @@ public:
     Q_INVOKABLE bool makeFolder(const QString &path) const { return QDir().mkpath(path); }
 
 private:
+    static USBDeviceInfo keyInfo(const QString &port, const QString &serial)
+    {
+        return {"/devices/pci0000:00/0000:00:14.0/usb1/" + port,
+                port,
+                "1050",
+                "0407",
+                serial,
+                "00",
+                "Yubico.com",
+                "Yubikey 4/5 OTP+U2F+CCID",
+                "Yubico",
+                "YubiKey OTP+FIDO+CCID"};
+    }
+
+    std::shared_ptr<FakeDeviceRegistry> m_registry = std::make_shared<FakeDeviceRegistry>();
+    std::shared_ptr<FakeSettlingClock> m_clock = std::make_shared<FakeSettlingClock>();
+
     QString portalAnswerFile() const
     {
         return QDir::temp().filePath(QStringLiteral("portal-answer"));

@@ -50,6 +50,7 @@ private:
     bool m_replyRequestedByUser = false;
     bool m_timedOut = false;
     QString m_abortReason;
+    int m_redirects = 0;
     QTimer m_deadline;
     QTimer m_daily;
 };
