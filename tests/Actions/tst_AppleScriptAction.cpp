@@ -472,11 +472,13 @@ private Q_SLOTS:
             return pids;
         };
         ScriptLimits limits = AppleScriptAction::defaultLimits();
-        limits.timeout = ending == "crash" ? 60s : 1500ms;
+        // Long enough for the programs to start first under the sanitizers on a busy machine
+        // (over 5 s was seen).
+        limits.timeout = ending == "crash" ? 60s : 10s;
         AppleScriptAction action(Platform::createScriptEngine(), limits);
         action.setSource(AppleScriptSource::inlineText(script));
         auto runTask = action.execute({});
-        QTRY_COMPARE_WITH_TIMEOUT(running().size(), sleeps.size(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(running().size(), sleeps.size(), 10000);
         if (ending == "crash") {
             // The runner is the parent of the program run() started (sh exec'd sleep).
             const pid_t runner = parentOf(processesRunning({"sleep", sleeps.last()}).value(0));
