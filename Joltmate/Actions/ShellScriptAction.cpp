@@ -11,6 +11,7 @@
 #include <QCoroSignal>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -87,12 +88,123 @@ private:
     QStringDecoder m_validator{QStringDecoder::Utf8};
 };
 
+// What the prepared shell runs once told the script's path on descriptor 3: it waits with
+// the pipes, process group, folder and environment a run gets, then sources the script as
+// zsh would run the file. The path goes into $0, so no variable of ours is left for the
+// script; $0 is already the path (the name given after -c), and source sets it again.
+// Our end closed with nothing sent (the action gone, the path changed) ends the shell.
+const QString preparedShellCommand = QStringLiteral(
+    "IFS= read -r -d '' -u $JOLTMATE_HANDOVER_FD 0 || exit 0; "
+    "exec {JOLTMATE_HANDOVER_FD}<&-; unset JOLTMATE_HANDOVER_FD ZSH_EXECUTION_STRING; "
+    "ZSH_SCRIPT=$0; source -- \"$0\"");
+
 } // namespace
+
+// One run's child and what it printed. The collectors are connected as the child starts,
+// so what a prepared shell prints while it waits (a zshenv, say) is kept as a run's is.
+struct ShellScriptAction::Run {
+    QString path;
+    std::unique_ptr<ChildProcess> child;
+    StreamCollector output{outputLimit};
+    StreamCollector errors{outputLimit};
+
+    static std::unique_ptr<Run> start(ProcessLauncher &launcher, const QString &path, bool prepared,
+                                      QString *error)
+    {
+        auto run = std::make_unique<Run>();
+        run->path = path;
+        ChildProcessRequest request;
+        request.program = shell;
+        if (prepared) {
+            request.arguments = QStringList{QStringLiteral("-c"), preparedShellCommand, path};
+            request.handOverChannel = true;
+        } else {
+            // "--" ends zsh's options: a path such as "-x.sh" or "--version" is still the
+            // script.
+            request.arguments = QStringList{QStringLiteral("--"), path};
+        }
+        request.workingDirectory = QFileInfo(path).path();
+        run->child = launcher.start(request, error);
+        if (!run->child)
+            return nullptr;
+        Run *self = run.get();
+        QObject::connect(self->child.get(), &ChildProcess::standardOutput, self->child.get(),
+                         [self](const QByteArray &chunk) { self->output.append(chunk); });
+        QObject::connect(self->child.get(), &ChildProcess::standardError, self->child.get(),
+                         [self](const QByteArray &chunk) { self->errors.append(chunk); });
+        return run;
+    }
+};
 
 ShellScriptAction::ShellScriptAction(std::shared_ptr<ProcessLauncher> launcher,
                                      std::chrono::milliseconds timeout, QObject *parent)
     : ActionHandler(parent), m_timeout(timeout), m_launcher(std::move(launcher))
 {}
+
+ShellScriptAction::~ShellScriptAction() = default;
+
+void ShellScriptAction::setScriptPath(const QString &path)
+{
+    if (path == m_scriptPath && (m_prepared || !m_preparesShell))
+        return;
+    m_scriptPath = path;
+    m_prepared.reset(); // kills the shell waiting for the old path, with its group
+    prepareShell();
+}
+
+void ShellScriptAction::setPreparesShell(bool prepares)
+{
+    m_preparesShell = prepares;
+    if (prepares)
+        prepareShell();
+    else
+        m_prepared.reset();
+}
+
+bool ShellScriptAction::hasPreparedShell() const
+{
+    return m_prepared && m_prepared->path == m_scriptPath && m_prepared->child->isRunning();
+}
+
+void ShellScriptAction::prepareShell()
+{
+    if (!m_preparesShell || m_scriptPath.isEmpty() || hasPreparedShell())
+        return;
+    m_prepared.reset();
+    QString error;
+    m_prepared = Run::start(*m_launcher, m_scriptPath, true, &error);
+    if (!m_prepared) {
+        // Each run then starts its own shell and reports what stops it.
+        qCDebug(lcShell, "ShellScriptAction: no shell prepared: %s", qUtf8Printable(error));
+        return;
+    }
+    // A shell that ends while waiting is dropped; the next run starts its own, then
+    // prepares again (a shell that cannot stay up costs one try per run, never a loop).
+    QObject::connect(m_prepared->child.get(), &ChildProcess::finished, this,
+                     [this, child = m_prepared->child.get()] {
+                         if (m_prepared && m_prepared->child.get() == child)
+                             QTimer::singleShot(0, this, [this, child] {
+                                 if (m_prepared && m_prepared->child.get() == child)
+                                     m_prepared.reset();
+                             });
+                     });
+}
+
+std::unique_ptr<ShellScriptAction::Run> ShellScriptAction::takePreparedShell(const QString &path)
+{
+    if (!hasPreparedShell() || m_prepared->path != path)
+        return nullptr;
+    // What zsh says of a missing file, a folder or an unreadable one differs from what
+    // source says: those runs go the usual way, with the shell's usual message, and the
+    // shell waits on for a run that finds the file.
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable())
+        return nullptr;
+    std::unique_ptr<Run> run = std::move(m_prepared);
+    if (!run->child->handOver(QFile::encodeName(path) + '\0'))
+        return nullptr; // ended while waiting: destroyed here, with anything it left
+    return run;
+}
 
 QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
 {
@@ -112,35 +224,26 @@ QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
         co_return ActionError{QStringLiteral("tooManyRuns(%1)").arg(maxConcurrentRuns), text, true};
     }
     const RunSlot slot(m_runsInProgress);
-    StreamCollector output(outputLimit);
-    StreamCollector errors(outputLimit);
-
-    ChildProcessRequest request;
-    request.program = shell;
-    // "--" ends zsh's options: a path such as "-x.sh" or "--version" is still the script.
-    request.arguments = QStringList{QStringLiteral("--"), path};
-    request.workingDirectory = QFileInfo(path).path();
-    QString launchError;
-    const std::unique_ptr<ChildProcess> child = m_launcher->start(request, &launchError);
-    if (!child)
-        co_return ActionError{launchError, launchError};
-    QObject::connect(child.get(), &ChildProcess::standardOutput, child.get(),
-                     [&output](const QByteArray &chunk) { output.append(chunk); });
-    QObject::connect(child.get(), &ChildProcess::standardError, child.get(),
-                     [&errors](const QByteArray &chunk) { errors.append(chunk); });
-
+    std::unique_ptr<Run> run = takePreparedShell(path);
+    if (!run) {
+        QString launchError;
+        run = Run::start(*m_launcher, path, false, &launchError);
+        if (!run)
+            co_return ActionError{launchError, launchError};
+    }
+    ChildProcess *const child = run->child.get();
     QTimer timeoutCheck;
     timeoutCheck.setSingleShot(true);
     const QString seconds = QString::number(double(m_timeout.count()) / 1000.0);
     QTimer killCheck;
     killCheck.setSingleShot(true);
-    QObject::connect(&killCheck, &QTimer::timeout, child.get(), [&child] {
+    QObject::connect(&killCheck, &QTimer::timeout, child, [child] {
         if (!child->isRunning())
             return;
         qCCritical(lcShell, "ShellScriptAction: script ignored the termination request — killing");
         child->kill();
     });
-    QObject::connect(&timeoutCheck, &QTimer::timeout, child.get(), [&child, &killCheck, seconds] {
+    QObject::connect(&timeoutCheck, &QTimer::timeout, child, [child, &killCheck, seconds] {
         if (!child->isRunning())
             return;
         qCCritical(lcShell, "ShellScriptAction: script exceeded %ss timeout — terminating",
@@ -150,10 +253,17 @@ QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
     });
     timeoutCheck.start(m_timeout);
 
+    // The run may outlive the action; the next run's shell is started only while it lives.
+    const QPointer<ShellScriptAction> self(this);
     const int status =
-        child->isRunning() ? co_await qCoro(child.get(), &ChildProcess::finished) : child->status();
-    const QString outputText = output.text();
-    const QString errorText = errors.text();
+        child->isRunning() ? co_await qCoro(child, &ChildProcess::finished) : child->status();
+    const QString outputText = run->output.text();
+    const QString errorText = run->errors.text();
+    if (self)
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->prepareShell();
+        });
     // Entries land on a later turn, after the run has returned or failed.
     QTimer::singleShot(0, QCoreApplication::instance(), [path, outputText, errorText, status] {
         LogStore &store = LogStore::shared();

@@ -50,6 +50,7 @@ public:
     explicit ShellScriptAction(std::shared_ptr<ProcessLauncher> launcher,
                                std::chrono::milliseconds timeout = defaultTimeout,
                                QObject *parent = nullptr);
+    ~ShellScriptAction() override;
 
     static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
                                                  AppConfig *config);
@@ -71,13 +72,31 @@ public:
     ActionType actionType() const override { return descriptor.type; }
 
     QString scriptPath() const { return m_scriptPath; }
-    void setScriptPath(const QString &path) { m_scriptPath = path; }
+    // A new path ends the shell waiting for the old one and starts one for the new.
+    void setScriptPath(const QString &path);
     std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // On (the default): a zsh is started ahead of the event, in the script's folder, and
+    // sources the script when a run begins, which saves the shell's start-up from each
+    // run. Off: every run starts `zsh -- <path>` when it begins.
+    bool preparesShell() const { return m_preparesShell; }
+    void setPreparesShell(bool prepares);
+    // A shell is waiting for the current path.
+    bool hasPreparedShell() const;
 
     QCoro::Task<ActionResult> execute(TriggerEvent trigger) override;
 
+    struct Run;
+
 private:
+    // Starts the waiting shell unless one already waits for the current path.
+    void prepareShell();
+    // The waiting shell, told to run `path`; nullptr when there is none fit to take it.
+    std::unique_ptr<Run> takePreparedShell(const QString &path);
+
     QString m_scriptPath;
+    bool m_preparesShell = true;
+    std::unique_ptr<Run> m_prepared;
     std::chrono::milliseconds m_timeout;
     std::shared_ptr<ProcessLauncher> m_launcher;
     // Shared with the runs, which may outlive the action.

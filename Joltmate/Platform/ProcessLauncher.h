@@ -20,6 +20,10 @@ struct ChildProcessRequest {
     // in its process group is killed with it, before the group's id can be reused (the
     // script runner: the programs a script started must not outlive its crash).
     bool endGroupOnFailure = false;
+    // True: the child also gets a socket, its descriptor's number in the environment
+    // variable JOLTMATE_HANDOVER_FD, that we write to once with handOver() and close (a
+    // shell started ahead of the event, told then what to run).
+    bool handOverChannel = false;
 };
 
 // A running child in a process group of its own. Both output streams are read while it
@@ -37,6 +41,13 @@ public:
     // SIGTERM, then SIGKILL, to the child's whole process group while the child runs.
     virtual void terminate() = 0;
     virtual void kill() = 0;
+    // Writes the bytes to the child's hand-over socket and closes our end. False when the
+    // child has no such channel, has already ended, or the write fell short.
+    virtual bool handOver(const QByteArray &bytes)
+    {
+        Q_UNUSED(bytes);
+        return false;
+    }
 
 Q_SIGNALS:
     void standardOutput(const QByteArray &chunk);

@@ -1,8 +1,8 @@
 // Time from ShellScriptAction::execute() to the script's first instruction (the script
 // stamps the wall clock first thing), and to the end of the run for a script that only
-// exits. Then, with this process grown to the tray program's size, the ways of starting
-// the same script side by side: a bare posix_spawn, the platform's launcher and QProcess
-// (which forks the whole process).
+// exits: with the shell the action prepares ahead of the event, and without it. Then, with this
+// process grown to the tray program's size, the ways of starting the same script side by side: a
+// bare posix_spawn, the platform's launcher and QProcess (which forks the whole process).
 #include "Actions/ShellScriptAction.h"
 #include "Percentiles.h"
 #include "Platform/Platform.h"
@@ -53,28 +53,37 @@ int main(int argc, char **argv)
     const QString script = dir.filePath(QStringLiteral("stamp.sh"));
     write(script, "zmodload zsh/datetime\nprint -r -- $EPOCHREALTIME > started\n");
 
-    ShellScriptAction action(Platform::createProcessLauncher());
-    action.setScriptPath(script);
-    std::vector<double> toFirst;
-    std::vector<double> toDone;
-    for (int i = 0; i < runs + 1; ++i) {
-        QFile::remove(stamp);
-        const double start = nowSeconds();
-        const ActionResult result = QCoro::waitFor(action.execute({}));
-        const double done = nowSeconds();
-        QFile file(stamp);
-        if (!result.succeeded() || !file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "run %d: the script did not run\n", i);
-            return 1;
+    for (const bool prepared : {true, false}) {
+        ShellScriptAction action(Platform::createProcessLauncher());
+        action.setPreparesShell(prepared);
+        action.setScriptPath(script);
+        std::vector<double> toFirst;
+        std::vector<double> toDone;
+        for (int i = 0; i < runs + 1; ++i) {
+            // The next shell is prepared on the turn after a run, as between two real events.
+            QCoreApplication::processEvents();
+            QFile::remove(stamp);
+            const double start = nowSeconds();
+            const ActionResult result = QCoro::waitFor(action.execute({}));
+            const double done = nowSeconds();
+            QFile file(stamp);
+            if (!result.succeeded() || !file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "run %d: the script did not run\n", i);
+                return 1;
+            }
+            const double first = file.readAll().trimmed().toDouble();
+            if (i == 0)
+                continue; // warms the page cache for zsh
+            toFirst.push_back((first - start) * 1000.0);
+            toDone.push_back((done - start) * 1000.0);
         }
-        const double first = file.readAll().trimmed().toDouble();
-        if (i == 0)
-            continue; // warms the page cache for zsh
-        toFirst.push_back((first - start) * 1000.0);
-        toDone.push_back((done - start) * 1000.0);
+        printPercentiles(prepared ? "shell execute -> first instruction (prepared shell)"
+                                  : "shell execute -> first instruction (zsh -- path)",
+                         toFirst);
+        printPercentiles(prepared ? "shell execute -> run completed (prepared shell)"
+                                  : "shell execute -> run completed (zsh -- path)",
+                         toDone);
     }
-    printPercentiles("shell execute -> first instruction", toFirst);
-    printPercentiles("shell execute -> run completed", toDone);
 
     // The tray program's resident size (about 55 MiB), touched so fork has pages to copy.
     constexpr size_t traySize = 55u << 20;

@@ -4,7 +4,9 @@
 // - USB mapped to the shell script action against the usual do-it-yourself pipeline,
 //   udevadm monitor | while read ... running the script with zsh (as Joltmate does), then
 //   with /bin/sh, on the same uevents: from the send to the user's script stamping
-//   CLOCK_MONOTONIC itself.
+//   CLOCK_MONOTONIC itself. Joltmate's zsh is prepared ahead of the event and sources the
+//   script when the run begins; the floors below are what a shell started at the event
+//   costs (the action's way when no prepared shell is fit to take the run).
 // Every uevent is stamped right before its own send() on a socket connected beforehand.
 #include "support/Testbed.h"
 
@@ -433,7 +435,8 @@ void slapToPanic(AppViewModel &vm, int nodeFd)
 // Spawn -> stamp of the same script with no watcher in between: the shell's and the
 // helper's own start-up. Joltmate runs the user's script with zsh, the pipeline with sh.
 // The zsh ways take turns, so they see the same conditions on the machine: a bare
-// posix_spawn, the platform's launcher (as the shell action starts the script), and
+// posix_spawn, the platform's launcher (as the shell action starts a script with no
+// prepared shell), and
 // QProcess (which the action used before; Qt 6.4 forks this whole process).
 void scriptFloors(const QString &script, StampFile &stamps)
 {

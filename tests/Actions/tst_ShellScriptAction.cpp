@@ -1,6 +1,7 @@
 #include "Actions/ShellScriptAction.h"
 #include "Logging/LogStore.h"
 #include "Platform/Platform.h"
+#include "Platform/ProcessLauncher.h"
 #include "support/LogCapture.h"
 
 #include <QCoroTask>
@@ -10,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -58,6 +61,83 @@ Entries entriesFor(const QString &path)
         entries.append({e.output, e.isError});
     }
     return entries;
+}
+
+// The real launcher, noting what it was asked to start; it can be made to refuse the
+// prepared shell (as when the shell cannot start ahead of the event) or everything.
+class RecordingLauncher : public ProcessLauncher {
+public:
+    std::unique_ptr<ChildProcess> start(const ChildProcessRequest &request, QString *error) override
+    {
+        requests.append(request);
+        if (refuseAll || (refusePrepared && request.handOverChannel)) {
+            *error = QStringLiteral("cannot start /bin/zsh: No such file or directory");
+            return nullptr;
+        }
+        auto child = m_real->start(request, error);
+        if (child && request.handOverChannel)
+            preparedPids.append(pid_t(child->processId()));
+        return child;
+    }
+    int preparedStarts() const
+    {
+        return int(std::count_if(requests.begin(), requests.end(),
+                                 [](const ChildProcessRequest &r) { return r.handOverChannel; }));
+    }
+
+    QList<ChildProcessRequest> requests;
+    QList<pid_t> preparedPids;
+    bool refusePrepared = false;
+    bool refuseAll = false;
+
+private:
+    std::shared_ptr<ProcessLauncher> m_real = Platform::createProcessLauncher();
+};
+
+bool isAlive(pid_t pid)
+{
+    return ::kill(pid, 0) == 0;
+}
+
+// Waits without running the event loop, so the launcher has not yet seen the end.
+bool becomesZombie(pid_t pid)
+{
+    for (int i = 0; i < 400; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
+            return true;
+        ::usleep(5000);
+    }
+    return false;
+}
+
+// What a script printed and how it ended, run once with a shell started at the event and
+// once with the prepared one.
+struct Outcome {
+    QString result;
+    Entries entries;
+    QString problem; // the run did not go the way it was asked to
+};
+
+Outcome runOnce(const QString &path, bool prepared)
+{
+    LogStore::shared().clear();
+    auto launcher = std::make_shared<RecordingLauncher>();
+    ShellScriptAction action(launcher);
+    action.setPreparesShell(prepared);
+    action.setScriptPath(path);
+    QString problem;
+    if (action.hasPreparedShell() != prepared)
+        problem = prepared ? QStringLiteral("no prepared shell") : QStringLiteral("unasked shell");
+    const ActionResult result = run(action);
+    // The prepared way starts the next shell after the run, and no other.
+    const int usualStarts = int(launcher->requests.size()) - launcher->preparedStarts();
+    if (usualStarts != (prepared ? 0 : 1) || launcher->preparedStarts() > (prepared ? 2 : 0))
+        problem += QStringLiteral(" %1 usual starts, %2 prepared")
+                       .arg(usualStarts)
+                       .arg(launcher->preparedStarts());
+    return {result.succeeded() ? QStringLiteral("ok") : result.error()->text, entriesFor(path),
+            problem};
 }
 
 } // namespace
@@ -373,6 +453,198 @@ private Q_SLOTS:
             QStringLiteral("\n[output truncated: first %1 of 40001 bytes shown]")
                 .arg(ShellScriptAction::outputLimit - 1);
         QCOMPARE(entries[0].output, expected);
+    }
+
+    // The prepared shell runs the file as `zsh -- <path>` does, checked against a real zsh.
+    void aPreparedShellRunsTheScriptAsZshDoes_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("$0, arguments") << QByteArray("echo \"$0|$#|$*|${1-none}\"\n");
+        QTest::newRow("working directory")
+            << QByteArray("pwd; pwd -P; echo $PWD ${OLDPWD-unset}\n");
+        QTest::newRow("environment")
+            << QByteArray("env -u _ | LC_ALL=C sort\n"); // `_` is the last command run
+        QTest::newRow("shell's own names")
+            << QByteArray("echo $ZSH_NAME $ZSH_SCRIPT $ZSH_ARGZERO ${ZSH_EXECUTION_STRING-unset} "
+                          "$SHLVL $-\n");
+        QTest::newRow("options") << QByteArray("setopt; echo; set -o | grep -c on\n");
+        QTest::newRow("no variable of ours left")
+            << QByteArray("typeset +m 'p*' REPLY; echo ${REPLY-unset}\n");
+        QTest::newRow("descriptors 0-9") << QByteArray(
+            "for fd in {0..9}; do [[ -e /proc/$$/fd/$fd ]] && print -n \"$fd \"; done; echo\n"
+            "readlink /proc/$$/fd/0\n");
+        QTest::newRow("process group leader, signals at defaults")
+            << QByteArray("echo $(( $(ps -o pgid= -p $$) == $$ ))\n"
+                          "grep -E '^Sig(Ign|Blk)' /proc/$$/status\n");
+        QTest::newRow("exit") << QByteArray("echo before\nexit 7\necho after\n");
+        QTest::newRow("return at the top") << QByteArray("echo before\nreturn 5\necho after\n");
+        QTest::newRow("last command's status") << QByteArray("false\n");
+        QTest::newRow("both streams") << QByteArray("echo out\necho err >&2\nexit 1\n");
+        QTest::newRow("stdin is ours") << QByteArray("readlink /proc/$$/fd/0\n");
+        QTest::newRow("a trap on exit") << QByteArray("trap 'echo bye' EXIT\necho hi\nexit 2\n");
+        QTest::newRow("functions and $0 in them")
+            << QByteArray("f() { echo $0 $1 }\nf a\necho $0\n");
+        QTest::newRow("unknown command")
+            << QByteArray("no-such-command-here\n"); // 127, the shell's message
+        QTest::newRow("interpreter line ignored")
+            << QByteArray("#!/usr/bin/python3\nprint -r -- $ZSH_NAME\n");
+    }
+    void aPreparedShellRunsTheScriptAsZshDoes()
+    {
+        QFETCH(QByteArray, script);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub dir")));
+        const QString path = writeScript(dir.filePath(QStringLiteral("sub dir/s.sh")), script);
+        const Outcome usual = runOnce(path, false);
+        const Outcome prepared = runOnce(path, true);
+        QVERIFY2(usual.problem.isEmpty(), qPrintable(usual.problem));
+        QVERIFY2(prepared.problem.isEmpty(), qPrintable(prepared.problem));
+        QCOMPARE(prepared.result, usual.result);
+        QCOMPARE(prepared.entries, usual.entries);
+    }
+
+    // Where the prepared shell differs: the script is sourced from a -c command, so zsh's
+    // own account of where code comes from says so. A script cannot tell otherwise.
+    void whatAPreparedShellShowsDifferently_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("usual");
+        QTest::addColumn<QString>("prepared");
+        QTest::newRow("eval context") << QByteArray("echo $ZSH_EVAL_CONTEXT\n") << "toplevel"
+                                      << "cmdarg:file";
+        QTest::newRow("function stack") << QByteArray("echo ${#funcstack}\n") << "0"
+                                        << "1";
+        QTest::newRow("parse error status")
+            << QByteArray("echo a\nif then fi(\n") << "nonZeroExit(1)"
+            << "nonZeroExit(126)";
+    }
+    void whatAPreparedShellShowsDifferently()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, usual);
+        QFETCH(QString, prepared);
+        QTemporaryDir dir;
+        const QString path = writeScript(dir.filePath(QStringLiteral("s.sh")), script);
+        const auto shown = [](const Outcome &o) {
+            return o.result == QLatin1String("ok") ? o.entries.value(0).output : o.result;
+        };
+        QCOMPARE(shown(runOnce(path, false)), usual);
+        QCOMPARE(shown(runOnce(path, true)), prepared);
+    }
+
+    void aShellIsPreparedAtStartAndAfterEachRun()
+    {
+        QTemporaryDir dir;
+        auto launcher = std::make_shared<RecordingLauncher>();
+        ShellScriptAction action(launcher);
+        action.setScriptPath(writeScript(dir.filePath(QStringLiteral("s.sh")), "echo $$\n"));
+        QCOMPARE(launcher->preparedStarts(), 1);
+        QVERIFY(run(action).succeeded());
+        // The run was the prepared shell itself; the next one waits already.
+        QCOMPARE(entriesFor(action.scriptPath()).value(0).output,
+                 QString::number(launcher->preparedPids.value(0)));
+        QTRY_VERIFY(action.hasPreparedShell());
+        QCOMPARE(launcher->preparedStarts(), 2);
+        QCOMPARE(launcher->requests.size(), 2);
+        // Edits to the file between runs are seen: it is read when the run begins.
+        writeScript(action.scriptPath(), "echo edited\n");
+        LogStore::shared().clear();
+        QVERIFY(run(action).succeeded());
+        QCOMPARE(entriesFor(action.scriptPath()), (Entries{{"edited", false}}));
+    }
+
+    void aNewPathEndsTheWaitingShellAndPreparesAnother()
+    {
+        QTemporaryDir dir;
+        auto launcher = std::make_shared<RecordingLauncher>();
+        ShellScriptAction action(launcher);
+        action.setScriptPath(writeScript(dir.filePath(QStringLiteral("a.sh")), "echo a\n"));
+        const pid_t first = launcher->preparedPids.value(0);
+        QVERIFY(isAlive(first));
+        action.setScriptPath(writeScript(dir.filePath(QStringLiteral("b.sh")), "echo $0\n"));
+        QVERIFY(!isAlive(first)); // killed and reaped, not left waiting
+        QCOMPARE(launcher->preparedStarts(), 2);
+        QVERIFY(run(action).succeeded());
+        QCOMPARE(entriesFor(action.scriptPath()), (Entries{{action.scriptPath(), false}}));
+        action.setScriptPath({});
+        QTRY_VERIFY(!action.hasPreparedShell());
+        QVERIFY(!isAlive(launcher->preparedPids.value(1)));
+    }
+
+    void aShellThatDiedWhileWaitingFallsBack_data()
+    {
+        QTest::addColumn<bool>("seenByTheLoop"); // its end noticed before the run, or not
+        QTest::newRow("noticed") << true;
+        QTest::newRow("not yet noticed") << false;
+    }
+    void aShellThatDiedWhileWaitingFallsBack()
+    {
+        QFETCH(bool, seenByTheLoop);
+        QTemporaryDir dir;
+        auto launcher = std::make_shared<RecordingLauncher>();
+        ShellScriptAction action(launcher);
+        action.setScriptPath(writeScript(dir.filePath(QStringLiteral("s.sh")), "echo ran\n"));
+        QVERIFY(action.hasPreparedShell());
+        ::kill(launcher->preparedPids.value(0), SIGKILL);
+        if (seenByTheLoop)
+            QTRY_VERIFY(!action.hasPreparedShell());
+        else
+            QVERIFY(becomesZombie(launcher->preparedPids.value(0)));
+        QVERIFY(run(action).succeeded());
+        QCOMPARE(entriesFor(action.scriptPath()), (Entries{{"ran", false}}));
+        // The run went the usual way, and a new shell is prepared after it.
+        QCOMPARE(launcher->requests.size() - launcher->preparedStarts(), 1);
+        QCOMPARE(launcher->requests[1].arguments,
+                 (QStringList{QStringLiteral("--"), action.scriptPath()}));
+        QTRY_VERIFY(action.hasPreparedShell());
+        QCOMPARE(launcher->preparedStarts(), 2);
+    }
+
+    void noPreparedShellMeansTheUsualRunAndItsError_data()
+    {
+        QTest::addColumn<bool>("refuseAll");
+        QTest::newRow("only the prepared shell fails to start") << false;
+        QTest::newRow("zsh missing") << true;
+    }
+    void noPreparedShellMeansTheUsualRunAndItsError()
+    {
+        QFETCH(bool, refuseAll);
+        QTemporaryDir dir;
+        auto launcher = std::make_shared<RecordingLauncher>();
+        launcher->refusePrepared = true;
+        launcher->refuseAll = refuseAll;
+        ShellScriptAction action(launcher);
+        action.setScriptPath(writeScript(dir.filePath(QStringLiteral("s.sh")), "echo ran\n"));
+        QVERIFY(!action.hasPreparedShell());
+        const ActionResult result = run(action);
+        if (refuseAll) {
+            QCOMPARE(result.error()->text,
+                     QStringLiteral("cannot start /bin/zsh: No such file or directory"));
+            QVERIFY(LogStore::shared().entries().isEmpty());
+        } else {
+            QVERIFY(result.succeeded());
+            QCOMPARE(entriesFor(action.scriptPath()), (Entries{{"ran", false}}));
+        }
+    }
+
+    void aMissingScriptGetsTheShellsUsualMessage()
+    {
+        QTemporaryDir dir;
+        auto launcher = std::make_shared<RecordingLauncher>();
+        ShellScriptAction action(launcher);
+        action.setScriptPath(dir.filePath(QStringLiteral("later.sh")));
+        QVERIFY(action.hasPreparedShell());
+        const pid_t waiting = launcher->preparedPids.value(0);
+        QCOMPARE(run(action).error()->text, QStringLiteral("nonZeroExit(127)"));
+        QVERIFY(entriesFor(action.scriptPath())
+                    .value(0)
+                    .output.contains(QStringLiteral("can't open input file")));
+        // The shell waits on and runs the file once it is there.
+        QVERIFY(isAlive(waiting));
+        writeScript(action.scriptPath(), "echo $$\n");
+        LogStore::shared().clear();
+        QVERIFY(run(action).succeeded());
+        QCOMPARE(entriesFor(action.scriptPath()), (Entries{{QString::number(waiting), false}}));
     }
 
     void blanksBeyondTheLimitStillCountAsEmpty()

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,8 +92,11 @@ QString failure(const char *what, int error)
 // tenths of a millisecond for that.
 class ChildEnvironment {
 public:
-    explicit ChildEnvironment(const QByteArray &directory)
+    ChildEnvironment(const QByteArray &directory, int handOverFd)
     {
+        if (handOverFd >= 0)
+            m_handOver =
+                QByteArrayLiteral("JOLTMATE_HANDOVER_FD=") + QByteArray::number(handOverFd);
         if (!directory.isEmpty())
             m_pwd = "PWD=" + QFile::encodeName(QDir::cleanPath(
                                  QDir::current().absoluteFilePath(QFile::decodeName(directory))));
@@ -101,12 +105,15 @@ public:
                 m_pointers.push_back(*variable);
         if (!m_pwd.isEmpty())
             m_pointers.push_back(m_pwd.data());
+        if (!m_handOver.isEmpty())
+            m_pointers.push_back(m_handOver.data());
         m_pointers.push_back(nullptr);
     }
     char **get() { return m_pointers.data(); }
 
 private:
     QByteArray m_pwd;
+    QByteArray m_handOver;
     std::vector<char *> m_pointers;
 };
 
@@ -136,9 +143,18 @@ std::unique_ptr<ChildProcess> PosixSpawnLauncher::start(const ChildProcessReques
             *error = std::move(message);
         return nullptr;
     };
-    Fd outputRead, outputWrite, errorRead, errorWrite, input;
+    Fd outputRead, outputWrite, errorRead, errorWrite, input, handOverOurs, handOverTheirs;
     if (!makePipe(outputRead, outputWrite) || !makePipe(errorRead, errorWrite))
         return fail(failure("cannot create a pipe", errno));
+    if (request.handOverChannel) {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return fail(failure("cannot create a socket pair", errno));
+        handOverOurs.reset(ends[0]);
+        handOverTheirs.reset(ends[1]);
+        // Only we write; the child only reads.
+        ::shutdown(ends[0], SHUT_RD);
+    }
     if (request.standardInput) {
         input.reset(inputFile(*request.standardInput));
         if (input.get() < 0)
@@ -150,6 +166,11 @@ std::unique_ptr<ChildProcess> PosixSpawnLauncher::start(const ChildProcessReques
         posix_spawn_file_actions_adddup2(&setup.actions, input.get(), STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, outputWrite.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, errorWrite.get(), STDERR_FILENO);
+    // The socket keeps its number in the child, cleared of close-on-exec: a number open
+    // here is none the child would otherwise inherit, so no inherited descriptor is lost.
+    if (handOverTheirs.get() >= 0)
+        posix_spawn_file_actions_adddup2(&setup.actions, handOverTheirs.get(),
+                                         handOverTheirs.get());
     const QByteArray directory = QFile::encodeName(request.workingDirectory);
     if (!directory.isEmpty())
         posix_spawn_file_actions_addchdir_np(&setup.actions, directory.constData());
@@ -174,7 +195,7 @@ std::unique_ptr<ChildProcess> PosixSpawnLauncher::start(const ChildProcessReques
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    ChildEnvironment environment(directory);
+    ChildEnvironment environment(directory, handOverTheirs.get());
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes,
                                     argv.data(), environment.get());
@@ -198,7 +219,7 @@ std::unique_ptr<ChildProcess> PosixSpawnLauncher::start(const ChildProcessReques
     }
     // The write ends close here, with the Fd objects: the child holds its own copies.
     return std::make_unique<SpawnedProcess>(pid, pidFd, outputRead.release(), errorRead.release(),
-                                            request.endGroupOnFailure);
+                                            request.endGroupOnFailure, handOverOurs.release());
 }
 
 std::shared_ptr<ProcessLauncher> Platform::createProcessLauncher()

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,9 +27,9 @@ void closeFd(int &fd)
 } // namespace
 
 SpawnedProcess::SpawnedProcess(pid_t pid, int pidFd, int outputFd, int errorFd,
-                               bool endGroupOnFailure)
+                               bool endGroupOnFailure, int handOverFd)
     : m_pid(pid), m_pidFd(pidFd), m_outputFd(outputFd), m_errorFd(errorFd),
-      m_endGroupOnFailure(endGroupOnFailure)
+      m_handOverFd(handOverFd), m_endGroupOnFailure(endGroupOnFailure)
 {
     m_outputNotifier = new QSocketNotifier(m_outputFd, QSocketNotifier::Read, this);
     connect(m_outputNotifier, &QSocketNotifier::activated, this,
@@ -49,7 +51,31 @@ SpawnedProcess::~SpawnedProcess()
     }
     closeFd(m_outputFd);
     closeFd(m_errorFd);
+    closeFd(m_handOverFd);
     closeFd(m_pidFd);
+}
+
+bool SpawnedProcess::handOver(const QByteArray &bytes)
+{
+    if (m_handOverFd < 0 || !m_running)
+        return false;
+    // The pidfd turns readable when the child ends: our event loop may not have seen it yet.
+    pollfd ended{m_pidFd, POLLIN, 0};
+    int polled;
+    while ((polled = ::poll(&ended, 1, 0)) < 0 && errno == EINTR) {
+    }
+    bool sent = polled == 0;
+    if (sent) {
+        // A socket, not a pipe: a reader that has gone gives EPIPE, never SIGPIPE.
+        ssize_t n;
+        while ((n = ::send(m_handOverFd, bytes.constData(), size_t(bytes.size()),
+                           MSG_NOSIGNAL | MSG_DONTWAIT)) < 0 &&
+               errno == EINTR) {
+        }
+        sent = n == bytes.size();
+    }
+    closeFd(m_handOverFd);
+    return sent;
 }
 
 void SpawnedProcess::terminate()
@@ -131,6 +157,7 @@ void SpawnedProcess::onExited()
     }
     closeFd(m_outputFd);
     closeFd(m_errorFd);
+    closeFd(m_handOverFd);
     // Last: a receiver may delete this object.
     Q_EMIT finished(m_status);
 }

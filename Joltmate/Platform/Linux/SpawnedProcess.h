@@ -13,7 +13,8 @@ class SpawnedProcess : public ChildProcess {
 
 public:
     // Takes ownership of the descriptors; the child leads its own process group.
-    SpawnedProcess(pid_t pid, int pidFd, int outputFd, int errorFd, bool endGroupOnFailure);
+    SpawnedProcess(pid_t pid, int pidFd, int outputFd, int errorFd, bool endGroupOnFailure,
+                   int handOverFd = -1);
     // A child still running is killed with its group and reaped.
     ~SpawnedProcess() override;
 
@@ -22,6 +23,7 @@ public:
     int status() const override { return m_status; }
     void terminate() override;
     void kill() override;
+    bool handOver(const QByteArray &bytes) override;
 
 private:
     void signalGroup(int signal);
@@ -33,6 +35,7 @@ private:
     int m_pidFd;
     int m_outputFd;
     int m_errorFd;
+    int m_handOverFd;
     QSocketNotifier *m_exitNotifier = nullptr;
     QSocketNotifier *m_outputNotifier = nullptr;
     QSocketNotifier *m_errorNotifier = nullptr;
