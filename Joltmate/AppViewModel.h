@@ -16,6 +16,8 @@
 #include <optional>
 
 class AppleScriptAction;
+class DesktopNotifier;
+class FileChooser;
 class LockScreenAction;
 class MotionSensorTrigger;
 class OpenAppAction;
@@ -82,6 +84,11 @@ public:
     // Every assignment saves, also when nothing changed.
     void setTriggerSettings(const TriggerSettings &settings);
 
+    // Asks the desktop's file chooser. request: save (bool), title, acceptLabel,
+    // suggestedName, folder, nameFilters ("Audio files (*.mp3 *.wav)"); window: the
+    // view's window, which the chooser belongs to. fileChoiceEnded answers with the id
+    // returned here, always on a later turn.
+    Q_INVOKABLE int chooseFile(const QVariantMap &request, QObject *window);
     Q_INVOKABLE void tryAction(ActionType type);
     Q_INVOKABLE void setSoundFile(const QString &path);
     Q_INVOKABLE void setShellScriptPath(const QString &path);
@@ -103,8 +110,19 @@ Q_SIGNALS:
     void isPanicActiveChanged();
     void lastTriggerDateChanged();
     void triggerSettingsChanged();
+    // outcome: 0 chosen (path set), 1 cancelled, 2 no desktop chooser (reason says why).
+    void fileChoiceEnded(int requestId, int outcome, const QString &path, const QString &reason);
     // After a run started by tryAction() has ended.
     void tryActionFinished(ActionType type);
+    // The same run's outcome: failure empty when it ran, else the failure's text.
+    void tryActionOutcome(ActionType type, bool succeeded, const QString &failure);
+
+public:
+    // A failed run, seen by the user: an error entry in the activity log (unless the
+    // handler wrote one) and, when the setting allows, a desktop notification.
+    void reportFailure(ActionType type, const ActionError &error, bool tried);
+    // The log source of a run of type; a try says so.
+    QString logSource(ActionType type, bool tried) const;
 
 private:
     void setLastTriggerDate(const QDateTime &date);
@@ -124,4 +142,7 @@ private:
     DeviceRuleBook *m_deviceRules = nullptr; // a child
     // Holds trigger events back around suspend and resume.
     std::unique_ptr<SleepGate> m_sleepGate;
+    std::shared_ptr<DesktopNotifier> m_notifier;
+    std::shared_ptr<FileChooser> m_fileChooser;
+    int m_nextFileChoice = 1;
 };

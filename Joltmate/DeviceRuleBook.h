@@ -23,6 +23,7 @@ class DeviceRuleBook : public QObject {
     Q_PROPERTY(bool isCapturing READ isCapturing NOTIFY captureChanged)
     Q_PROPERTY(QString captureMessage READ captureMessage NOTIFY captureChanged)
     Q_PROPERTY(QVariantMap capturedDevice READ capturedDevice NOTIFY captureChanged)
+    Q_PROPERTY(bool hasCapturedDevice READ hasCapturedDevice NOTIFY captureChanged)
 
 public:
     static constexpr int captureTimeoutMs = 30'000;
@@ -53,6 +54,7 @@ public:
     bool isCapturing() const { return m_capturing; }
     QString captureMessage() const { return m_captureMessage; }
     QVariantMap capturedDevice() const { return m_capturedDevice; }
+    bool hasCapturedDevice() const { return !m_capturedDevice.isEmpty(); }
 
     void setCaptureTimeout(int ms) { m_timeout.setInterval(ms); }
 

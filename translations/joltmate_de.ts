@@ -79,6 +79,33 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceSheet</name>
+    <message>
+        <source>Add Device</source>
+        <translation>Gerät hinzufügen</translation>
+    </message>
+    <message>
+        <source>Connected now</source>
+        <translation>Jetzt angeschlossen</translation>
+    </message>
+    <message>
+        <source>No USB devices are connected, apart from hubs.</source>
+        <translation>Außer Hubs sind keine USB-Geräte angeschlossen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Plug in a device now…</source>
+        <translation>Schließen Sie jetzt ein Gerät an …</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+</context>
+<context>
     <name>AlertDialog</name>
     <message>
         <source>OK</source>
@@ -153,6 +180,94 @@
     <message>
         <source>Siren</source>
         <translation>Sirene</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceChoiceRow</name>
+    <message>
+        <source>serial %1</source>
+        <translation>Seriennummer %1</translation>
+    </message>
+    <message>
+        <source>Lock the screen when it is removed</source>
+        <translation>Beim Entfernen den Bildschirm sperren</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRuleBook</name>
+    <message>
+        <source>Nothing was plugged in within %1 seconds.</source>
+        <translation>Innerhalb von %1 Sekunden wurde nichts angeschlossen.</translation>
+    </message>
+    <message>
+        <source>Detection was turned off.</source>
+        <translation>Die Erkennung wurde ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>USB devices are not being watched: turn detection on first.</source>
+        <translation>USB-Geräte werden nicht überwacht: Schalten Sie zuerst die Erkennung ein.</translation>
+    </message>
+    <message>
+        <source>Plug in the device now…</source>
+        <translation>Schließen Sie das Gerät jetzt an …</translation>
+    </message>
+    <message>
+        <source>That was a hub. Plug the device itself into it, or into the computer.</source>
+        <translation>Das war ein Hub. Schließen Sie das Gerät selbst daran oder am Rechner an.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRuleRow</name>
+    <message>
+        <source>serial %1</source>
+        <translation>Seriennummer %1</translation>
+    </message>
+    <message>
+        <source>any serial</source>
+        <translation>jede Seriennummer</translation>
+    </message>
+    <message>
+        <source>%1 · skipped: %2</source>
+        <translation>%1 · übersprungen: %2</translation>
+    </message>
+    <message>
+        <source>When</source>
+        <translation>Wann</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Try</source>
+        <translation>Testen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRulesCard</name>
+    <message>
+        <source>Device Rules</source>
+        <translation>Geräteregeln</translation>
+    </message>
+    <message>
+        <source>Run an action when one particular device is plugged in or removed, instead of the USB trigger&apos;s action.</source>
+        <translation>Eine Aktion ausführen, wenn ein bestimmtes Gerät angeschlossen oder entfernt wird, statt der Aktion des USB-Auslösers.</translation>
+    </message>
+    <message>
+        <source>No device rules yet: add a device to run its own action.</source>
+        <translation>Noch keine Geräteregeln: Fügen Sie ein Gerät hinzu, um eine eigene Aktion dafür auszuführen.</translation>
+    </message>
+    <message>
+        <source>Add Device…</source>
+        <translation>Gerät hinzufügen …</translation>
     </message>
 </context>
 <context>
@@ -240,11 +355,11 @@
     <name>GnomeShellIntegration</name>
     <message>
         <source>GNOME lets Joltmate hide and raise other applications&apos; windows only through Joltmate&apos;s GNOME Shell extension.</source>
-        <translation>GNOME erlaubt Joltmate nur über Joltmates GNOME-Shell-Erweiterung, die Fenster anderer Anwendungen auszublenden und in den Vordergrund zu holen.</translation>
+        <translation>GNOME erlaubt Joltmate das Ausblenden und Hervorholen der Fenster anderer Anwendungen nur über die GNOME-Shell-Erweiterung von Joltmate.</translation>
     </message>
     <message>
         <source>Enable GNOME Integration</source>
-        <translation>GNOME-Integration einschalten</translation>
+        <translation>GNOME-Integration aktivieren</translation>
     </message>
     <message>
         <source>GNOME Integration could not be turned on: %1</source>
@@ -256,7 +371,7 @@
     </message>
     <message>
         <source>Joltmate&apos;s GNOME Shell extension is installed and turned on. GNOME loads a newly installed extension only when you log in: log out and back in to finish.</source>
-        <translation>Joltmates GNOME-Shell-Erweiterung ist installiert und eingeschaltet. GNOME lädt eine neu installierte Erweiterung erst bei der Anmeldung: Melden Sie sich ab und wieder an, um den Vorgang abzuschließen.</translation>
+        <translation>Die GNOME-Shell-Erweiterung von Joltmate ist installiert und eingeschaltet. GNOME lädt eine neu installierte Erweiterung erst bei der Anmeldung: Melden Sie sich zum Abschluss ab und wieder an.</translation>
     </message>
 </context>
 <context>
@@ -437,6 +552,14 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <extracomment>How many of the triggers (%2) are enabled (%1).</extracomment>
         <translation>%1/%2 aktiviert</translation>
     </message>
+    <message>
+        <source>1 device rule</source>
+        <translation>1 Geräteregel</translation>
+    </message>
+    <message>
+        <source>%1 device rules</source>
+        <translation>%1 Geräteregeln</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarView</name>
@@ -523,11 +646,11 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <name>PanicBanner</name>
     <message>
         <source>Panic mode is active</source>
-        <translation>Der Panikmodus ist aktiv</translation>
+        <translation>Panikmodus aktiv</translation>
     </message>
     <message>
         <source>Restore Windows</source>
-        <translation>Fenster wiederherstellen</translation>
+        <translation>Wiederherstellen</translation>
     </message>
 </context>
 <context>
@@ -774,6 +897,17 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Go to Actions</source>
         <translation>Zu den Aktionen</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateNoticeView</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Open Release Page</source>
+        <translation>Seite der Veröffentlichung öffnen</translation>
     </message>
 </context>
 <context>

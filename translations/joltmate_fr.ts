@@ -79,6 +79,33 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceSheet</name>
+    <message>
+        <source>Add Device</source>
+        <translation>Ajouter un périphérique</translation>
+    </message>
+    <message>
+        <source>Connected now</source>
+        <translation>Branchés en ce moment</translation>
+    </message>
+    <message>
+        <source>No USB devices are connected, apart from hubs.</source>
+        <translation>Aucun périphérique USB n’est branché, à part des concentrateurs.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Plug in a device now…</source>
+        <translation>Branchez un périphérique maintenant…</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+</context>
+<context>
     <name>AlertDialog</name>
     <message>
         <source>OK</source>
@@ -153,6 +180,94 @@
     <message>
         <source>Siren</source>
         <translation>Sirène</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceChoiceRow</name>
+    <message>
+        <source>serial %1</source>
+        <translation>numéro de série %1</translation>
+    </message>
+    <message>
+        <source>Lock the screen when it is removed</source>
+        <translation>Verrouiller l’écran au retrait</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRuleBook</name>
+    <message>
+        <source>Nothing was plugged in within %1 seconds.</source>
+        <translation>Rien n’a été branché en %1 secondes.</translation>
+    </message>
+    <message>
+        <source>Detection was turned off.</source>
+        <translation>La détection a été désactivée.</translation>
+    </message>
+    <message>
+        <source>USB devices are not being watched: turn detection on first.</source>
+        <translation>Les périphériques USB ne sont pas surveillés : activez d’abord la détection.</translation>
+    </message>
+    <message>
+        <source>Plug in the device now…</source>
+        <translation>Branchez le périphérique maintenant…</translation>
+    </message>
+    <message>
+        <source>That was a hub. Plug the device itself into it, or into the computer.</source>
+        <translation>C’était un concentrateur. Branchez le périphérique lui-même dessus, ou sur l’ordinateur.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRuleRow</name>
+    <message>
+        <source>serial %1</source>
+        <translation>numéro de série %1</translation>
+    </message>
+    <message>
+        <source>any serial</source>
+        <translation>tout numéro de série</translation>
+    </message>
+    <message>
+        <source>%1 · skipped: %2</source>
+        <translation>%1 · ignorée : %2</translation>
+    </message>
+    <message>
+        <source>When</source>
+        <translation>Quand</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Try</source>
+        <translation>Tester</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Supprimer</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRulesCard</name>
+    <message>
+        <source>Device Rules</source>
+        <translation>Règles par périphérique</translation>
+    </message>
+    <message>
+        <source>Run an action when one particular device is plugged in or removed, instead of the USB trigger&apos;s action.</source>
+        <translation>Exécuter une action quand un périphérique précis est branché ou retiré, à la place de l’action du déclencheur USB.</translation>
+    </message>
+    <message>
+        <source>No device rules yet: add a device to run its own action.</source>
+        <translation>Aucune règle par périphérique pour l’instant : ajoutez un périphérique pour lui associer sa propre action.</translation>
+    </message>
+    <message>
+        <source>Add Device…</source>
+        <translation>Ajouter un périphérique…</translation>
     </message>
 </context>
 <context>
@@ -240,23 +355,23 @@
     <name>GnomeShellIntegration</name>
     <message>
         <source>GNOME lets Joltmate hide and raise other applications&apos; windows only through Joltmate&apos;s GNOME Shell extension.</source>
-        <translation>GNOME ne permet à Joltmate de masquer et de mettre au premier plan les fenêtres des autres applications qu’au moyen de l’extension GNOME Shell de Joltmate.</translation>
+        <translation>GNOME ne permet à Joltmate de masquer et de ramener les fenêtres des autres applications qu’au moyen de l’extension GNOME Shell de Joltmate.</translation>
     </message>
     <message>
         <source>Enable GNOME Integration</source>
-        <translation>Activer l’intégration GNOME</translation>
+        <translation>Activer l’intégration à GNOME</translation>
     </message>
     <message>
         <source>GNOME Integration could not be turned on: %1</source>
-        <translation>L’intégration GNOME n’a pas pu être activée : %1</translation>
+        <translation>L’intégration à GNOME n’a pas pu être activée : %1</translation>
     </message>
     <message>
         <source>GNOME Integration is on.</source>
-        <translation>L’intégration GNOME est activée.</translation>
+        <translation>L’intégration à GNOME est activée.</translation>
     </message>
     <message>
         <source>Joltmate&apos;s GNOME Shell extension is installed and turned on. GNOME loads a newly installed extension only when you log in: log out and back in to finish.</source>
-        <translation>L’extension GNOME Shell de Joltmate est installée et activée. GNOME ne charge une extension nouvellement installée qu’à l’ouverture de session : déconnectez-vous puis reconnectez-vous pour terminer.</translation>
+        <translation>L’extension GNOME Shell de Joltmate est installée et activée. GNOME ne charge une extension nouvellement installée qu’à la connexion : déconnectez-vous puis reconnectez-vous pour terminer.</translation>
     </message>
 </context>
 <context>
@@ -437,6 +552,14 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <extracomment>How many of the triggers (%2) are enabled (%1).</extracomment>
         <translation>%1/%2 activés</translation>
     </message>
+    <message>
+        <source>1 device rule</source>
+        <translation>1 règle de périphérique</translation>
+    </message>
+    <message>
+        <source>%1 device rules</source>
+        <translation>%1 règles de périphérique</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarView</name>
@@ -523,11 +646,11 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <name>PanicBanner</name>
     <message>
         <source>Panic mode is active</source>
-        <translation>Le mode panique est actif</translation>
+        <translation>Mode panique actif</translation>
     </message>
     <message>
         <source>Restore Windows</source>
-        <translation>Restaurer les fenêtres</translation>
+        <translation>Tout restaurer</translation>
     </message>
 </context>
 <context>
@@ -774,6 +897,17 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Go to Actions</source>
         <translation>Aller aux actions</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateNoticeView</name>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Open Release Page</source>
+        <translation>Ouvrir la page de la version</translation>
     </message>
 </context>
 <context>

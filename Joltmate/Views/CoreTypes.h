@@ -19,6 +19,13 @@ struct AppViewModelForeign {
     QML_UNCREATABLE("The application creates the coordinator.")
 };
 
+struct DeviceRuleBookForeign {
+    Q_GADGET
+    QML_FOREIGN(DeviceRuleBook)
+    QML_NAMED_ELEMENT(DeviceRuleBook)
+    QML_UNCREATABLE("The coordinator owns the device rules.")
+};
+
 struct AppConfigForeign {
     Q_GADGET
     QML_FOREIGN(AppConfig)

@@ -65,6 +65,9 @@ private:
     Updater *m_updater;
     Permissions *m_permissions;
     std::unique_ptr<QQuickView> m_view;
+    // Where the icon was at the last open: the panel is placed against it again whenever
+    // its size changes (the panic banner appearing while it is open).
+    QRect m_iconGeometry;
     QDateTime m_openedAt;
     bool m_wasActive = false;
     bool m_firstFrameAwaited = false;

@@ -126,7 +126,7 @@ Rectangle {
                     spacing: 4
                     Layout.fillWidth: true
                     Text {
-                        text: qsTr("Accessibility")
+                        text: ViewText.windowControlTitle
                         font: Theme.styled(Theme.body, Font.Medium)
                         color: JoltPalette.textPrimary
                     }
@@ -147,7 +147,7 @@ Rectangle {
             ProminentButton {
                 objectName: "openSettingsButton"
                 visible: !view.hasAccessibility && !view.host.hasIntegration
-                text: qsTr("Open Accessibility Settings")
+                text: ViewText.windowControlHelpButton
                 onClicked: view.host.openAccessibilitySettings()
             }
             // GNOME on Wayland: the extension is turned on from here; trust follows once it

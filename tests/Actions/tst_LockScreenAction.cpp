@@ -202,8 +202,13 @@ private:
 
         LogCapture log;
         LockScreenAction action(std::make_shared<DBusSessionLock>());
-        QVERIFY(QCoro::waitFor(action.execute(TriggerEvent{})).succeeded());
+        const ActionResult result = QCoro::waitFor(action.execute(TriggerEvent{}));
         qputenv("PATH", path);
+        // A screen left unlocked is a failed run, with the cause as its description.
+        QCOMPARE(result.succeeded(), message.isEmpty());
+        if (!message.isEmpty())
+            QCOMPARE("LockScreenAction: failed to lock the screen: " + result.error()->description,
+                     message);
 
         services.waitForReadyRead(200);
         QStringList seen;

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Joltmate.Views
@@ -8,7 +9,7 @@ Rectangle {
     id: sheet
     objectName: "addDeviceSheet"
 
-    property QtObject book
+    property DeviceRuleBook book
     // What "Add" starts a rule with: runs on plug-in, with the USB trigger's action.
     property int defaultAction: 0
     readonly property bool opened: visible
@@ -109,7 +110,7 @@ Rectangle {
             }
             DeviceChoiceRow {
                 objectName: "capturedDevice"
-                visible: sheet.book.capturedDevice.ids !== undefined
+                visible: sheet.book.hasCapturedDevice
                 device: sheet.book.capturedDevice
                 onAddRequested: sheet.choose(device, false)
                 onLockPresetRequested: sheet.choose(device, true)

@@ -8,7 +8,7 @@ Rectangle {
 
     required property int index
     required property var modelData
-    property QtObject book
+    property DeviceRuleBook book
     property var pickerValues: []
     property var filterValues: []
     signal actionPicked(int action)
@@ -46,6 +46,8 @@ Rectangle {
                 font: Theme.styled(Theme.callout, Font.DemiBold)
                 color: row.usable ? JoltPalette.textPrimary : JoltPalette.textMuted
                 elide: Text.ElideRight
+                // Names and serials come from the device: never read as markup.
+                textFormat: Text.PlainText
             }
             Text {
                 objectName: "ruleDetail"
@@ -54,6 +56,8 @@ Rectangle {
                 font: Theme.caption
                 color: row.usable ? JoltPalette.textMuted : JoltPalette.warningText
                 elide: Text.ElideRight
+                // Names and serials come from the device: never read as markup.
+                textFormat: Text.PlainText
             }
         }
         PopupPicker {
