@@ -11,8 +11,10 @@
 #include "Actions/SoundAction.h"
 #include "Core/USBDevice.h"
 #include "Logging/LogStore.h"
+#include "Platform/Desktop.h"
 #include "Platform/DesktopNotifier.h"
 #include "Platform/FileChooser.h"
+#include "Platform/Workspace.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/SleepGate.h"
 #include "Triggers/TriggerCatalog.h"
@@ -51,7 +53,8 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
       m_actionEngine(std::make_unique<ActionEngine>()), m_configStore(),
       // The first load neither notifies nor saves, so a first launch writes no file.
       m_triggerSettings(m_configStore.load()), m_notifier(services.notifier),
-      m_fileChooser(services.fileChooser)
+      m_fileChooser(services.fileChooser), m_workspace(services.workspace),
+      m_desktop(services.desktop)
 {
     for (const ActionDescriptor *action : ActionCatalog::all())
         m_actionEngine->registerHandler(action->create(services, m_config.get()));
@@ -295,6 +298,16 @@ QCoro::Task<> runTried(std::shared_ptr<ActionHandler> handler, TriggerEvent even
 }
 
 } // namespace
+
+QString AppViewModel::actionUnavailable(const QString &actionId) const
+{
+    std::optional<QString> why;
+    if (actionId == rawValue(ActionType::panic) && m_workspace)
+        why = m_workspace->windowControlUnavailable();
+    else if (actionId == rawValue(ActionType::showDesktop) && m_desktop)
+        why = m_desktop->unavailableReason();
+    return why.value_or(QString());
+}
 
 void AppViewModel::tryAction(ActionType type)
 {

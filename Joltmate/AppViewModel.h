@@ -18,6 +18,8 @@
 class AppleScriptAction;
 class DesktopNotifier;
 class FileChooser;
+class Desktop;
+class Workspace;
 class LockScreenAction;
 class MotionSensorTrigger;
 class OpenAppAction;
@@ -90,6 +92,9 @@ public:
     // returned here, always on a later turn.
     Q_INVOKABLE int chooseFile(const QVariantMap &request, QObject *window);
     Q_INVOKABLE void tryAction(ActionType type);
+    // Why the action (by its id, "panic") cannot work in this session, for its card; ""
+    // when it can, or when only a run would tell.
+    Q_INVOKABLE QString actionUnavailable(const QString &actionId) const;
     Q_INVOKABLE void setSoundFile(const QString &path);
     Q_INVOKABLE void setShellScriptPath(const QString &path);
     Q_INVOKABLE void setAppleScriptSource(bool isFile, const QString &filePath,
@@ -144,5 +149,7 @@ private:
     std::unique_ptr<SleepGate> m_sleepGate;
     std::shared_ptr<DesktopNotifier> m_notifier;
     std::shared_ptr<FileChooser> m_fileChooser;
+    std::shared_ptr<Workspace> m_workspace;
+    std::shared_ptr<Desktop> m_desktop;
     int m_nextFileChoice = 1;
 };

@@ -1042,9 +1042,5 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Access granted</source>
         <translation>Zugriff gewährt</translation>
     </message>
-    <message>
-        <source>Click “%1” above to continue.</source>
-        <translation>Klicken Sie oben auf „%1“, um fortzufahren.</translation>
-    </message>
 </context>
 </TS>

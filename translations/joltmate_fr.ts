@@ -1042,9 +1042,5 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Access granted</source>
         <translation>Accès accordé</translation>
     </message>
-    <message>
-        <source>Click “%1” above to continue.</source>
-        <translation>Cliquez sur « %1 » ci-dessus pour continuer.</translation>
-    </message>
 </context>
 </TS>

@@ -218,6 +218,11 @@ void TrayPanel::openSettings()
     Q_EMIT settingsRequested();
 }
 
+bool TrayPanel::hasContact() const
+{
+    return EnvironmentFile::contactURL().has_value();
+}
+
 void TrayPanel::openContact()
 {
     // Without a valid address there is nothing to open; the panel closes all the same.

@@ -217,16 +217,18 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
+            // Never a dead end: where window control cannot be had, the user goes on
+            // without it, told on the line below what will not work.
             ProminentButton {
+                id: getStarted
                 objectName: "getStartedButton"
                 Layout.fillWidth: true
-                text: qsTr("Get Started")
+                text: view.hasAccessibility ? qsTr("Get Started")
+                                            : qsTr("Continue Without Window Control")
                 font: Theme.body
                 padding: 8
-                enabled: view.hasAccessibility
-                opacity: enabled ? 1 : 0.45
                 contentItem: Text {
-                    text: qsTr("Get Started")
+                    text: getStarted.text
                     font: Theme.body
                     color: "white"
                     horizontalAlignment: Text.AlignHCenter
@@ -238,7 +240,8 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: !view.hasAccessibility
                 text: view.host.hasIntegration ? view.host.integrationFootnote
-                                               : view.host.footnoteText
+                                               : view.host.footnoteText + " " +
+                      qsTr("Until then panic mode only mutes the sound and Show Desktop does nothing.")
                 font: Theme.caption
                 color: JoltPalette.textDim
                 horizontalAlignment: Text.AlignHCenter

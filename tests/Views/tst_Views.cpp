@@ -120,6 +120,7 @@ public:
         m_sounds->plays = 0;
         m_viewModel->restoreWindows();
         m_workspace->journal.clear();
+        m_workspace->noControl.reset();
     }
     // Runs panic mode as a trigger would: a first run hides the one application, the next
     // brings it back.
@@ -135,6 +136,11 @@ public:
         m_registry->current->deliverRecords({{DeviceChange::added, keyInfo(port, serial)}});
         QCoreApplication::processEvents();
         m_clock->advance(10 * PlugSettler::settlingWindowMs);
+    }
+    // The session's window control, as the workspace reports it: "" for available.
+    Q_INVOKABLE void setNoWindowControl(const QString &why)
+    {
+        m_workspace->noControl = why.isEmpty() ? std::nullopt : std::optional<QString>(why);
     }
     Q_INVOKABLE bool isPanicEngaged() const { return m_viewModel->panicAction()->isPanicActive(); }
     // What the applications were asked to do, as "<verb> <label>".

@@ -153,6 +153,20 @@ TestCase {
         compare(config.appleScriptInlineText, "ab")
     }
 
+    // An action that cannot work in this session says why instead of "Ready".
+    function test_panicCardSaysWhyItCannotWork() {
+        let page = openPage()
+        compare(badge(page, "panicCard").text, "Ready")
+        verify(!findChild(findChild(page, "panicCard"), "unavailableReason").visible)
+        TestContext.setNoWindowControl("this GNOME Wayland session does not let one application hide another's windows")
+        page.destroy()
+        page = openPage()
+        compare(badge(page, "panicCard").text, "Not available here")
+        const reason = findChild(findChild(page, "panicCard"), "unavailableReason")
+        verify(reason.visible)
+        compare(reason.text, "This GNOME Wayland session does not let one application hide another's windows.")
+    }
+
     // A path cut short keeps its start and file name, and shows whole on hover.
     function test_longPathIsCutInTheMiddleWithATooltip() {
         const path = "/home/sam/Projects/automation/scripts/nightly/backup-to-external-drive-and-notify.sh"
