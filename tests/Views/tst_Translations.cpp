@@ -83,8 +83,10 @@ Expected expected(const QString &language)
                 QStringLiteral("Abbrechen"),
                 {QStringLiteral("Einstellungen"), QStringLiteral("Joltmate beenden"),
                  QStringLiteral("Panikmodus aktiv")},
+                // Without window control the button says "Continue Without Window
+                // Control", a text still waiting for its translation.
                 {QStringLiteral("Willkommen bei Joltmate"),
-                 QStringLiteral("Erforderliche Berechtigung"), QStringLiteral("Los geht’s")}};
+                 QStringLiteral("Erforderliche Berechtigung")}};
     if (language == QLatin1String("fr"))
         return {
             QStringLiteral("Paramètres de Joltmate"),
@@ -117,7 +119,7 @@ Expected expected(const QString &language)
             {QStringLiteral("Settings"), QStringLiteral("Quit Joltmate"),
              QStringLiteral("Panic mode is active")},
             {QStringLiteral("Welcome to Joltmate"), QStringLiteral("Required Permission"),
-             QStringLiteral("Get Started")}};
+             QStringLiteral("Continue Without Window Control")}};
 }
 
 } // namespace
