@@ -112,8 +112,13 @@ void JoltmateApp::createPanel()
 
 void JoltmateApp::openPanelAt(QPoint point)
 {
-    if (m_panel && !m_trayIcon)
-        m_panel->toggle(QRect(point, QSize(1, 1)));
+    // The extension may have been turned on after the start (the welcome window's button):
+    // its icon shows then, and the panel is made at its first click.
+    if (m_trayIcon || !m_settings)
+        return;
+    if (!m_panel)
+        createPanel();
+    m_panel->toggle(QRect(point, QSize(1, 1)));
 }
 
 void JoltmateApp::showTrayIcon()

@@ -1129,6 +1129,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
 <context>
     <name>WelcomeWindow</name>
     <message>
+        <source>Click “%1” above to continue.</source>
+        <translation>Klicken Sie oben auf „%1“, um fortzufahren.</translation>
+    </message>
+    <message>
         <source>Welcome to Joltmate</source>
         <translation>Willkommen bei Joltmate</translation>
     </message>

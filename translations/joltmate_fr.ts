@@ -1129,6 +1129,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
 <context>
     <name>WelcomeWindow</name>
     <message>
+        <source>Click “%1” above to continue.</source>
+        <translation>Cliquez sur « %1 » ci-dessus pour continuer.</translation>
+    </message>
+    <message>
         <source>Welcome to Joltmate</source>
         <translation>Bienvenue dans Joltmate</translation>
     </message>

@@ -162,12 +162,9 @@ private Q_SLOTS:
         };
         const QStringList order = tiles();
         QCOMPARE(order, (QStringList{"jm.third", "jm.first", "jm.second"}));
-        // Once sway has drawn its title bar, which the tree's rect leaves out.
-        QRect floating;
-        for (int i = 0; i < 100 && floating != only("jm.afloat").rect; ++i) {
-            floating = only("jm.afloat").rect;
-            QTest::qWait(50);
-        }
+        // Once sway has drawn its title bar, which the tree's rect leaves out of the 240 px.
+        QTRY_VERIFY(only("jm.afloat").rect.height() < 240);
+        const QRect floating = only("jm.afloat").rect;
 
         PanicAction panic(std::make_shared<SwayWorkspace>(connectToSway()),
                           std::make_shared<HeldVolume>());
