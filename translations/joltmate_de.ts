@@ -72,6 +72,13 @@
     </message>
 </context>
 <context>
+    <name>ActionInfoCard</name>
+    <message>
+        <source>Not available here</source>
+        <translation>Hier nicht verfügbar</translation>
+    </message>
+</context>
+<context>
     <name>ActionPickerRow</name>
     <message>
         <source>Action</source>
@@ -973,6 +980,14 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Off</source>
         <translation>Aus</translation>
     </message>
+    <message>
+        <source>Paused</source>
+        <translation>Pausiert</translation>
+    </message>
+    <message>
+        <source>No sensor</source>
+        <translation>Kein Sensor</translation>
+    </message>
 </context>
 <context>
     <name>TriggersTabView</name>
@@ -1117,6 +1132,14 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Get Started</source>
         <translation>Los geht’s</translation>
     </message>
+    <message>
+        <source>Continue Without Window Control</source>
+        <translation>Ohne Fenstersteuerung fortfahren</translation>
+    </message>
+    <message>
+        <source>Until then panic mode only mutes the sound and Show Desktop does nothing.</source>
+        <translation>Bis dahin schaltet der Panikmodus nur den Ton stumm, und »Arbeitsfläche anzeigen« bewirkt nichts.</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeWindow</name>
@@ -1131,6 +1154,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Access granted</source>
         <translation>Zugriff gewährt</translation>
+    </message>
+    <message>
+        <source>Click “%1” above to continue.</source>
+        <translation>Klicken Sie oben auf »%1«, um fortzufahren.</translation>
     </message>
 </context>
 </TS>
