@@ -84,7 +84,8 @@ Expected expected(const QString &language)
                 {QStringLiteral("Einstellungen"), QStringLiteral("Joltmate beenden"),
                  QStringLiteral("Panikmodus aktiv")},
                 {QStringLiteral("Willkommen bei Joltmate"),
-                 QStringLiteral("Erforderliche Berechtigung"), QStringLiteral("Los geht’s")}};
+                 QStringLiteral("Erforderliche Berechtigung"),
+                 QStringLiteral("Ohne Fenstersteuerung fortfahren")}};
     if (language == QLatin1String("fr"))
         return {
             QStringLiteral("Paramètres de Joltmate"),
@@ -117,7 +118,7 @@ Expected expected(const QString &language)
             {QStringLiteral("Settings"), QStringLiteral("Quit Joltmate"),
              QStringLiteral("Panic mode is active")},
             {QStringLiteral("Welcome to Joltmate"), QStringLiteral("Required Permission"),
-             QStringLiteral("Get Started")}};
+             QStringLiteral("Continue Without Window Control")}};
 }
 
 } // namespace
