@@ -248,10 +248,6 @@
 <context>
     <name>DeviceRuleRow</name>
     <message>
-        <source>serial %1</source>
-        <translation>Seriennummer %1</translation>
-    </message>
-    <message>
         <source>any serial</source>
         <translation>jede Seriennummer</translation>
     </message>
@@ -274,6 +270,18 @@
     <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>only serial %1</source>
+        <translation>nur Seriennummer %1</translation>
+    </message>
+    <message>
+        <source>Match any</source>
+        <translation>Beliebiges zulassen</translation>
+    </message>
+    <message>
+        <source>Match serial</source>
+        <translation>Seriennummer prüfen</translation>
     </message>
 </context>
 <context>
@@ -633,6 +641,22 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>%1 device rules</source>
         <translation>%1 Geräteregeln</translation>
+    </message>
+    <message>
+        <source>Joltmate: panic mode is on (Restore Windows in the panel)</source>
+        <translation>Joltmate: Panikmodus ist an (»Wiederherstellen« im Panel)</translation>
+    </message>
+    <message>
+        <source>Joltmate: detection paused</source>
+        <translation>Joltmate: Erkennung pausiert</translation>
+    </message>
+    <message>
+        <source>Joltmate: no accelerometer, USB triggers only</source>
+        <translation>Joltmate: kein Beschleunigungssensor, nur USB-Auslöser</translation>
+    </message>
+    <message>
+        <source>Joltmate: detection active</source>
+        <translation>Joltmate: Erkennung aktiv</translation>
     </message>
 </context>
 <context>

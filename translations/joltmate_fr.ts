@@ -248,10 +248,6 @@
 <context>
     <name>DeviceRuleRow</name>
     <message>
-        <source>serial %1</source>
-        <translation>numéro de série %1</translation>
-    </message>
-    <message>
         <source>any serial</source>
         <translation>tout numéro de série</translation>
     </message>
@@ -274,6 +270,18 @@
     <message>
         <source>Remove</source>
         <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>only serial %1</source>
+        <translation>numéro de série %1 uniquement</translation>
+    </message>
+    <message>
+        <source>Match any</source>
+        <translation>Accepter tout</translation>
+    </message>
+    <message>
+        <source>Match serial</source>
+        <translation>Vérifier le numéro de série</translation>
     </message>
 </context>
 <context>
@@ -633,6 +641,22 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>%1 device rules</source>
         <translation>%1 règles de périphérique</translation>
+    </message>
+    <message>
+        <source>Joltmate: panic mode is on (Restore Windows in the panel)</source>
+        <translation>Joltmate : le mode panique est actif (« Tout restaurer » dans le panneau)</translation>
+    </message>
+    <message>
+        <source>Joltmate: detection paused</source>
+        <translation>Joltmate : détection en pause</translation>
+    </message>
+    <message>
+        <source>Joltmate: no accelerometer, USB triggers only</source>
+        <translation>Joltmate : pas d’accéléromètre, déclencheurs USB seulement</translation>
+    </message>
+    <message>
+        <source>Joltmate: detection active</source>
+        <translation>Joltmate : détection active</translation>
     </message>
 </context>
 <context>

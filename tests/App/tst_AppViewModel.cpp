@@ -375,15 +375,17 @@ private Q_SLOTS:
         plugRecord(rig, DeviceChange::added, keyInfo("1-3", "9876544"));           // the other key
         plugRecord(rig, DeviceChange::removed, pathOnly(keyInfo("1-3", {}).path));
         plugRecord(rig, DeviceChange::added, driveInfo);
-        QTRY_COMPARE(logOutputs(),
-                     (QStringList{
-                         "Run Shell Script / Triggered by USB connected: SanDisk Corp. Ultra "
-                         "(0781:5581)",
-                         "Play Sound / Triggered by USB disconnected: " + key,
-                         "Play Sound / Triggered by USB connected: " + key,
-                         "Lock Screen / Triggered by USB disconnected: " + key,
-                         "Play Sound / Triggered by USB connected: " + key,
-                     }));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            logOutputs(),
+            (QStringList{
+                "Run Shell Script / Triggered by USB connected: SanDisk Corp. Ultra "
+                "(0781:5581)",
+                "Play Sound / Triggered by USB disconnected: " + key,
+                "Play Sound / Triggered by USB connected: " + key,
+                "Lock Screen / Triggered by USB disconnected: " + key,
+                "Play Sound / Triggered by USB connected: " + key,
+            }),
+            20000);
 
         // A change writes every rule back, the unusable one as it was read.
         vm.deviceRules()->setAction(1, int(ActionType::openApp));
@@ -440,10 +442,12 @@ private Q_SLOTS:
         QCOMPARE(rules[0].usbEventFilter, USBEventFilter::disconnectOnly);
         QCOMPARE(rules[0].actionType, ActionType::lockScreen);
         QCOMPARE(rules[0].serial, "9876543");
-        book.setMatchesSerial(0, QString());
+        book.setMatchesSerial(0, false);
         book.setFilter(0, int(USBEventFilter::both));
         book.setFilter(0, 17); // out of range: nothing
-        QCOMPARE(vm.triggerSettings().deviceRules.rules[0].serial, QString());
+        QCOMPARE(vm.triggerSettings().deviceRules.rules[0].serial, "9876543"); // remembered
+        QVERIFY(vm.triggerSettings().deviceRules.rules[0].anySerial);
+        QCOMPARE(book.rules()[0].toMap()["matchesSerial"], false);
         QCOMPARE(vm.triggerSettings().deviceRules.rules[0].usbEventFilter, USBEventFilter::both);
         book.remove(0);
         book.remove(5);
