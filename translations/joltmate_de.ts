@@ -72,6 +72,13 @@
     </message>
 </context>
 <context>
+    <name>ActionInfoCard</name>
+    <message>
+        <source>Not available here</source>
+        <translation>Hier nicht verfügbar</translation>
+    </message>
+</context>
+<context>
     <name>ActionPickerRow</name>
     <message>
         <source>Action</source>
@@ -635,6 +642,22 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>%1 device rules</source>
         <translation>%1 Geräteregeln</translation>
     </message>
+    <message>
+        <source>Joltmate: panic mode is on (Restore Windows in the panel)</source>
+        <translation>Joltmate: Panikmodus ist an (»Wiederherstellen« im Panel)</translation>
+    </message>
+    <message>
+        <source>Joltmate: detection paused</source>
+        <translation>Joltmate: Erkennung pausiert</translation>
+    </message>
+    <message>
+        <source>Joltmate: no accelerometer, USB triggers only</source>
+        <translation>Joltmate: kein Beschleunigungssensor, nur USB-Auslöser</translation>
+    </message>
+    <message>
+        <source>Joltmate: detection active</source>
+        <translation>Joltmate: Erkennung aktiv</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarView</name>
@@ -981,6 +1004,14 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Off</source>
         <translation>Aus</translation>
     </message>
+    <message>
+        <source>Paused</source>
+        <translation>Pausiert</translation>
+    </message>
+    <message>
+        <source>No sensor</source>
+        <translation>Kein Sensor</translation>
+    </message>
 </context>
 <context>
     <name>TriggersTabView</name>
@@ -1125,6 +1156,14 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Get Started</source>
         <translation>Los geht’s</translation>
     </message>
+    <message>
+        <source>Continue Without Window Control</source>
+        <translation>Ohne Fenstersteuerung fortfahren</translation>
+    </message>
+    <message>
+        <source>Until then panic mode only mutes the sound and Show Desktop does nothing.</source>
+        <translation>Bis dahin schaltet der Panikmodus nur den Ton stumm, und »Arbeitsfläche anzeigen« bewirkt nichts.</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeWindow</name>
@@ -1143,6 +1182,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Access granted</source>
         <translation>Zugriff gewährt</translation>
+    </message>
+    <message>
+        <source>Click “%1” above to continue.</source>
+        <translation>Klicken Sie oben auf »%1«, um fortzufahren.</translation>
     </message>
 </context>
 </TS>

@@ -72,6 +72,13 @@
     </message>
 </context>
 <context>
+    <name>ActionInfoCard</name>
+    <message>
+        <source>Not available here</source>
+        <translation>Indisponible ici</translation>
+    </message>
+</context>
+<context>
     <name>ActionPickerRow</name>
     <message>
         <source>Action</source>
@@ -635,6 +642,22 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>%1 device rules</source>
         <translation>%1 règles de périphérique</translation>
     </message>
+    <message>
+        <source>Joltmate: panic mode is on (Restore Windows in the panel)</source>
+        <translation>Joltmate : le mode panique est actif (« Tout restaurer » dans le panneau)</translation>
+    </message>
+    <message>
+        <source>Joltmate: detection paused</source>
+        <translation>Joltmate : détection en pause</translation>
+    </message>
+    <message>
+        <source>Joltmate: no accelerometer, USB triggers only</source>
+        <translation>Joltmate : pas d’accéléromètre, déclencheurs USB seulement</translation>
+    </message>
+    <message>
+        <source>Joltmate: detection active</source>
+        <translation>Joltmate : détection active</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarView</name>
@@ -981,6 +1004,14 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Off</source>
         <translation>Inactif</translation>
     </message>
+    <message>
+        <source>Paused</source>
+        <translation>En pause</translation>
+    </message>
+    <message>
+        <source>No sensor</source>
+        <translation>Aucun capteur</translation>
+    </message>
 </context>
 <context>
     <name>TriggersTabView</name>
@@ -1125,6 +1156,14 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Get Started</source>
         <translation>Commencer</translation>
     </message>
+    <message>
+        <source>Continue Without Window Control</source>
+        <translation>Continuer sans contrôle des fenêtres</translation>
+    </message>
+    <message>
+        <source>Until then panic mode only mutes the sound and Show Desktop does nothing.</source>
+        <translation>D’ici là, le mode panique coupe seulement le son et « Afficher le bureau » ne fait rien.</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeWindow</name>
@@ -1143,6 +1182,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Access granted</source>
         <translation>Accès accordé</translation>
+    </message>
+    <message>
+        <source>Click “%1” above to continue.</source>
+        <translation>Cliquez sur « %1 » ci-dessus pour continuer.</translation>
     </message>
 </context>
 </TS>

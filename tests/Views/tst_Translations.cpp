@@ -1,6 +1,7 @@
 // The views in the session's language: run once per language by the rig (LANG=de_DE.UTF-8,
 // fr_FR.UTF-8, and English, the source language). A few texts of each settings tab, of the
-// tray panel and of the welcome window, the plurals, and Qt's own texts in the same language.
+// tray panel and of the welcome window, the plurals, the tray tooltip, and Qt's own texts in
+// the same language.
 #include "AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Platform/AccessGrant.h"
@@ -61,7 +62,7 @@ QStringList textsOf(QQuickWindow *window)
 struct Expected {
     QString title;
     QStringList tabs[4];
-    QString oneMinute, twoMinutes, panelTwoMinutes, cancel;
+    QString oneMinute, twoMinutes, panelTwoMinutes, cancel, toolTip;
     QStringList panel, welcome;
 };
 
@@ -81,12 +82,12 @@ Expected expected(const QString &language)
                 QStringLiteral("Zuletzt ausgelöst: vor 2 Minuten."),
                 QStringLiteral("Aktiv \u2014 zuletzt ausgelöst: vor 2 Min."),
                 QStringLiteral("Abbrechen"),
+                QStringLiteral("Joltmate: Erkennung pausiert"),
                 {QStringLiteral("Einstellungen"), QStringLiteral("Joltmate beenden"),
                  QStringLiteral("Panikmodus aktiv")},
-                // Without window control the button says "Continue Without Window
-                // Control", a text still waiting for its translation.
                 {QStringLiteral("Willkommen bei Joltmate"),
-                 QStringLiteral("Erforderliche Berechtigung")}};
+                 QStringLiteral("Erforderliche Berechtigung"),
+                 QStringLiteral("Ohne Fenstersteuerung fortfahren")}};
     if (language == QLatin1String("fr"))
         return {
             QStringLiteral("Paramètres de Joltmate"),
@@ -101,7 +102,12 @@ Expected expected(const QString &language)
             QStringLiteral("Dernier déclenchement : il y a 1 minute."),
             QStringLiteral("Dernier déclenchement : il y a 2 minutes."),
             QStringLiteral("Actif \u2014 dernier déclenchement : il y a 2 min"),
-            QStringLiteral("Annuler")};
+            QStringLiteral("Annuler"),
+            QStringLiteral("Joltmate : détection en pause"),
+            {QStringLiteral("Paramètres"), QStringLiteral("Quitter Joltmate"),
+             QStringLiteral("Mode panique actif")},
+            {QStringLiteral("Bienvenue dans Joltmate"), QStringLiteral("Autorisation requise"),
+             QStringLiteral("Continuer sans contrôle des fenêtres")}};
     // English, the source texts, word for word.
     return {QStringLiteral("Joltmate Settings"),
             {{QStringLiteral("General"), QStringLiteral("Enable Detection"),
@@ -116,6 +122,7 @@ Expected expected(const QString &language)
             QStringLiteral("Last trigger: 2 min ago."),
             QStringLiteral("Active \u2014 last trigger: 2 min ago"),
             QStringLiteral("Cancel"),
+            QStringLiteral("Joltmate: detection paused"),
             {QStringLiteral("Settings"), QStringLiteral("Quit Joltmate"),
              QStringLiteral("Panic mode is active")},
             {QStringLiteral("Welcome to Joltmate"), QStringLiteral("Required Permission"),
@@ -151,6 +158,7 @@ private Q_SLOTS:
         QCOMPARE(ViewText::heroSubtitle(true, now.addSecs(-61), now), e.oneMinute);
         QCOMPARE(ViewText::heroSubtitle(true, now.addSecs(-150), now), e.twoMinutes);
         QCOMPARE(MenuBarText::statusLine(true, now.addSecs(-150), now), e.panelTwoMinutes);
+        QCOMPARE(MenuBarText::trayToolTip(false, false, true), e.toolTip);
     }
 
     void everyTabSpeaksTheLanguage()
