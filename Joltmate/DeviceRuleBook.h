@@ -31,8 +31,8 @@ public:
     DeviceRuleBook(AppViewModel *coordinator, std::shared_ptr<DeviceRegistry> registry,
                    USBTrigger *usb);
 
-    // Each rule as the views show it: name, ids, serial, usbEventFilter, actionType,
-    // isUsable, problem.
+    // Each rule as the views show it: name, ids, serial, matchesSerial, usbEventFilter,
+    // actionType, isUsable, problem.
     QVariantList rules() const;
     int count() const;
 
@@ -44,8 +44,8 @@ public:
     Q_INVOKABLE void remove(int index);
     Q_INVOKABLE void setAction(int index, int action);
     Q_INVOKABLE void setFilter(int index, int filter);
-    // Matching the serial too tells two identical devices apart.
-    Q_INVOKABLE void setMatchesSerial(int index, const QString &serial);
+    // Matching the serial too tells two identical devices apart; the serial is kept either way.
+    Q_INVOKABLE void setMatchesSerial(int index, bool matches);
     Q_INVOKABLE void tryRule(int index);
 
     // Waits for the next plug (up to captureTimeoutMs); it runs no action.

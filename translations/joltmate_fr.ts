@@ -27,14 +27,6 @@
 <context>
     <name>ActionCatalog</name>
     <message>
-        <source>AppleScript</source>
-        <translation>AppleScript</translation>
-    </message>
-    <message>
-        <source>No AppleScript is configured yet. Set one in the Actions tab.</source>
-        <translation>Aucun AppleScript n’est encore configuré. Définissez-en un dans l’onglet Actions.</translation>
-    </message>
-    <message>
         <source>Lock Screen</source>
         <translation>Verrouiller l’écran</translation>
     </message>
@@ -69,6 +61,14 @@
     <message>
         <source>Play Sound</source>
         <translation>Jouer un son</translation>
+    </message>
+    <message>
+        <source>Run Script</source>
+        <translation>Exécuter un script</translation>
+    </message>
+    <message>
+        <source>No script is configured yet. Set one in the Actions tab.</source>
+        <translation>Aucun script n’est encore configuré. Définissez-en un dans l’onglet Actions.</translation>
     </message>
 </context>
 <context>
@@ -117,19 +117,22 @@
     </message>
 </context>
 <context>
+    <name>AppViewModel</name>
+    <message>
+        <source>%1 (tried)</source>
+        <translation>%1 (test)</translation>
+    </message>
+    <message>
+        <source>Joltmate: %1 failed</source>
+        <translation>Joltmate : échec de « %1 »</translation>
+    </message>
+    <message>
+        <source>Tried from the Triggers tab</source>
+        <translation>Testé depuis l’onglet Déclencheurs</translation>
+    </message>
+</context>
+<context>
     <name>AppleScriptActionCard</name>
-    <message>
-        <source>AppleScript</source>
-        <translation>AppleScript</translation>
-    </message>
-    <message>
-        <source>Run a script file or inline AppleScript text.</source>
-        <translation>Exécuter un fichier de script ou un texte AppleScript intégré.</translation>
-    </message>
-    <message>
-        <source>Choose AppleScript File</source>
-        <translation>Choisir un fichier AppleScript</translation>
-    </message>
     <message>
         <source>Scripts (*.js *.txt)</source>
         <translation>Scripts (*.js *.txt)</translation>
@@ -153,6 +156,10 @@
     <message>
         <source>No file selected</source>
         <translation>Aucun fichier choisi</translation>
+    </message>
+    <message>
+        <source>Choose Script File</source>
+        <translation>Choisir un fichier de script</translation>
     </message>
 </context>
 <context>
@@ -180,6 +187,17 @@
     <message>
         <source>Siren</source>
         <translation>Sirène</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopFileDialog</name>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
     </message>
 </context>
 <context>
@@ -223,10 +241,6 @@
 <context>
     <name>DeviceRuleRow</name>
     <message>
-        <source>serial %1</source>
-        <translation>numéro de série %1</translation>
-    </message>
-    <message>
         <source>any serial</source>
         <translation>tout numéro de série</translation>
     </message>
@@ -249,6 +263,18 @@
     <message>
         <source>Remove</source>
         <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>only serial %1</source>
+        <translation>numéro de série %1 uniquement</translation>
+    </message>
+    <message>
+        <source>Match any</source>
+        <translation>Accepter tout</translation>
+    </message>
+    <message>
+        <source>Match serial</source>
+        <translation>Vérifier le numéro de série</translation>
     </message>
 </context>
 <context>
@@ -275,10 +301,6 @@
     <message>
         <source>No logs yet</source>
         <translation>Aucun journal pour l’instant</translation>
-    </message>
-    <message>
-        <source>Triggered actions appear here, including Shell Script and AppleScript output.</source>
-        <translation>Les actions déclenchées apparaissent ici, avec la sortie des scripts shell et AppleScript.</translation>
     </message>
 </context>
 <context>
@@ -323,14 +345,6 @@
         <translation>Secondes entre deux déclenchements</translation>
     </message>
     <message>
-        <source>Startup</source>
-        <translation>Démarrage</translation>
-    </message>
-    <message>
-        <source>Start Joltmate with your desktop session.</source>
-        <translation>Lancer Joltmate avec votre session de bureau.</translation>
-    </message>
-    <message>
         <source>Start at login</source>
         <translation>Lancer à la connexion</translation>
     </message>
@@ -349,6 +363,22 @@
     <message>
         <source>No accelerometer</source>
         <translation>Aucun accéléromètre</translation>
+    </message>
+    <message>
+        <source>Startup and Notifications</source>
+        <translation>Démarrage et notifications</translation>
+    </message>
+    <message>
+        <source>Joltmate in your desktop session.</source>
+        <translation>Joltmate dans votre session de bureau.</translation>
+    </message>
+    <message>
+        <source>Notify when an action fails</source>
+        <translation>Avertir quand une action échoue</translation>
+    </message>
+    <message>
+        <source>A desktop notification says what went wrong; the Logs tab keeps it.</source>
+        <translation>Une notification indique ce qui a échoué ; l’onglet Journaux le conserve.</translation>
     </message>
 </context>
 <context>
@@ -420,6 +450,26 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Log in to a session that allows window control (see above) to continue.</source>
         <translation>Connectez-vous à une session avec contrôle des fenêtres (voir plus haut).</translation>
     </message>
+    <message>
+        <source>Run a script file or inline JavaScript text.</source>
+        <translation>Exécuter un fichier de script ou un texte JavaScript intégré.</translation>
+    </message>
+    <message>
+        <source>Triggered actions appear here, including shell script and JavaScript output.</source>
+        <translation>Les actions déclenchées apparaissent ici, avec la sortie des scripts shell et JavaScript.</translation>
+    </message>
+    <message>
+        <source>Saves a screenshot of every display to your Desktop. On Wayland the desktop asks once for its screenshot permission.</source>
+        <translation>Enregistre une capture de chaque écran sur votre Bureau. Sous Wayland, le bureau demande une fois l’autorisation de faire des captures d’écran.</translation>
+    </message>
+    <message>
+        <source>Window control</source>
+        <translation>Contrôle des fenêtres</translation>
+    </message>
+    <message>
+        <source>Which Sessions Allow It</source>
+        <translation>Quelles sessions le permettent</translation>
+    </message>
 </context>
 <context>
     <name>JoltmateApp</name>
@@ -480,6 +530,14 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Show less</source>
+        <translation>Afficher moins</translation>
+    </message>
+    <message>
+        <source>Show all</source>
+        <translation>Tout afficher</translation>
+    </message>
 </context>
 <context>
     <name>LogListModel</name>
@@ -518,12 +576,29 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Clear Logs</source>
         <translation>Effacer les journaux</translation>
     </message>
-    <message numerus="yes">
-        <source>%n log entries</source>
-        <translation>
-            <numerusform>%n entrée de journal</numerusform>
-            <numerusform>%n entrées de journal</numerusform>
-        </translation>
+    <message>
+        <source>Exported to %1</source>
+        <translation>Exporté vers %1</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Afficher</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tous</translation>
+    </message>
+    <message>
+        <source>Errors</source>
+        <translation>Erreurs</translation>
+    </message>
+    <message>
+        <source>Search source and output</source>
+        <translation>Rechercher dans la source et la sortie</translation>
+    </message>
+    <message>
+        <source>Search the log</source>
+        <translation>Rechercher dans le journal</translation>
     </message>
 </context>
 <context>
@@ -660,10 +735,6 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <translation>Faire une capture d’écran</translation>
     </message>
     <message>
-        <source>Saves a screenshot of every display to your Desktop. Requires Screen Recording permission.</source>
-        <translation>Enregistre une capture de chaque écran sur votre Bureau. Nécessite l’autorisation d’enregistrer l’écran.</translation>
-    </message>
-    <message>
         <source>No setup required</source>
         <translation>Aucune configuration requise</translation>
     </message>
@@ -681,6 +752,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Slap and USB automations are ready.</source>
         <translation>Les automatisations par tape et USB sont prêtes.</translation>
+    </message>
+    <message>
+        <source>Slap and USB automations are paused.</source>
+        <translation>Les automatisations par tape et USB sont en pause.</translation>
     </message>
 </context>
 <context>
@@ -856,6 +931,21 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     </message>
 </context>
 <context>
+    <name>TriggerCard</name>
+    <message>
+        <source>Not configured: set it up in the Actions tab</source>
+        <translation>Non configurée : configurez-la dans l’onglet Actions</translation>
+    </message>
+    <message>
+        <source>Ran</source>
+        <translation>Exécutée</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Échec : %1</translation>
+    </message>
+</context>
+<context>
     <name>TriggerCatalog</name>
     <message>
         <source>Slap</source>
@@ -871,6 +961,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Try trigger</source>
         <translation>Tester</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Activé</translation>
     </message>
 </context>
 <context>
@@ -972,6 +1066,18 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <extracomment>%1 is the time in seconds, as &quot;0.5s&quot;.</extracomment>
         <translation>Repos %1</translation>
     </message>
+    <message>
+        <source>1 log entry</source>
+        <translation>1 entrée de journal</translation>
+    </message>
+    <message>
+        <source>%1 log entries</source>
+        <translation>%1 entrées de journal</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeView</name>
@@ -988,16 +1094,8 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <translation>Autorisation requise</translation>
     </message>
     <message>
-        <source>Accessibility</source>
-        <translation>Accessibilité</translation>
-    </message>
-    <message>
         <source>Permission granted</source>
         <translation>Autorisation accordée</translation>
-    </message>
-    <message>
-        <source>Open Accessibility Settings</source>
-        <translation>Ouvrir les paramètres d’accessibilité</translation>
     </message>
     <message>
         <source>Accelerometer</source>

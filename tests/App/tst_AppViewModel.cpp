@@ -454,10 +454,12 @@ private Q_SLOTS:
         QCOMPARE(rules[0].usbEventFilter, USBEventFilter::disconnectOnly);
         QCOMPARE(rules[0].actionType, ActionType::lockScreen);
         QCOMPARE(rules[0].serial, "9876543");
-        book.setMatchesSerial(0, QString());
+        book.setMatchesSerial(0, false);
         book.setFilter(0, int(USBEventFilter::both));
         book.setFilter(0, 17); // out of range: nothing
-        QCOMPARE(vm.triggerSettings().deviceRules.rules[0].serial, QString());
+        QCOMPARE(vm.triggerSettings().deviceRules.rules[0].serial, "9876543"); // remembered
+        QVERIFY(vm.triggerSettings().deviceRules.rules[0].anySerial);
+        QCOMPARE(book.rules()[0].toMap()["matchesSerial"], false);
         QCOMPARE(vm.triggerSettings().deviceRules.rules[0].usbEventFilter, USBEventFilter::both);
         book.remove(0);
         book.remove(5);

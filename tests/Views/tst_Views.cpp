@@ -140,17 +140,17 @@ public:
             sensor->handleSample(0, 0, -1);
         sensor->handleSample(g, 0, -1);
     }
-    // The session's window control, as the workspace reports it: "" for available.
-    Q_INVOKABLE void setNoWindowControl(const QString &why)
-    {
-        m_workspace->noControl = why.isEmpty() ? std::nullopt : std::optional<QString>(why);
-    }
     // A YubiKey plugged in on a port, with its serial, and the settling window over.
     Q_INVOKABLE void plugKey(const QString &port, const QString &serial)
     {
         m_registry->current->deliverRecords({{DeviceChange::added, keyInfo(port, serial)}});
         QCoreApplication::processEvents();
         m_clock->advance(10 * PlugSettler::settlingWindowMs);
+    }
+    // The session's window control, as the workspace reports it: "" for available.
+    Q_INVOKABLE void setNoWindowControl(const QString &why)
+    {
+        m_workspace->noControl = why.isEmpty() ? std::nullopt : std::optional<QString>(why);
     }
     Q_INVOKABLE bool isPanicEngaged() const { return m_viewModel->panicAction()->isPanicActive(); }
     // What the applications were asked to do, as "<verb> <label>".
