@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcCoordinator, "com.joltmate.AppViewModel")
 
 namespace {
@@ -165,8 +168,56 @@ void AppViewModel::refreshPanicState()
     setIsPanicActive(panicAction()->isPanicActive());
 }
 
+void AppViewModel::setSlapTestMode(bool on)
+{
+    if (on == m_slapTestMode)
+        return;
+    m_slapTestMode = on;
+    if (!m_slapTestTimer) {
+        m_slapTestTimer = new QTimer(this);
+        m_slapTestTimer->setSingleShot(true);
+        connect(m_slapTestTimer, &QTimer::timeout, this, [this] { setSlapTestMode(false); });
+    }
+    if (on) {
+        m_testedSlaps.clear();
+        Q_EMIT testedSlapsChanged();
+        m_slapTestTimer->start(slapTestDuration);
+    } else {
+        m_slapTestTimer->stop();
+    }
+    Q_EMIT slapTestModeChanged();
+}
+
+double AppViewModel::sensitivityUnder(const QList<double> &peaks)
+{
+    double weakest = peaks.value(0);
+    for (const double peak : peaks)
+        weakest = std::min(weakest, peak);
+    // A hundredth below, on the slider's scale, so that slap itself still triggers.
+    const double under = std::floor(weakest * 100.0 - 1e-9) / 100.0;
+    return std::clamp(under, 0.1, 0.5);
+}
+
+void AppViewModel::applyTestedSensitivity()
+{
+    if (!m_testedSlaps.isEmpty())
+        m_config->setSensitivity(sensitivityUnder(m_testedSlaps));
+}
+
 QList<ActionType> AppViewModel::handleTrigger(const TriggerEvent &event)
 {
+    if (m_slapTestMode && event.type == TriggerType::slap) {
+        // Measured, not acted on: no action, no log entry, no "last trigger".
+        bool ok = false;
+        const double peak = event.metadata.value(QStringLiteral("magnitude")).toDouble(&ok);
+        if (ok) {
+            m_testedSlaps.prepend(peak);
+            while (m_testedSlaps.size() > 3)
+                m_testedSlaps.removeLast();
+            Q_EMIT testedSlapsChanged();
+        }
+        return {};
+    }
     setLastTriggerDate(event.timestamp);
     refreshPanicState();
     USBDevice matched;

@@ -12,10 +12,12 @@
 #include <QHash>
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 class AppleScriptAction;
+class QTimer;
 class DesktopNotifier;
 class FileChooser;
 class Desktop;
@@ -41,6 +43,11 @@ class AppViewModel : public QObject {
     Q_PROPERTY(
         bool isPanicActive READ isPanicActive WRITE setIsPanicActive NOTIFY isPanicActiveChanged)
     Q_PROPERTY(QDateTime lastTriggerDate READ lastTriggerDate NOTIFY lastTriggerDateChanged)
+    // "Test your slap": while on, slaps run nothing; each one's peak is kept (newest first,
+    // the last three) so the sensitivity can be set just under the weakest. Ends by itself
+    // after slapTestDuration.
+    Q_PROPERTY(bool slapTestMode READ slapTestMode WRITE setSlapTestMode NOTIFY slapTestModeChanged)
+    Q_PROPERTY(QList<double> testedSlaps READ testedSlaps NOTIFY testedSlapsChanged)
     Q_PROPERTY(TriggerSettings triggerSettings READ triggerSettings WRITE setTriggerSettings NOTIFY
                    triggerSettingsChanged)
 
@@ -91,6 +98,14 @@ public:
     // view's window, which the chooser belongs to. fileChoiceEnded answers with the id
     // returned here, always on a later turn.
     Q_INVOKABLE int chooseFile(const QVariantMap &request, QObject *window);
+    static constexpr std::chrono::seconds slapTestDuration{60};
+    bool slapTestMode() const { return m_slapTestMode; }
+    void setSlapTestMode(bool on);
+    QList<double> testedSlaps() const { return m_testedSlaps; }
+    // Just under the weakest of the tested slaps, within the slider's range; nothing
+    // without a tested slap.
+    Q_INVOKABLE void applyTestedSensitivity();
+    static double sensitivityUnder(const QList<double> &peaks);
     Q_INVOKABLE void tryAction(ActionType type);
     // Why the action (by its id, "panic") cannot work in this session, for its card; ""
     // when it can, or when only a run would tell.
@@ -115,6 +130,8 @@ Q_SIGNALS:
     void isPanicActiveChanged();
     void lastTriggerDateChanged();
     void triggerSettingsChanged();
+    void slapTestModeChanged();
+    void testedSlapsChanged();
     // outcome: 0 chosen (path set), 1 cancelled, 2 no desktop chooser (reason says why).
     void fileChoiceEnded(int requestId, int outcome, const QString &path, const QString &reason);
     // After a run started by tryAction() has ended.
@@ -149,6 +166,9 @@ private:
     std::unique_ptr<SleepGate> m_sleepGate;
     std::shared_ptr<DesktopNotifier> m_notifier;
     std::shared_ptr<FileChooser> m_fileChooser;
+    bool m_slapTestMode = false;
+    QList<double> m_testedSlaps;
+    QTimer *m_slapTestTimer = nullptr;
     std::shared_ptr<Workspace> m_workspace;
     std::shared_ptr<Desktop> m_desktop;
     int m_nextFileChoice = 1;

@@ -39,7 +39,8 @@ Item {
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
         GridLayout {
-            width: scroll.availableWidth
+            // Clear of the scroll bar, which is always shown.
+            width: scroll.availableWidth - scroll.ScrollBar.vertical.width - 4
             columns: 2
             columnSpacing: 16
             rowSpacing: 16

@@ -173,7 +173,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.minimumHeight: 60
-                implicitHeight: 110
+                implicitHeight: 70
                 radius: 8
                 color: JoltPalette.rowFill
                 border.width: 1
@@ -215,6 +215,44 @@ ColumnLayout {
                     }
                 }
             }
+
+            // "Test your slap": slaps run nothing; each one's peak against the threshold,
+            // and the sensitivity set just under the weakest of the last three.
+            RowLayout {
+                Layout.fillWidth: true
+                visible: slapStatus.running
+                spacing: 8
+                AccentSwitch {
+                    objectName: "slapTestSwitch"
+                    Accessible.name: qsTr("Test your slap")
+                    checked: page.viewModel.slapTestMode
+                    onToggled: page.viewModel.slapTestMode = checked
+                }
+                Text {
+                    objectName: "slapTestLine"
+                    Layout.fillWidth: true
+                    text: !page.viewModel.slapTestMode ? qsTr("Test your slap")
+                          : page.viewModel.testedSlaps.length === 0
+                            ? qsTr("Slap the laptop: nothing runs while testing.")
+                            : ViewText.slapTestLine(page.viewModel.testedSlaps[0],
+                                                    page.config.sensitivity)
+                    font: Theme.callout
+                    color: JoltPalette.textMuted
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                BorderedButton {
+                    objectName: "applyTestedButton"
+                    visible: page.viewModel.slapTestMode
+                    enabled: page.viewModel.testedSlaps.length > 0
+                    text: qsTr("Set Sensitivity")
+                    onClicked: page.viewModel.applyTestedSensitivity()
+                }
+            }
         }
     }
+
+    // Leaving the tab ends the test.
+    Component.onDestruction: viewModel.slapTestMode = false
 }

@@ -98,6 +98,13 @@ public:
         return logTime(time, QDateTime::currentDateTime());
     }
     static QString logTime(const QDateTime &time, const QDateTime &now);
+    // "0.43 g — would trigger at 0.20 g": a tested slap's peak against the threshold.
+    Q_INVOKABLE QString slapTestLine(double peak, double threshold) const
+    {
+        //: The units stay with their numbers (no-break spaces).
+        return tr("%1\u00a0g \u2014 would trigger at %2\u00a0g")
+            .arg(QString::asprintf("%.2f", peak), QString::asprintf("%.2f", threshold));
+    }
     // "1 log entry", "2 log entries"; with a filter, how many of them show.
     Q_INVOKABLE QString logCount(int total, int shown, bool filtering) const;
     // A local file path from a dialog's URL.

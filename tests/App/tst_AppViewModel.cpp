@@ -147,6 +147,16 @@ void plugRecord(Rig &rig, DeviceChange change, const USBDeviceInfo &info)
     rig.clock->advance(10 * PlugSettler::settlingWindowMs);
 }
 
+// The trigger entries only: a failed run's error entry lands when the run ends.
+QStringList triggerOutputs()
+{
+    QStringList outputs;
+    for (const LogEntry &entry : LogStore::shared().entries())
+        if (!entry.isError)
+            outputs << entry.source + " / " + entry.output;
+    return outputs;
+}
+
 QStringList logOutputs()
 {
     QStringList outputs;
@@ -375,8 +385,9 @@ private Q_SLOTS:
         plugRecord(rig, DeviceChange::added, keyInfo("1-3", "9876544"));           // the other key
         plugRecord(rig, DeviceChange::removed, pathOnly(keyInfo("1-3", {}).path));
         plugRecord(rig, DeviceChange::added, driveInfo);
+        // The rig has no locker: the lock's run fails, with an error entry of its own.
         QTRY_COMPARE_WITH_TIMEOUT(
-            logOutputs(),
+            triggerOutputs(),
             (QStringList{
                 "Run Shell Script / Triggered by USB connected: SanDisk Corp. Ultra "
                 "(0781:5581)",
@@ -384,8 +395,10 @@ private Q_SLOTS:
                 "Play Sound / Triggered by USB connected: " + key,
                 "Lock Screen / Triggered by USB disconnected: " + key,
                 "Play Sound / Triggered by USB connected: " + key,
-            }),
-            20000);
+            }));
+        QTRY_VERIFY(std::any_of(
+            LogStore::shared().entries().cbegin(), LogStore::shared().entries().cend(),
+            [](const LogEntry &entry) { return entry.isError && entry.source == "Lock Screen"; }));
 
         // A change writes every rule back, the unusable one as it was read.
         vm.deviceRules()->setAction(1, int(ActionType::openApp));
@@ -572,6 +585,59 @@ private Q_SLOTS:
         sounds.removeIf([](const QString &file) { return file.contains("camera_shutter"); });
         QVERIFY2(!sounds.isEmpty() && sounds.last().endsWith(loaded),
                  qPrintable(sounds.join(", ")));
+    }
+
+    // "Test your slap": slaps run nothing and leave no entry; the last three peaks are
+    // kept, newest first; the sensitivity goes just under the weakest.
+    void slapTestModeMeasuresInsteadOfActing()
+    {
+        Rig rig;
+        rig.workspace->add("editor", QStringLiteral("org.example.Editor"));
+        AppViewModel vm(rig.services());
+        vm.config()->setSlapCooldown(0);
+        vm.setSlapTestMode(true);
+        for (int i = 0; i < 100; ++i)
+            vm.motionSensor()->handleSample(0, 0, -1);
+        // Four knocks of rising strength, each after the filter settles again.
+        for (const double knock : {0.5, 0.9, 0.7, 1.2}) {
+            vm.motionSensor()->handleSample(knock, 0, -1);
+            for (int i = 0; i < 60; ++i)
+                vm.motionSensor()->handleSample(0, 0, -1);
+        }
+        QTest::qWait(50);
+        QCOMPARE(vm.testedSlaps().size(), 3);
+        QVERIFY(vm.testedSlaps().first() > vm.testedSlaps().last());
+        QVERIFY(!vm.isPanicActive());
+        QVERIFY(rig.workspace->journal.isEmpty());
+        QVERIFY(LogStore::shared().entries().isEmpty());
+        QVERIFY(!vm.lastTriggerDate().isValid());
+        vm.applyTestedSensitivity();
+        QCOMPARE(vm.config()->sensitivity(), AppViewModel::sensitivityUnder(vm.testedSlaps()));
+        double weakest = 10;
+        for (const double peak : vm.testedSlaps())
+            weakest = std::min(weakest, peak);
+        QVERIFY(vm.config()->sensitivity() < weakest);
+        // Off again: slaps act.
+        vm.setSlapTestMode(false);
+        vm.motionSensor()->handleSample(1.5, 0, -1);
+        QTRY_VERIFY(vm.isPanicActive());
+    }
+
+    void sensitivityUnder_data()
+    {
+        QTest::addColumn<QList<double>>("peaks");
+        QTest::addColumn<double>("sensitivity");
+        QTest::newRow("one") << QList<double>{0.43} << 0.42;
+        QTest::newRow("weakest of three") << QList<double>{0.9, 0.31, 0.6} << 0.30;
+        QTest::newRow("exact hundredth") << QList<double>{0.3} << 0.29;
+        QTest::newRow("below the slider") << QList<double>{0.105} << 0.1;
+        QTest::newRow("above the slider") << QList<double>{1.4} << 0.5;
+    }
+    void sensitivityUnder()
+    {
+        QFETCH(QList<double>, peaks);
+        QFETCH(double, sensitivity);
+        QCOMPARE(AppViewModel::sensitivityUnder(peaks), sensitivity);
     }
 
     void settersWriteSettingsAndHandlers()

@@ -165,6 +165,15 @@ int main(int argc, char *argv[])
     }
 
     bool ok = shoot(settings, 0, out + QStringLiteral("/General.png"));
+    // "Test your slap" after one knock: its peak against the threshold.
+    viewModel.setSlapTestMode(true);
+    for (int i = 0; i < 120; ++i) {
+        sensor->handleSample(0.01 * std::sin(i * 0.7), 0.01 * std::cos(i * 1.3),
+                             -1 + (i == 110 ? 0.62 : 0.0));
+        settle(10);
+    }
+    ok = shoot(settings, 0, out + QStringLiteral("/General-slap-test.png")) && ok;
+    viewModel.setSlapTestMode(false);
     // The keyboard's focus ring, on the sensitivity slider as Tab leaves it.
     if (auto *row = settings.window()->findChild<QObject *>(QStringLiteral("sensitivityRow"))) {
         if (auto *slider = row->findChild<QQuickItem *>(QStringLiteral("slider"))) {

@@ -8,6 +8,7 @@
 #include "Triggers/FakeAccelerometer.h"
 #include "Triggers/FakeDeviceRegistry.h"
 #include "Triggers/FakeSettlingClock.h"
+#include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/PlugSettler.h"
 
 #include <QDir>
@@ -121,6 +122,7 @@ public:
         m_viewModel->restoreWindows();
         m_workspace->journal.clear();
         m_workspace->noControl.reset();
+        m_viewModel->setSlapTestMode(false);
     }
     // Runs panic mode as a trigger would: a first run hides the one application, the next
     // brings it back.
@@ -129,6 +131,14 @@ public:
         if (m_workspace->apps.isEmpty())
             m_workspace->add(QStringLiteral("Editor"), QStringLiteral("org.example.Editor"));
         m_viewModel->tryAction(ActionType::panic);
+    }
+    // A resting laptop, then one knock of the given strength, as the reader would feed it.
+    Q_INVOKABLE void knock(double g)
+    {
+        MotionSensorTrigger *sensor = m_viewModel->motionSensor();
+        for (int i = 0; i < 100; ++i)
+            sensor->handleSample(0, 0, -1);
+        sensor->handleSample(g, 0, -1);
     }
     // A YubiKey plugged in on a port, with its serial, and the settling window over.
     Q_INVOKABLE void plugKey(const QString &port, const QString &serial)

@@ -61,33 +61,42 @@ SettingsCard {
         value: card.config.appleScriptFilePath
         onActivated: appleScriptDialog.open()
     }
+    // A fixed height that scrolls: a long script keeps the warning below it inside the card.
     Rectangle {
         visible: !card.config.appleScriptSourceIsFile
         Layout.fillWidth: true
-        implicitHeight: Math.max(72, editor.implicitHeight)
+        implicitHeight: 72
         radius: 8
         color: JoltPalette.rowFill
         border.width: 1
         border.color: JoltPalette.hairline
+        clip: true
 
-        TextArea {
-            id: editor
-            objectName: "inlineEditor"
+        ScrollView {
+            id: editorScroll
             anchors.fill: parent
-            padding: 8
-            background: null
-            color: JoltPalette.textPrimary
-            selectionColor: JoltPalette.accent
-            font: Theme.styled(Theme.callout, undefined, true)
-            wrapMode: TextEdit.Wrap
-            text: card.config.appleScriptInlineText
-            // Stored keystroke by keystroke.
-            onTextChanged: {
-                if (text !== card.config.appleScriptInlineText)
-                    card.viewModel.setAppleScriptSource(
-                        false, card.config.appleScriptFilePath, text)
+
+            TextArea {
+                id: editor
+                objectName: "inlineEditor"
+                padding: 8
+                background: null
+                color: JoltPalette.textPrimary
+                selectionColor: JoltPalette.accent
+                font: Theme.styled(Theme.callout, undefined, true)
+                wrapMode: TextEdit.Wrap
+                text: card.config.appleScriptInlineText
+                // Stored keystroke by keystroke.
+                onTextChanged: {
+                    if (text !== card.config.appleScriptInlineText)
+                        card.viewModel.setAppleScriptSource(
+                            false, card.config.appleScriptFilePath, text)
+                }
             }
         }
     }
-    WarningLine { text: ViewText.appleScriptWarning }
+    WarningLine {
+        objectName: "scriptWarning"
+        text: ViewText.appleScriptWarning
+    }
 }

@@ -167,6 +167,20 @@ TestCase {
         compare(reason.text, "This GNOME Wayland session does not let one application hide another's windows.")
     }
 
+    // A long inline script scrolls in its box: the warning under it stays inside the card.
+    function test_longInlineScriptKeepsTheWarningInside() {
+        const lines = []
+        for (let i = 0; i < 30; ++i)
+            lines.push("const line" + i + " = " + i + ";")
+        TestContext.viewModel.setAppleScriptSource(false, "", lines.join("\n"))
+        const page = openPage()
+        const card = findChild(page, "appleScriptCard")
+        const warning = findChild(card, "scriptWarning")
+        verify(warning.visible)
+        const bottom = warning.mapToItem(card, 0, warning.height).y
+        verify(bottom <= card.height, "warning ends at " + bottom + " in a card of " + card.height)
+    }
+
     // A path cut short keeps its start and file name, and shows whole on hover.
     function test_longPathIsCutInTheMiddleWithATooltip() {
         const path = "/home/sam/Projects/automation/scripts/nightly/backup-to-external-drive-and-notify.sh"

@@ -129,4 +129,28 @@ TestCase {
             keyClick(Qt.Key_PageUp)
         fuzzyCompare(config[data.property], data.end, 1e-9)
     }
+
+    // "Test your slap": a knock is measured, not acted on; its peak against the threshold;
+    // one button sets the sensitivity just under it; leaving the tab ends the test.
+    function test_slapTestMode() {
+        const page = openPage()
+        const vm = TestContext.viewModel
+        const toggle = findChild(page, "slapTestSwitch")
+        tryVerify(() => toggle.visible)
+        mouseClick(toggle)
+        verify(vm.slapTestMode)
+        compare(findChild(page, "slapTestLine").text, "Slap the laptop: nothing runs while testing.")
+        verify(!findChild(page, "applyTestedButton").enabled)
+        TestContext.knock(0.6)
+        tryCompare(vm.testedSlaps, "length", 1)
+        verify(/^0\.\d\d\u00a0g \u2014 would trigger at 0\.20\u00a0g$/.test(findChild(page, "slapTestLine").text),
+               findChild(page, "slapTestLine").text)
+        verify(!TestContext.isPanicEngaged())
+        mouseClick(findChild(page, "applyTestedButton"))
+        verify(vm.config.sensitivity < vm.testedSlaps[0])
+        verify(vm.config.sensitivity > 0.2)
+        page.destroy()
+        wait(0)
+        verify(!vm.slapTestMode)
+    }
 }
