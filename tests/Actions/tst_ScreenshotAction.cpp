@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 #include "support/StdoutCapture.h"
 #include "support/TestChannel.h"
+#include "support/fakes/FakeAudioOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,28 +24,9 @@
 
 namespace {
 
-QStringList journal;
-
-class FakePlayer : public AudioPlayer {
-public:
-    void prepareToPlay() override { journal << QStringLiteral("prepare"); }
-    void rewind() override { journal << QStringLiteral("rewind"); }
-    bool play() override
-    {
-        journal << QStringLiteral("play");
-        return true;
-    }
-    bool isPlaying() const override { return false; }
-};
-
-class FakeAudioOutput : public AudioOutput {
-public:
-    std::unique_ptr<AudioPlayer> open(const QString &path, QString *) override
-    {
-        journal << QStringLiteral("open ") + QFileInfo(path).fileName();
-        return std::make_unique<FakePlayer>();
-    }
-};
+// The sound output's requests and the capture's, in one order.
+const std::shared_ptr<SoundLog> sounds = std::make_shared<SoundLog>();
+QStringList &journal = sounds->journal;
 
 class FakeCapture : public ScreenCapture {
 public:
@@ -109,7 +91,7 @@ private Q_SLOTS:
     void identity()
     {
         ScreenshotAction action(std::make_shared<FakeCapture>(),
-                                std::make_shared<FakeAudioOutput>());
+                                std::make_shared<FakeAudioOutput>(sounds));
         QCOMPARE(action.id(), QStringLiteral("captureScreenshot"));
         QCOMPARE(action.name(), QStringLiteral("Capture Screenshot"));
         QCOMPARE(action.actionType(), ActionType::captureScreenshot);
@@ -134,7 +116,7 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         auto capture = std::make_shared<FakeCapture>();
         capture->screens = screens;
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         const QDateTime time(QDate(2025, 3, 14), QTime(9, 26, 53));
         QVERIFY(QCoro::waitFor(action.execute(eventAt(time))).succeeded());
         QStringList expected;
@@ -150,7 +132,7 @@ private Q_SLOTS:
         LogCapture log;
         auto capture = std::make_shared<FakeCapture>();
         capture->permission = false;
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         journal.clear();
         QVERIFY(QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime()))).succeeded());
         QCOMPARE(journal, QStringList{"request"});
@@ -189,7 +171,7 @@ private Q_SLOTS:
         LogCapture log;
         auto capture = std::make_shared<FakeCapture>();
         capture->result.denied = true;
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         QVERIFY(QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime()))).succeeded());
         QCOMPARE(log.messages("ScreenshotAction").value(0),
                  QStringLiteral(
@@ -204,7 +186,7 @@ private Q_SLOTS:
         LogCapture log;
         auto capture = std::make_shared<FakeCapture>();
         capture->result = result;
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         const ActionResult run =
             QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime())));
         QVERIFY(run.error());
@@ -220,7 +202,7 @@ private Q_SLOTS:
         TestChannel channel;
         ActionEngine engine;
         engine.registerHandler(
-            std::make_shared<ScreenshotAction>(capture, std::make_shared<FakeAudioOutput>()));
+            std::make_shared<ScreenshotAction>(capture, std::make_shared<FakeAudioOutput>(sounds)));
         engine.subscribe(channel.stream(), [](const TriggerEvent &) {
             return QList<ActionType>{ActionType::captureScreenshot};
         });
@@ -242,7 +224,7 @@ private Q_SLOTS:
         qputenv("JOLTMATE_DATA_DIR", empty.path().toLocal8Bit());
         LogCapture log;
         auto capture = std::make_shared<FakeCapture>();
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         qputenv("JOLTMATE_DATA_DIR", m_data.path().toLocal8Bit());
         QVERIFY(!action.hasShutterPlayer());
         QCOMPARE(log.messages("ScreenshotAction"),
@@ -274,7 +256,7 @@ private Q_SLOTS:
         QTest::qWait(100); // let the window manager finish placing the frames
 
         auto capture = std::make_shared<QtScreenCapture>();
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         const QDateTime stamp = QDateTime::currentDateTime().addSecs(-3600);
         QVERIFY(QCoro::waitFor(action.execute(eventAt(stamp))).succeeded());
 
@@ -297,7 +279,7 @@ private Q_SLOTS:
     {
         X11Clients x;
         auto capture = std::make_shared<QtScreenCapture>();
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         const QDir desktop(Paths::desktopDirectory());
         const QStringList before = desktop.entryList(QDir::Files);
         LogCapture log;

@@ -1,7 +1,6 @@
 #include "AppViewModel.h"
 
 #include "Actions/AppleScriptAction.h"
-#include "Actions/FakeWorkspace.h"
 #include "Actions/OpenAppAction.h"
 #include "Actions/PanicAction.h"
 #include "Actions/ShellScriptAction.h"
@@ -10,12 +9,14 @@
 #include "Platform/AudioPlayer.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
-#include "Triggers/FakeAccelerometer.h"
-#include "Triggers/FakeDeviceRegistry.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/USBTrigger.h"
 #include "support/Files.h"
 #include "support/StdoutCapture.h"
+#include "support/fakes/FakeAccelerometer.h"
+#include "support/fakes/FakeDeviceRegistry.h"
+#include "support/fakes/FakeOutputVolume.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,14 +4,15 @@
 
 #include "AppViewModel.h"
 
-#include "Actions/FakeWorkspace.h"
 #include "Logging/LogStore.h"
 #include "Platform/SleepMonitor.h"
-#include "Triggers/FakeAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/SleepGate.h"
 #include "Triggers/USBTrigger.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeAccelerometer.h"
+#include "support/fakes/FakeOutputVolume.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

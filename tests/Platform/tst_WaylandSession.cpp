@@ -1,4 +1,3 @@
-#include "Actions/FakeWorkspace.h"
 #include "Actions/OpenAppAction.h"
 #include "Actions/PanicAction.h"
 #include "Actions/ShowDesktopAction.h"
@@ -11,6 +10,8 @@
 #include "Platform/Linux/X11Workspace.h"
 #include "Platform/Platform.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeOutputVolume.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 #include "support/Testbed.h"
 
-#include "FakeDeviceRegistry.h"
 #include "Platform/Platform.h"
 #include "RawUevent.h"
 #include "Triggers/USBTrigger.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeDeviceRegistry.h"
 
 #include <QSignalSpy>
 #include <QTest>

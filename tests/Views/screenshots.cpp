@@ -4,9 +4,9 @@
 // under the rig's X server: make screenshots.
 #include "AppViewModel.h"
 #include "Logging/LogStore.h"
-#include "Triggers/FakeAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Views/SettingsWindow.h"
+#include "support/fakes/FakeAccelerometer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // measured by the settings window benchmark.)
 #include "AppViewModel.h"
 #include "Logging/LogStore.h"
-#include "Triggers/FakeAccelerometer.h"
 #include "Views/SettingsWindow.h"
+#include "support/fakes/FakeAccelerometer.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Platform/OutputVolume.h"
 #include "Platform/Workspace.h"
 
 #include <QStringList>
@@ -77,21 +76,4 @@ public:
     std::optional<QString> own = QStringLiteral("joltmate");
     std::optional<QString> openError;
     QStringList journal;
-};
-
-// A volume knob; an empty level stands for "no default output device".
-class FakeOutputVolume : public OutputVolume {
-public:
-    std::optional<float> mainVolume() override { return level; }
-    bool setMainVolume(float volume) override
-    {
-        if (!level)
-            return false;
-        level = volume;
-        ++writes;
-        return true;
-    }
-
-    std::optional<float> level = 0.5f;
-    int writes = 0;
 };
