@@ -5,11 +5,13 @@
 #include "Logging/LogStore.h"
 #include "Platform/AccessGrant.h"
 #include "Platform/ApplicationPresence.h"
+#include "Platform/FeedFetch.h"
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Updater.h"
 #include "Platform/WindowList.h"
 #include "SettingsWindowObserver.h"
+#include "Updates/FeedUpdater.h"
 #include "Views/SettingsWindow.h"
 #include "Views/TrayPanel.h"
 #include "Views/WelcomeWindow.h"
@@ -42,8 +44,9 @@ QIcon trayIcon()
 
 JoltmateApp::JoltmateApp(AppViewModel *viewModel, bool hasDisplay, QObject *parent)
     : QObject(parent), m_viewModel(viewModel), m_hasDisplay(hasDisplay),
-      m_updater(Platform::createUpdater(
-          EnvironmentFile::environmentValues().value(QStringLiteral("UPDATE_FEED_URL")))),
+      m_updater(FeedUpdater::create(
+          EnvironmentFile::environmentValues().value(QStringLiteral("UPDATE_FEED_URL")),
+          Platform::createFeedFetch())),
       m_presence(std::make_unique<ApplicationPresence>())
 {
     connect(m_updater.get(), &Updater::checkFinished, this, &JoltmateApp::showUpdateResult);

@@ -12,6 +12,7 @@ class AccessGrant;
 class AudioOutput;
 class Desktop;
 class DeviceRegistry;
+class FeedFetch;
 class InstanceGuard;
 class LoginItem;
 class OutputVolume;
@@ -21,7 +22,6 @@ class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
 class SleepMonitor;
-class Updater;
 class Workspace;
 class WindowList;
 
@@ -43,8 +43,8 @@ std::shared_ptr<SleepMonitor> createSleepMonitor();
 // Which window and desktop facility createWorkspace() and createDesktop() pick, for the
 // start line.
 QString windowControlDescription();
-// feedUrl empty: the updater says that no feed address is configured.
-std::unique_ptr<Updater> createUpdater(const QString &feedUrl);
+// The update feed's transport; what to make of the feed is FeedUpdater's.
+std::unique_ptr<FeedFetch> createFeedFetch();
 std::unique_ptr<Permissions> createPermissions();
 // Access to the accelerometer, granted through pkexec and a helper of ours.
 std::shared_ptr<AccessGrant> createAccessGrant();

@@ -3,18 +3,17 @@
 #include "Platform/Updater.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class FeedFetch;
 class QSettings;
+struct FeedFetchResult;
 
-// Fetches the update feed over HTTPS (plain HTTP only to this machine, for tests) and
-// compares its version with ours.
+// Checks the update feed at start and then at most once a day, or when asked, and compares
+// its version with ours; the platform's FeedFetch brings the feed.
 class FeedUpdater : public Updater {
     Q_OBJECT
 
@@ -25,8 +24,12 @@ public:
     // An empty feedUrl leaves the updater unconfigured; the last check time is kept in the
     // settings file at settingsPath.
     FeedUpdater(QString feedUrl, QString currentVersion, QString settingsPath,
+                std::unique_ptr<FeedFetch> fetch,
                 std::chrono::milliseconds timeout = defaultTimeout, QObject *parent = nullptr);
     ~FeedUpdater() override;
+    // This installation's: our version, the settings file's last check.
+    static std::unique_ptr<FeedUpdater> create(const QString &feedUrl,
+                                               std::unique_ptr<FeedFetch> fetch);
 
     bool isConfigured() const override { return !m_feedUrl.isEmpty(); }
     void start() override;
@@ -38,18 +41,15 @@ public:
 
 private:
     void check(bool requestedByUser);
+    void fetched(const FeedFetchResult &fetch);
     void finish(UpdateCheckResult result, bool reachedFeed);
-    UpdateCheckResult evaluate(QNetworkReply *reply) const;
+    UpdateCheckResult evaluate(const FeedFetchResult &fetch) const;
 
     QString m_feedUrl;
     QString m_currentVersion;
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<FeedFetch> m_fetch;
     std::chrono::milliseconds m_timeout;
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
-    bool m_replyRequestedByUser = false;
-    bool m_timedOut = false;
-    QString m_abortReason;
-    QTimer m_deadline;
+    bool m_fetchRequestedByUser = false;
     QTimer m_daily;
 };

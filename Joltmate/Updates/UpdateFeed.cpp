@@ -1,4 +1,4 @@
-#include "Platform/Linux/UpdateFeed.h"
+#include "Updates/UpdateFeed.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
