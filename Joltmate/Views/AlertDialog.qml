@@ -20,7 +20,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
-        color: Qt.rgba(0.16, 0.16, 0.20, 1)
+        color: JoltPalette.popupFill
         radius: 12
         border.color: JoltPalette.hairline
     }

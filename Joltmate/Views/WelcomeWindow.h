@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -28,6 +29,11 @@ class WelcomeWindow : public QObject {
     Q_PROPERTY(bool canGrantAccess READ canGrantAccess CONSTANT)
     Q_PROPERTY(bool grantRunning READ grantRunning NOTIFY grantChanged)
     Q_PROPERTY(QString grantOutcome READ grantOutcome NOTIFY grantChanged)
+    // What the session allows, as last asked: when a view starts watching (comes on screen),
+    // every 2 s while it does, and right after a grant.
+    Q_PROPERTY(bool windowControl READ windowControl NOTIFY stateChanged)
+    Q_PROPERTY(int accelerometerAccess READ accelerometerAccess NOTIFY stateChanged)
+    Q_PROPERTY(bool watched READ watched WRITE setWatched NOTIFY watchedChanged)
 
 public:
     // The accelerometer row's states.
@@ -57,6 +63,11 @@ public:
     Q_INVOKABLE void openAccessibilitySettings() const;
     Q_INVOKABLE void close();
 
+    bool windowControl() const { return m_windowControl; }
+    int accelerometerAccess() const { return m_accelerometerAccess; }
+    bool watched() const { return m_poll.isActive(); }
+    void setWatched(bool watched);
+
     bool canGrantAccess() const { return bool(m_grant); }
     bool grantRunning() const { return m_grantRunning; }
     QString grantOutcome() const { return m_grantOutcome; }
@@ -68,12 +79,20 @@ public:
 
 Q_SIGNALS:
     void grantChanged();
+    void stateChanged();
+    void watchedChanged();
 
 private:
+    // Asks the session again; notifies when an answer changed.
+    void refreshState();
+
     Permissions *m_permissions;
     std::shared_ptr<AccessGrant> m_grant;
     AppViewModel *m_viewModel;
     bool m_grantRunning = false;
     QString m_grantOutcome;
+    bool m_windowControl = false;
+    int m_accelerometerAccess = Unknown;
+    QTimer m_poll;
     std::unique_ptr<QQuickView> m_view;
 };

@@ -21,7 +21,6 @@ TestCase {
                 id: content
                 anchors.fill: parent
                 host: TestContext.welcome
-                hasAccessibility: TestContext.welcome.canControlOtherWindows()
             }
         }
     }
@@ -125,9 +124,8 @@ TestCase {
 
     function test_timerRunsOnlyWhileShown() {
         const window = openWindow()
-        const timer = findChild(window.view, "checkTimer")
-        verify(timer.running)
+        verify(TestContext.welcome.watched)
         window.close()
-        tryCompare(timer, "running", false)
+        tryCompare(TestContext.welcome, "watched", false)
     }
 }
