@@ -79,3 +79,10 @@ std::optional<QString> ApplicationLaunch::start(const QString &path,
         return QStringLiteral("“%1” could not be launched: %2").arg(path, process.errorString());
     return std::nullopt;
 }
+
+bool ApplicationLaunch::isProgramOf(uint32_t pid) const
+{
+    if (programPath.isEmpty() || pid == 0)
+        return false;
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == programPath;
+}

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 // How to start the application at a path (a .desktop file or an executable) without a
@@ -20,6 +21,10 @@ struct ApplicationLaunch {
 
     // Nullopt with *error set when the path cannot be launched.
     static std::optional<ApplicationLaunch> prepare(const QString &path, QString *error);
+
+    // Whether process pid runs this program: its executable is programPath. The one place
+    // the workspaces tell a running application by its executable.
+    bool isProgramOf(uint32_t pid) const;
 
     // Starts the application detached; `extra` is added to the user's environment.
     // Empty on success, else the readable failure.

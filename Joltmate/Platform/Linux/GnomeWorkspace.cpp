@@ -144,13 +144,6 @@ private:
     QSet<quint64> m_shown;
 };
 
-QString exePathOf(uint32_t pid)
-{
-    if (pid == 0)
-        return {};
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
-}
-
 // StartupWMClass names the Wayland app_id or the X11 class; X11 classes are capitalised
 // by convention and desktop files do not agree on it, so compare without case.
 bool isSameApplication(const Window &w, const ApplicationLaunch &launch)
@@ -165,7 +158,7 @@ bool isSameApplication(const Window &w, const ApplicationLaunch &launch)
         return names_match(launch.startupWMClass);
     if (std::any_of(launch.idHints.begin(), launch.idHints.end(), names_match))
         return true;
-    return !launch.programPath.isEmpty() && exePathOf(w.pid) == launch.programPath;
+    return launch.isProgramOf(w.pid);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Platform/Linux/KWinWorkspace.h"
 
 #include "Platform/Linux/OwnIdentity.h"
+#include "Platform/Linux/WindowGrouping.h"
 
 #include "Platform/Linux/ApplicationLaunch.h"
 #include "Platform/Linux/KWinScripts.h"
@@ -174,13 +175,6 @@ private:
     QSet<QString> m_shown;
 };
 
-QString exePathOf(uint32_t pid)
-{
-    if (pid == 0)
-        return {};
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
-}
-
 bool isSameApplication(const Window &w, const ApplicationLaunch &launch)
 {
     const QString appId = w.appId.value_or(QString());
@@ -190,7 +184,7 @@ bool isSameApplication(const Window &w, const ApplicationLaunch &launch)
         if (appId.compare(hint, Qt::CaseInsensitive) == 0 ||
             w.resourceName.compare(hint, Qt::CaseInsensitive) == 0)
             return true;
-    return !launch.programPath.isEmpty() && exePathOf(w.pid) == launch.programPath;
+    return launch.isProgramOf(w.pid);
 }
 
 } // namespace
@@ -246,24 +240,21 @@ std::optional<QList<Window>> KWinWorkspace::readWindows()
 
 RunningApplications KWinWorkspace::group(const QList<Window> &windows)
 {
-    RunningApplications apps;
     const auto ownPid = uint32_t(getpid());
     const std::optional<QString> own = ownBundleIdentifier();
-    // Applications in the order KWin lists their first window.
-    QHash<QString, std::shared_ptr<KWinApplication>> byKey;
-    for (Window w : windows) {
+    QList<Window> identified = windows;
+    for (Window &w : identified) {
         if (w.pid == ownPid)
             w.appId = own;
-        const QString key =
-            w.appId ? QStringLiteral("id:") + *w.appId : QStringLiteral("pid:%1").arg(w.pid);
-        auto &app = byKey[key];
-        if (!app) {
-            app = std::make_shared<KWinApplication>(m_scripts, m_hiddenByUs, w.appId);
-            apps << app;
-        }
-        app->windows << w;
     }
-    return apps;
+    // Applications in the order KWin lists their first window.
+    return groupByApplication<KWinApplication>(
+        identified, [](const Window &w) { return w.appId; },
+        [](const Window &w) { return QStringLiteral("pid:%1").arg(w.pid); },
+        [this](const std::optional<QString> &appId) {
+            return std::make_shared<KWinApplication>(m_scripts, m_hiddenByUs, appId);
+        },
+        &KWinApplication::windows);
 }
 
 RunningApplications KWinWorkspace::runningApplications()

@@ -1,6 +1,7 @@
 #include "Platform/Linux/SwayWorkspace.h"
 
 #include "Platform/Linux/OwnIdentity.h"
+#include "Platform/Linux/WindowGrouping.h"
 
 #include "Platform/Linux/ApplicationLaunch.h"
 #include "Platform/Linux/SwayIpc.h"
@@ -139,13 +140,6 @@ private:
     QSet<qint64> m_shown;
 };
 
-QString exePathOf(uint32_t pid)
-{
-    if (pid == 0)
-        return {};
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
-}
-
 // Whether a view belongs to the application a launch would start: StartupWMClass names the
 // app_id (or an Xwayland view's class or instance); else the desktop-file id or the
 // executable's name, case-insensitively; else the same executable.
@@ -158,7 +152,7 @@ bool isSameApplication(const View &v, const ApplicationLaunch &launch)
         if (v.appId.compare(hint, Qt::CaseInsensitive) == 0 ||
             (v.xwayland && v.instance.compare(hint, Qt::CaseInsensitive) == 0))
             return true;
-    return !launch.programPath.isEmpty() && exePathOf(v.pid) == launch.programPath;
+    return launch.isProgramOf(v.pid);
 }
 
 } // namespace
@@ -214,28 +208,24 @@ std::optional<QList<SwayTree::View>> SwayWorkspace::readViews()
 
 RunningApplications SwayWorkspace::group(const QList<View> &views)
 {
-    RunningApplications apps;
     const auto ownPid = uint32_t(getpid());
     const std::optional<QString> own = ownBundleIdentifier();
     // Applications in the order of their oldest view.
-    QHash<QString, std::shared_ptr<SwayApplication>> byKey;
-    for (const View &v : views) {
+    return groupByApplication<SwayApplication>(
+        views,
         // The compositor knows each client's process from its socket, so pid is reliable.
-        std::optional<QString> appId;
-        if (v.pid == ownPid)
-            appId = own;
-        else if (!v.appId.isEmpty())
-            appId = v.appId;
-        const QString key =
-            appId ? QStringLiteral("id:") + *appId : QStringLiteral("pid:%1").arg(v.pid);
-        auto &app = byKey[key];
-        if (!app) {
-            app = std::make_shared<SwayApplication>(m_ipc, m_hiddenByUs, appId);
-            apps << app;
-        }
-        app->views << v;
-    }
-    return apps;
+        [&](const View &v) -> std::optional<QString> {
+            if (v.pid == ownPid)
+                return own;
+            if (!v.appId.isEmpty())
+                return v.appId;
+            return std::nullopt;
+        },
+        [](const View &v) { return QStringLiteral("pid:%1").arg(v.pid); },
+        [this](const std::optional<QString> &appId) {
+            return std::make_shared<SwayApplication>(m_ipc, m_hiddenByUs, appId);
+        },
+        &SwayApplication::views);
 }
 
 RunningApplications SwayWorkspace::runningApplications()

@@ -1,6 +1,7 @@
 #include "Platform/Linux/X11Workspace.h"
 
 #include "Platform/Linux/OwnIdentity.h"
+#include "Platform/Linux/WindowGrouping.h"
 
 #include "Platform/Linux/ApplicationLaunch.h"
 #include "Platform/Linux/X11Connection.h"
@@ -147,13 +148,6 @@ std::optional<QString> appIdOf(const X11Property &gtk, const X11Property &kde,
     return std::nullopt;
 }
 
-QString exePathOf(uint32_t pid)
-{
-    if (pid == 0)
-        return {};
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
-}
-
 } // namespace
 
 X11Workspace::X11Workspace()
@@ -272,35 +266,29 @@ QList<X11Workspace::Window> X11Workspace::takeWindows(PendingWindows &pending)
 
 RunningApplications X11Workspace::group(const QList<Window> &windows)
 {
-    RunningApplications apps;
     const auto ownPid = uint32_t(getpid());
     const std::optional<QString> own = ownBundleIdentifier();
-    // Applications in the order of their oldest window.
-    QHash<QString, std::shared_ptr<X11Application>> byKey;
-    for (Window w : windows) {
+    QList<Window> identified = windows;
+    for (Window &w : identified) {
         // Our own windows are known by process; a client without _NET_WM_PID is never
         // taken for ours.
-        const bool isOwn =
-            w.pid == ownPid && (w.clientMachine.isEmpty() || w.clientMachine == m_hostName);
-        if (isOwn)
+        if (w.pid == ownPid && (w.clientMachine.isEmpty() || w.clientMachine == m_hostName))
             w.appId = own;
-        QString key;
-        if (w.appId)
-            key = QStringLiteral("id:") + *w.appId;
-        else if (w.pid != 0)
-            key = QStringLiteral("pid:%1").arg(w.pid);
-        else if (w.leader != XCB_WINDOW_NONE)
-            key = QStringLiteral("leader:%1").arg(w.leader);
-        else
-            key = QStringLiteral("window:%1").arg(w.id);
-        auto &app = byKey[key];
-        if (!app) {
-            app = std::make_shared<X11Application>(m_connection, m_hiddenByUs, w.appId);
-            apps << app;
-        }
-        app->windows << w;
     }
-    return apps;
+    // Applications in the order of their oldest window.
+    return groupByApplication<X11Application>(
+        identified, [](const Window &w) { return w.appId; },
+        [](const Window &w) {
+            if (w.pid != 0)
+                return QStringLiteral("pid:%1").arg(w.pid);
+            if (w.leader != XCB_WINDOW_NONE)
+                return QStringLiteral("leader:%1").arg(w.leader);
+            return QStringLiteral("window:%1").arg(w.id);
+        },
+        [this](const std::optional<QString> &appId) {
+            return std::make_shared<X11Application>(m_connection, m_hiddenByUs, appId);
+        },
+        &X11Application::windows);
 }
 
 RunningApplications X11Workspace::runningApplications()
@@ -386,7 +374,6 @@ QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
     if (!launch)
         co_return OpenApplicationResult{error};
     const QString &wmClassHint = launch->startupWMClass;
-    const QString &programPath = launch->programPath;
 
     // Already running: bring it to the front instead of starting a second instance.
     for (const auto &candidate : runningApplications()) {
@@ -408,7 +395,7 @@ QCoro::Task<OpenApplicationResult> X11Workspace::openApplication(QString path)
                        QString::fromUtf8(w.wmClass).compare(hint, Qt::CaseInsensitive) == 0 ||
                        QString::fromUtf8(w.wmInstance).compare(hint, Qt::CaseInsensitive) == 0;
             }
-            same = same || (!programPath.isEmpty() && exePathOf(w.pid) == programPath);
+            same = same || launch->isProgramOf(w.pid);
         }
         if (same) {
             app->unhide();
