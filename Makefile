@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test lint bench package screenshots check-sanitizers format format-check clean
+.PHONY: all deps build run test lint bench package screenshots check-sanitizers format \
+	format-check translations check-translations clean
 
 all: build
 
@@ -37,14 +38,34 @@ package:
 	cmake --build $(BUILD) --target package
 
 # The settings window on each tab, the tray panel and the welcome window, as PNG files
-# under $(BUILD)/screenshots.
+# under $(BUILD)/screenshots, in English; with LANG given here (make screenshots
+# LANG=de_DE.UTF-8), in that language under $(BUILD)/screenshots/de_DE.UTF-8.
+ifeq ($(origin LANG),command line)
+SCREENSHOT_LANG := $(LANG)
+SCREENSHOT_DIR := $(CURDIR)/$(BUILD)/screenshots/$(LANG)
+else
+SCREENSHOT_LANG := C.UTF-8
+SCREENSHOT_DIR := $(CURDIR)/$(BUILD)/screenshots
+endif
 screenshots:
 	scripts/install-deps test
 	$(MAKE) build
-	JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate tests/rig/run-test --needs x11 -- \
-		$(BUILD)/bin/joltmate-screenshots $(CURDIR)/$(BUILD)/screenshots
-	JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate tests/rig/run-test --needs x11 -- \
-		$(BUILD)/bin/joltmate-tray-screenshots $(CURDIR)/$(BUILD)/screenshots
+	JOLTMATE_RIG_LANG=$(SCREENSHOT_LANG) JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate \
+		tests/rig/run-test --needs x11 -- $(BUILD)/bin/joltmate-screenshots $(SCREENSHOT_DIR)
+	JOLTMATE_RIG_LANG=$(SCREENSHOT_LANG) JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate \
+		tests/rig/run-test --needs x11 -- $(BUILD)/bin/joltmate-tray-screenshots $(SCREENSHOT_DIR)
+
+# Brings translations/*.ts up to date with the texts in the sources (then translate the
+# new ones, marked unfinished, in each file).
+translations:
+	scripts/install-deps build
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target update_translations
+
+# Fails when a text has no finished German or French translation.
+check-translations:
+	scripts/install-deps build
+	scripts/check-translations
 
 check-sanitizers:
 	scripts/install-deps test

@@ -86,6 +86,14 @@ void JoltmateApp::start()
         welcomeIfUntrusted();
         return;
     }
+    if (Platform::desktopShowsTrayIcon()) {
+        // GNOME without a tray: Joltmate's Shell extension shows the icon in the top bar
+        // and asks for the panel over the bus (openPanelAt).
+        createPanel();
+        qCInfo(lcJoltmateApp) << "No system tray: GNOME Shell's top bar shows the icon";
+        welcomeIfUntrusted();
+        return;
+    }
     welcomeIfUntrusted();
     // GNOME without its AppIndicator extension, a bare window manager: the settings window
     // is the way in, and launching Joltmate again opens it again.
@@ -96,10 +104,21 @@ void JoltmateApp::start()
     openSettings();
 }
 
-void JoltmateApp::showTrayIcon()
+void JoltmateApp::createPanel()
 {
     m_panel = std::make_unique<TrayPanel>(m_viewModel, m_updater.get(), m_permissions.get());
     connect(m_panel.get(), &TrayPanel::settingsRequested, this, &JoltmateApp::openSettings);
+}
+
+void JoltmateApp::openPanelAt(QPoint point)
+{
+    if (m_panel && !m_trayIcon)
+        m_panel->toggle(QRect(point, QSize(1, 1)));
+}
+
+void JoltmateApp::showTrayIcon()
+{
+    createPanel();
     m_trayIcon = std::make_unique<QSystemTrayIcon>(trayIcon());
     m_trayIcon->setToolTip(QStringLiteral("Joltmate"));
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
@@ -122,8 +141,9 @@ void JoltmateApp::showTrayIcon()
 void JoltmateApp::showWelcomeWindow()
 {
     if (!m_welcome)
-        m_welcome = std::make_unique<WelcomeWindow>(m_permissions.get(),
-                                                    Platform::createAccessGrant(), m_viewModel);
+        m_welcome =
+            std::make_unique<WelcomeWindow>(m_permissions.get(), Platform::createAccessGrant(),
+                                            m_viewModel, Platform::createDesktopIntegration());
     m_welcome->show();
 }
 
@@ -140,6 +160,26 @@ void JoltmateApp::openSettings()
     QTimer::singleShot(observeDelay, m_observer.get(), &SettingsWindowObserver::beginObserving);
 }
 
+// The result's headline in the user's language; the updater's own message, which the journal
+// keeps, is English. A failure's technical reason stays as the updater gives it.
+QString JoltmateApp::updateHeadline(const UpdateCheckResult &result)
+{
+    switch (result.kind) {
+    case UpdateCheckResult::Kind::newerVersion:
+        return tr("Joltmate %1 is available").arg(result.version);
+    case UpdateCheckResult::Kind::upToDate:
+        return tr("Joltmate is up to date");
+    case UpdateCheckResult::Kind::notConfigured:
+        return tr("Joltmate cannot check for updates: no update feed address is configured.");
+    case UpdateCheckResult::Kind::failed:
+        break;
+    }
+    const QString prefix = QStringLiteral("Could not check for updates: ");
+    if (!result.message.startsWith(prefix))
+        return result.message;
+    return tr("Could not check for updates: %1").arg(result.message.mid(prefix.size()));
+}
+
 void JoltmateApp::showUpdateResult(const UpdateCheckResult &result)
 {
     // Automatic checks speak only of a newer version; the log has the rest.
@@ -150,19 +190,19 @@ void JoltmateApp::showUpdateResult(const UpdateCheckResult &result)
     QString text = result.notes;
     if (newer)
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) +
-                QStringLiteral("Click to open its release page.");
+                tr("Click to open its release page.");
     if (m_trayIcon) {
         const auto icon = result.kind == UpdateCheckResult::Kind::failed
                               ? QSystemTrayIcon::Warning
                               : QSystemTrayIcon::Information;
-        m_trayIcon->showMessage(result.message, newer ? text : QString(), icon);
+        m_trayIcon->showMessage(updateHeadline(result), newer ? text : QString(), icon);
         return;
     }
     if (!m_hasDisplay || !newer)
         return;
     // Without a tray a newer version still has to reach the user.
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Joltmate"),
-                                result.message + QStringLiteral("\n") + text,
+                                updateHeadline(result) + QStringLiteral("\n") + text,
                                 QMessageBox::Open | QMessageBox::Close);
     box->setAttribute(Qt::WA_DeleteOnClose);
     const QUrl page = result.releasePage;

@@ -33,11 +33,15 @@ public:
     void openSettings();
 
     bool hasTray() const;
+    // The desktop's stand-in for the tray icon was clicked (GNOME Shell's top bar).
+    void openPanelAt(QPoint point);
     // Explains what this session lacks for panic mode, and follows it while open.
     void showWelcomeWindow();
 
 private:
     void showTrayIcon();
+    static QString updateHeadline(const UpdateCheckResult &result);
+    void createPanel();
     void showUpdateResult(const UpdateCheckResult &result);
 
     AppViewModel *m_viewModel;

@@ -8,6 +8,7 @@
 #include "Platform/Platform.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SystemLog.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -24,6 +25,7 @@ Q_LOGGING_CATEGORY(lcApp, "com.joltmate.App")
 
 int main(int argc, char *argv[])
 {
+    QuitSignals::failWritesPastFileSizeLimit();
     SystemLog::install();
     const QString displayNote = DisplaySession::chooseBeforeApplication();
     QApplication app(argc, argv);
@@ -31,6 +33,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(JOLTMATE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.joltmate.Joltmate"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before any window loads: the session's language.
+    Translations::install(&app);
 
     const CommandLine commandLine = CommandLine::parse(QCoreApplication::arguments());
     if (commandLine.exitCode) {
@@ -65,6 +69,8 @@ int main(int argc, char *argv[])
         qCInfo(lcApp) << "Open the settings window";
         joltmate.openSettings();
     });
+    QObject::connect(instance.get(), &InstanceGuard::panelRequested, &joltmate,
+                     &JoltmateApp::openPanelAt);
     if (commandLine.openSettings)
         QTimer::singleShot(0, instance.get(), &InstanceGuard::requestOpenSettings);
     const QString status =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -37,9 +38,19 @@ struct Samples {
     }
 };
 
-// One line per figure that has a goal, saying whether this run met it; scripts/run-benchmarks
-// gathers these lines at the end of `make bench`. A value that is negative or not a number
-// was not measured; a goal with misses (samples that timed out or failed) is not met.
+// The machine's load over the last minute, printed beside every goal: a loaded machine
+// explains a missed latency.
+inline double loadAverage()
+{
+    double load[1] = {-1};
+    getloadavg(load, 1);
+    return load[0];
+}
+
+// One line per figure that has a goal, saying whether this run met it, with the load;
+// scripts/run-benchmarks gathers these lines into the table that ends `make bench`. A value that is
+// negative or not a number was not measured; a goal with misses (samples that timed out or failed)
+// is not met.
 inline bool printGoal(const char *figure, double value, const char *unit, double limit,
                       int misses = 0)
 {
@@ -48,16 +59,18 @@ inline bool printGoal(const char *figure, double value, const char *unit, double
         std::snprintf(missed, sizeof missed, ", %d sample%s timed out or failed", misses,
                       misses == 1 ? "" : "s");
     if (std::isnan(value) || value < 0) {
-        std::printf("GOAL %s: NOT measured (goal <= %g %s%s)\n", figure, limit, unit, missed);
+        std::printf("GOAL %s: NOT measured (goal <= %g %s%s) (load %.2f)\n", figure, limit, unit,
+                    missed, loadAverage());
         std::fflush(stdout);
         return false;
     }
     const bool met = value <= limit && misses == 0;
     if (std::isinf(value))
-        std::printf("GOAL %s: timed out (goal <= %g %s%s): NOT met\n", figure, limit, unit, missed);
+        std::printf("GOAL %s: timed out (goal <= %g %s%s): NOT met (load %.2f)\n", figure, limit,
+                    unit, missed, loadAverage());
     else
-        std::printf("GOAL %s: %.2f %s (goal <= %g %s%s): %s\n", figure, value, unit, limit, unit,
-                    missed, met ? "met" : "NOT met");
+        std::printf("GOAL %s: %.2f %s (goal <= %g %s%s): %s (load %.2f)\n", figure, value, unit,
+                    limit, unit, missed, met ? "met" : "NOT met", loadAverage());
     std::fflush(stdout);
     return met;
 }
@@ -73,13 +86,14 @@ inline bool printGoal(const char *figure, const Samples &samples, double p, cons
 inline bool printGoalAtLeast(const char *figure, double value, const char *unit, double floor)
 {
     if (std::isnan(value)) {
-        std::printf("GOAL %s: NOT measured (goal >= %g %s)\n", figure, floor, unit);
+        std::printf("GOAL %s: NOT measured (goal >= %g %s) (load %.2f)\n", figure, floor, unit,
+                    loadAverage());
         std::fflush(stdout);
         return false;
     }
     const bool met = value >= floor;
-    std::printf("GOAL %s: %.2f %s (goal >= %g %s): %s\n", figure, value, unit, floor, unit,
-                met ? "met" : "NOT met");
+    std::printf("GOAL %s: %.2f %s (goal >= %g %s): %s (load %.2f)\n", figure, value, unit, floor,
+                unit, met ? "met" : "NOT met", loadAverage());
     std::fflush(stdout);
     return met;
 }

@@ -80,14 +80,15 @@ public:
     static bool isConfigured(const AppConfig &config);
     static constexpr ActionDescriptor descriptor{
         ActionType::runAppleScript,
-        "AppleScript",
+        QT_TRANSLATE_NOOP("ActionCatalog", "AppleScript"),
         "Run AppleScript",
         "text.page.fill",
         7,
         7,
         "AppleScriptActionCard",
         &isConfigured,
-        "No AppleScript is configured yet. Set one in the Actions tab.",
+        QT_TRANSLATE_NOOP("ActionCatalog",
+                          "No AppleScript is configured yet. Set one in the Actions tab."),
         &create};
 
     QString name() const override { return QString::fromUtf8(descriptor.logName); }

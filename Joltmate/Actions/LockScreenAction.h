@@ -19,9 +19,16 @@ public:
     QString id() const override { return QStringLiteral("lockScreen"); }
     static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
                                                  AppConfig *config);
-    static constexpr ActionDescriptor descriptor{
-        ActionType::lockScreen, "Lock Screen", "Lock Screen", "lock.fill", 4, 4,
-        "LockScreenActionCard", nullptr,       nullptr,       &create};
+    static constexpr ActionDescriptor descriptor{ActionType::lockScreen,
+                                                 QT_TRANSLATE_NOOP("ActionCatalog", "Lock Screen"),
+                                                 "Lock Screen",
+                                                 "lock.fill",
+                                                 4,
+                                                 4,
+                                                 "LockScreenActionCard",
+                                                 nullptr,
+                                                 nullptr,
+                                                 &create};
 
     QString name() const override { return QString::fromUtf8(descriptor.logName); }
     ActionType actionType() const override { return descriptor.type; }

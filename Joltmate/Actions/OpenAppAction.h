@@ -23,14 +23,15 @@ public:
     static bool isConfigured(const AppConfig &config);
     static constexpr ActionDescriptor descriptor{
         ActionType::openApp,
-        "Open App",
+        QT_TRANSLATE_NOOP("ActionCatalog", "Open App"),
         "Open App",
         "rectangle.stack.fill",
         5,
         5,
         "OpenAppActionCard",
         &isConfigured,
-        "No app is selected yet. Choose one in the Actions tab.",
+        QT_TRANSLATE_NOOP("ActionCatalog",
+                          "No app is selected yet. Choose one in the Actions tab."),
         &create};
 
     QString name() const override { return QString::fromUtf8(descriptor.logName); }

@@ -24,7 +24,13 @@ void PanicAction::engage()
 {
     const RunningApplications snapshot = m_workspace->runningApplications();
     m_previousVolume = currentOutputVolume();
-    setOutputVolume(0.0f);
+    // A level that could not be read (a stalled server) is not guessed: the mute switch
+    // silences the output without touching it, and the restore only clears the switch.
+    m_mutedInstead = !m_previousVolume;
+    if (m_mutedInstead)
+        m_volume->setMuted(true);
+    else
+        setOutputVolume(0.0f);
     m_hiddenAppBundleIDs.clear();
 
     const std::optional<QString> own = m_workspace->ownBundleIdentifier();
@@ -59,14 +65,18 @@ void PanicAction::restore()
         // In hiding order, so the one hidden last ends up in front.
         app->activate();
     }
-    setOutputVolume(m_previousVolume);
+    if (m_mutedInstead)
+        m_volume->setMuted(false);
+    else if (m_previousVolume)
+        setOutputVolume(*m_previousVolume);
+    m_mutedInstead = false;
     m_hiddenAppBundleIDs.clear();
     m_isPanicActive = false;
 }
 
-float PanicAction::currentOutputVolume()
+std::optional<float> PanicAction::currentOutputVolume()
 {
-    return m_volume->mainVolume().value_or(1.0f);
+    return m_volume->mainVolume();
 }
 
 void PanicAction::setOutputVolume(float volume)

@@ -32,16 +32,17 @@ public:
     QString id() const override { return QStringLiteral("captureScreenshot"); }
     static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
                                                  AppConfig *config);
-    static constexpr ActionDescriptor descriptor{ActionType::captureScreenshot,
-                                                 "Capture Screenshot",
-                                                 "Capture Screenshot",
-                                                 "camera.fill",
-                                                 3,
-                                                 3,
-                                                 "ScreenshotActionCard",
-                                                 nullptr,
-                                                 nullptr,
-                                                 &create};
+    static constexpr ActionDescriptor descriptor{
+        ActionType::captureScreenshot,
+        QT_TRANSLATE_NOOP("ActionCatalog", "Capture Screenshot"),
+        "Capture Screenshot",
+        "camera.fill",
+        3,
+        3,
+        "ScreenshotActionCard",
+        nullptr,
+        nullptr,
+        &create};
 
     QString name() const override { return QString::fromUtf8(descriptor.logName); }
     ActionType actionType() const override { return descriptor.type; }

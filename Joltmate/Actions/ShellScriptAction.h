@@ -56,14 +56,15 @@ public:
     static bool isConfigured(const AppConfig &config);
     static constexpr ActionDescriptor descriptor{
         ActionType::runShellScript,
-        "Shell Script",
+        QT_TRANSLATE_NOOP("ActionCatalog", "Shell Script"),
         "Run Shell Script",
         "terminal.fill",
         6,
         6,
         "ShellScriptActionCard",
         &isConfigured,
-        "No shell script file is configured yet. Set one in the Actions tab.",
+        QT_TRANSLATE_NOOP("ActionCatalog",
+                          "No shell script file is configured yet. Set one in the Actions tab."),
         &create};
 
     QString name() const override { return QString::fromUtf8(descriptor.logName); }

@@ -20,7 +20,7 @@ public:
     static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
                                                  AppConfig *config);
     static constexpr ActionDescriptor descriptor{ActionType::showDesktop,
-                                                 "Show Desktop",
+                                                 QT_TRANSLATE_NOOP("ActionCatalog", "Show Desktop"),
                                                  "Show Desktop",
                                                  "rectangle.on.rectangle",
                                                  2,

@@ -23,7 +23,7 @@ public:
     static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
                                                  AppConfig *config);
     static constexpr ActionDescriptor descriptor{ActionType::playSound,
-                                                 "Play Sound",
+                                                 QT_TRANSLATE_NOOP("ActionCatalog", "Play Sound"),
                                                  "Play Sound",
                                                  "speaker.wave.2.fill",
                                                  1,

@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+#include <cmath>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcAppConfig, "com.joltmate.AppConfig")
@@ -14,6 +16,22 @@ double readDouble(const QSettings &settings, const char *key, double fallback)
     bool ok = false;
     const double value = settings.value(QLatin1String(key)).toDouble(&ok);
     return ok ? value : fallback;
+}
+
+// A threshold or a time: a hand-edited nan, inf or negative value would make detection
+// never fire or fire without end, so it gives the default, once with a warning. Any other
+// value is used as it is, far outside the sliders' ranges too.
+double readMeasure(const QSettings &settings, const char *key, double fallback)
+{
+    const double value = readDouble(settings, key, fallback);
+    if (std::isfinite(value) && value >= 0)
+        return value;
+    qCWarning(lcAppConfig).noquote()
+        << QStringLiteral("The setting %1 in %2 is %3, not a finite number of zero or more: "
+                          "the default %4 is used")
+               .arg(QLatin1String(key), settings.fileName(),
+                    settings.value(QLatin1String(key)).toString(), QString::number(fallback));
+    return fallback;
 }
 
 bool readBool(const QSettings &settings, const char *key, bool fallback)
@@ -32,9 +50,9 @@ QString readString(const QSettings &settings, const char *key)
 AppConfig::AppConfig(std::shared_ptr<LoginItem> loginItem, QObject *parent)
     : QObject(parent),
       m_settings(std::make_unique<QSettings>(Paths::settingsFile(), QSettings::NativeFormat)),
-      m_sensitivity(readDouble(*m_settings, "sensitivity", defaultSensitivity)),
+      m_sensitivity(readMeasure(*m_settings, "sensitivity", defaultSensitivity)),
       m_detectionEnabled(readBool(*m_settings, "detectionEnabled", defaultDetectionEnabled)),
-      m_slapCooldown(readDouble(*m_settings, "slapCooldown", defaultSlapCooldown)),
+      m_slapCooldown(readMeasure(*m_settings, "slapCooldown", defaultSlapCooldown)),
       m_soundFilePath(readString(*m_settings, "soundFilePath")),
       m_shellScriptPath(readString(*m_settings, "shellScriptPath")),
       m_appleScriptFilePath(readString(*m_settings, "appleScriptFilePath")),

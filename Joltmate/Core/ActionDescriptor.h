@@ -2,6 +2,8 @@
 
 #include "Core/ActionType.h"
 
+#include <QtGlobal>
+
 #include <memory>
 
 class ActionHandler;

@@ -3,6 +3,8 @@
 #include "Core/TriggerConfig.h"
 #include "Core/TriggerType.h"
 
+#include <QtGlobal>
+
 #include <memory>
 
 class AppConfig;

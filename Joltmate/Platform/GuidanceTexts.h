@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QtGlobal>
+
 // User guidance whose macOS wording would tell a Linux user something false (a System
 // Settings path, a required Mac model). Each Linux sentence keeps the role of the macOS
 // one, quoted above it. Texts that hold on Linux too are used as they stand at their
-// call site.
+// call site. The ones users read are marked for translation (context "GuidanceTexts") and
+// translated where they are shown; the log lines stay English.
 namespace GuidanceTexts {
 
 // macOS: "Input Monitoring NOT granted. Requested access (granted now: %{bool}d). If still
@@ -17,9 +20,10 @@ inline constexpr const char *inputMonitoringNotGrantedLog =
 
 // macOS: "Grant Input Monitoring permission (System Settings ▸ Privacy & Security ▸ Input
 // Monitoring), then restart."
-inline constexpr const char *inputMonitoringReason =
+inline constexpr const char *inputMonitoringReason = QT_TRANSLATE_NOOP(
+    "GuidanceTexts",
     "Grant read access to the accelerometer (install Joltmate's udev rule, then log in "
-    "again), then restart.";
+    "again), then restart.");
 
 // macOS: "No accelerometer HID device found. Apple Silicon MacBook required (M2+
 // recommended)."
@@ -28,8 +32,8 @@ inline constexpr const char *noAccelerometerLog =
     "evdev, HDAPS or applesmc) is required.";
 
 // macOS: "No accelerometer found. Apple Silicon MacBook required."
-inline constexpr const char *noAccelerometerReason =
-    "No accelerometer found. A laptop with a built-in accelerometer is required.";
+inline constexpr const char *noAccelerometerReason = QT_TRANSLATE_NOOP(
+    "GuidanceTexts", "No accelerometer found. A laptop with a built-in accelerometer is required.");
 
 // macOS: "Failed to open HID manager: %d. May need sudo or elevated privileges." (said
 // when the accelerometer is held by another program, where elevated privileges would not help)
@@ -40,9 +44,10 @@ inline constexpr const char *accelerometerInUseLog =
     "iio-sensor-proxy), then restart the app.";
 
 // macOS: "Cannot access accelerometer. The app may need elevated privileges (sudo)."
-inline constexpr const char *accelerometerInUseReason =
+inline constexpr const char *accelerometerInUseReason = QT_TRANSLATE_NOOP(
+    "GuidanceTexts",
     "The accelerometer is in use by iio-sensor-proxy (automatic screen rotation). Stop "
-    "iio-sensor-proxy to use slap detection, then restart.";
+    "iio-sensor-proxy to use slap detection, then restart.");
 
 } // namespace GuidanceTexts
 
@@ -51,19 +56,19 @@ namespace GuidanceTexts {
 
 // macOS: "Detects physical slaps on the MacBook via accelerometer."
 inline constexpr const char *slapTriggerSubtitle =
-    "Detects physical slaps on the laptop via accelerometer.";
+    QT_TRANSLATE_NOOP("GuidanceTexts", "Detects physical slaps on the laptop via accelerometer.");
 
 // macOS: "Toggles Mission Control's Show Desktop, revealing the desktop."
-inline constexpr const char *showDesktopDescription =
-    "Toggles the window manager's Show Desktop, revealing the desktop.";
+inline constexpr const char *showDesktopDescription = QT_TRANSLATE_NOOP(
+    "GuidanceTexts", "Toggles the window manager's Show Desktop, revealing the desktop.");
 
 // macOS: "Locks the screen immediately. Unlock with your password or Touch ID as usual."
-inline constexpr const char *lockScreenDescription =
-    "Locks the screen immediately. Unlock with your password as usual.";
+inline constexpr const char *lockScreenDescription = QT_TRANSLATE_NOOP(
+    "GuidanceTexts", "Locks the screen immediately. Unlock with your password as usual.");
 
 // macOS: "AppleScript may need Accessibility or Automation permissions."
 inline constexpr const char *appleScriptWarning =
-    "Scripts run as JavaScript, with your user's permissions.";
+    QT_TRANSLATE_NOOP("GuidanceTexts", "Scripts run as JavaScript, with your user's permissions.");
 // Desktop actions. The macOS messages name a private library and its entry points, which
 // Linux does not have; one line naming what was tried takes their place.
 
@@ -85,18 +90,20 @@ namespace GuidanceTexts {
 
 // macOS: "Detect slaps and USB events on your Mac,\nthen trigger actions like Panic Mode,
 // sound playback, or script execution."
-inline constexpr const char *welcomeIntro =
+inline constexpr const char *welcomeIntro = QT_TRANSLATE_NOOP(
+    "GuidanceTexts",
     "Detect slaps and USB events on your laptop,\nthen trigger actions like Panic Mode, sound "
-    "playback, or script execution.";
+    "playback, or script execution.");
 
 // macOS: "Required to hide windows in Panic Mode.\nClick the button below to open System
 // Settings."
-inline constexpr const char *accessibilityMissing =
+inline constexpr const char *accessibilityMissing = QT_TRANSLATE_NOOP(
+    "GuidanceTexts",
     "Required to hide windows in Panic Mode.\nClick the button below to see which sessions "
-    "allow it.";
+    "allow it.");
 
 // macOS: "Grant Accessibility permission above to continue."
-inline constexpr const char *accessibilityFootnote =
-    "Log in to a session that allows window control (see above) to continue.";
+inline constexpr const char *accessibilityFootnote = QT_TRANSLATE_NOOP(
+    "GuidanceTexts", "Log in to a session that allows window control (see above) to continue.");
 
 } // namespace GuidanceTexts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 // Keeps Joltmate to one instance per user session, so one slap never runs two actions. The
@@ -24,7 +25,10 @@ public:
     // The one way in to the settings window: --settings on the first launch and every later
     // launch end up here.
     void requestOpenSettings() { Q_EMIT openSettingsRequested(); }
+    // The desktop's own stand-in for a tray icon was clicked at this point on screen.
+    void requestPanelAt(QPoint point) { Q_EMIT panelRequested(point); }
 
 Q_SIGNALS:
     void openSettingsRequested();
+    void panelRequested(QPoint point);
 };

@@ -12,4 +12,6 @@ public:
     virtual std::optional<float> mainVolume() = 0;
     // False when there is no default output device or the write failed.
     virtual bool setMainVolume(float volume) = 0;
+    // The device's mute switch, which leaves its level as it is; false as above.
+    virtual bool setMuted(bool muted) = 0;
 };

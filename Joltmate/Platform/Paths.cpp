@@ -91,4 +91,10 @@ QString autostartFile()
     return QDir(base).filePath(QStringLiteral("autostart/com.joltmate.Joltmate.desktop"));
 }
 
+QString gnomeShellExtensionsDirectory()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(QStringLiteral("gnome-shell/extensions"));
+}
+
 } // namespace Paths

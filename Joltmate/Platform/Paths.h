@@ -19,5 +19,7 @@ QString resourcesDirectory();
 QString instanceLockFile();
 // The desktop's autostart entry for Joltmate: $XDG_CONFIG_HOME/autostart.
 QString autostartFile();
+// Where GNOME Shell finds the user's own extensions: $XDG_DATA_HOME/gnome-shell/extensions.
+QString gnomeShellExtensionsDirectory();
 
 } // namespace Paths

@@ -11,6 +11,7 @@ class AccelerometerDevice;
 class AccessGrant;
 class AudioOutput;
 class Desktop;
+class DesktopIntegration;
 class DeviceRegistry;
 class FeedFetch;
 class InstanceGuard;
@@ -43,6 +44,12 @@ std::shared_ptr<SleepMonitor> createSleepMonitor();
 // Which window and desktop facility createWorkspace() and createDesktop() pick, for the
 // start line.
 QString windowControlDescription();
+// What the user turns on so that the workspace reaches other windows (GNOME Shell's
+// extension); null where the session needs nothing of the kind.
+std::shared_ptr<DesktopIntegration> createDesktopIntegration();
+// Whether the desktop itself shows Joltmate's icon where no tray exists (GNOME Shell's
+// top bar, through Joltmate's extension) and asks for the panel through the instance guard.
+bool desktopShowsTrayIcon();
 // The update feed's transport; what to make of the feed is FeedUpdater's.
 std::unique_ptr<FeedFetch> createFeedFetch();
 std::unique_ptr<Permissions> createPermissions();

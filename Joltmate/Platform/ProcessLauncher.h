@@ -16,6 +16,10 @@ struct ChildProcessRequest {
     QString workingDirectory;
     // Given: the child reads these bytes, then end of file. Not given: it inherits ours.
     std::optional<QByteArray> standardInput;
+    // True: when the child ends by a signal or with a non-zero status, whatever else is left
+    // in its process group is killed with it, before the group's id can be reused (the
+    // script runner: the programs a script started must not outlive its crash).
+    bool endGroupOnFailure = false;
 };
 
 // A running child in a process group of its own. Both output streams are read while it

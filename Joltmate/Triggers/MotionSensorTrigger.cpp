@@ -9,7 +9,6 @@
 #include <QLoggingCategory>
 #include <QThread>
 
-#include <cmath>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcMotionSensor, "com.joltmate.MotionSensor")
@@ -39,15 +38,32 @@ const char *boolText(bool value)
 
 } // namespace
 
+namespace {
+
+// A candidate slap from the reader thread, for the main thread's cooldown.
+class CandidateEvent : public QEvent {
+public:
+    CandidateEvent(int type, SlapDetector::Candidate candidate, std::uint64_t run)
+        : QEvent(QEvent::Type(type)), candidate(candidate), run(run)
+    {}
+    SlapDetector::Candidate candidate;
+    std::uint64_t run;
+};
+
+} // namespace
+
 void MotionSensorTrigger::ReportContext::sample(double x, double y, double z)
 {
-    // One posted event per wake-up, not per sample: while a drain is due, samples only join
-    // the ring. Events still queued for a destroyed trigger are discarded by Qt.
-    if (m_queue->push({x, y, z}))
-        QCoreApplication::postEvent(m_trigger, new QEvent(QEvent::Type(drainEventType())));
+    if (m_closed.load(std::memory_order_acquire))
+        return;
+    // Only a candidate wakes the main thread; events still queued for a destroyed trigger
+    // are discarded by Qt.
+    if (const auto candidate = m_detector->process(x, y, z))
+        QCoreApplication::postEvent(m_trigger,
+                                    new CandidateEvent(candidateEventType(), *candidate, m_run));
 }
 
-int MotionSensorTrigger::drainEventType()
+int MotionSensorTrigger::candidateEventType()
 {
     static const int type = QEvent::registerEventType();
     return type;
@@ -55,34 +71,14 @@ int MotionSensorTrigger::drainEventType()
 
 bool MotionSensorTrigger::event(QEvent *event)
 {
-    if (event->type() == drainEventType()) {
-        drainSamples();
+    if (event->type() == candidateEventType()) {
+        // A candidate of a run that has ended belongs to no run now.
+        const auto *candidate = static_cast<CandidateEvent *>(event);
+        if (m_context && candidate->run == m_run)
+            handleCandidate(candidate->candidate);
         return true;
     }
     return TriggerSource::event(event);
-}
-
-void MotionSensorTrigger::drainSamples()
-{
-    constexpr std::size_t batchSize = 64;
-    SampleQueue::Sample batch[batchSize];
-    std::size_t handled = 0;
-    const std::shared_ptr<SampleQueue> queue = m_queue;
-    while (queue && queue == m_queue) {
-        const std::size_t n = queue->take(batch, batchSize);
-        if (n == 0)
-            return;
-        // An event's subscriber may stop (and restart) the trigger synchronously: the rest
-        // of the batch belongs to the run that ended.
-        for (std::size_t i = 0; i < n && queue == m_queue; ++i)
-            handleSample(batch[i].x, batch[i].y, batch[i].z);
-        // Leave room for other events under a flood; the drain stays due, so come back.
-        handled += n;
-        if (handled >= SampleQueue::capacity && queue == m_queue) {
-            QCoreApplication::postEvent(this, new QEvent(QEvent::Type(drainEventType())));
-            return;
-        }
-    }
 }
 
 MotionSensorTrigger::MotionSensorTrigger(AppConfig *config,
@@ -91,7 +87,11 @@ MotionSensorTrigger::MotionSensorTrigger(AppConfig *config,
     : TriggerSource(parent), m_debounce(config->slapCooldown()), m_config(config),
       m_accelerometer(std::move(accelerometer)), m_clock(wallClock),
       m_statusDescription(QStringLiteral("Slap Detector not started."))
-{}
+{
+    m_detector->setThreshold(m_config->sensitivity());
+    connect(m_config, &AppConfig::sensitivityChanged, this,
+            [this] { m_detector->setThreshold(m_config->sensitivity()); });
+}
 
 MotionSensorTrigger::~MotionSensorTrigger()
 {
@@ -110,10 +110,8 @@ void MotionSensorTrigger::start()
     if (isActive())
         return;
 
-    m_filter.reset();
+    m_detector->reset();
     m_debounce.reset();
-    m_sampleCount = 0;
-    m_implausibleLogged = false;
 
     NotificationHub &hub = NotificationHub::instance();
     const AccelerometerDevice::Access access = m_accelerometer->checkAccess();
@@ -151,8 +149,7 @@ void MotionSensorTrigger::start()
     }
     m_deviceOpen = true;
 
-    m_queue = std::make_shared<SampleQueue>();
-    m_context = std::make_shared<ReportContext>(this, m_queue);
+    m_context = std::make_shared<ReportContext>(this, m_detector, ++m_run);
     m_readerThread = QThread::create(
         [accelerometer = m_accelerometer, context = m_context] { accelerometer->read(*context); });
     // Qt hands the object name to the kernel, which keeps its first 15 characters.
@@ -168,12 +165,9 @@ void MotionSensorTrigger::start()
 
 void MotionSensorTrigger::stopReader()
 {
-    // Closed first: a reader blocked on a full ring must not wait for a drain that the main
-    // thread, joining it here, cannot do.
-    if (m_queue) {
-        m_queue->close();
-        m_queue.reset();
-    }
+    // Closed first: from here on no sample reaches the filter or posts a candidate.
+    if (m_context)
+        m_context->close();
     if (m_readerThread) {
         // interrupt() wakes the reader out of its wait, so this join is short.
         m_accelerometer->interrupt();
@@ -193,10 +187,10 @@ void MotionSensorTrigger::stop()
     if (!isActive())
         return;
 
-    // Samples of the run just ended may still be queued; they must not meet the reset
-    // filter, where a device at rest would read as a 0.9 g slap: the queue is closed.
+    // Candidates of the run just ended may still be queued: they name their run, and the
+    // reader is closed and joined before the filter is reset.
     stopReader();
-    m_filter.reset();
+    m_detector->reset();
     m_debounce.reset();
     setActive(false);
     qCInfo(lcMotionSensor, "MotionSensorTrigger stopped.");
@@ -204,9 +198,9 @@ void MotionSensorTrigger::stop()
 
 void MotionSensorTrigger::resettle()
 {
-    m_filter.reset();
+    // The reader may be inside a sample: it starts afresh at its next one.
+    m_detector->requestResettle();
     m_debounce.reset();
-    m_sampleCount = 0;
 }
 
 void MotionSensorTrigger::handleReport(ReportContext *context, const unsigned char *report,
@@ -230,27 +224,13 @@ bool MotionSensorTrigger::parseReport(const unsigned char *report, std::ptrdiff_
 
 void MotionSensorTrigger::handleSample(double x, double y, double z)
 {
-    // Written so that NaN fails the test too.
-    if (!(std::abs(x) <= maxPlausibleG && std::abs(y) <= maxPlausibleG &&
-          std::abs(z) <= maxPlausibleG)) {
-        if (!m_implausibleLogged) {
-            m_implausibleLogged = true;
-            qCInfo(lcMotionSensor,
-                   "Dropped an accelerometer sample no accelerometer can measure (%g, %g, %g g); "
-                   "further ones are dropped silently.",
-                   x, y, z);
-        }
-        return;
-    }
-    ++m_sampleCount;
-    const double magnitude = m_filter.process(x, y, z);
-    m_magnitudes.push(magnitude);
-    if (m_sampleCount <= settlingSamples)
-        return;
+    if (const auto candidate = m_detector->process(x, y, z))
+        handleCandidate(*candidate);
+}
 
-    if (!(magnitude > m_config->sensitivity()))
-        return;
-
+void MotionSensorTrigger::handleCandidate(const SlapDetector::Candidate &candidate)
+{
+    const double magnitude = candidate.magnitude;
     m_debounce.setCooldown(m_config->slapCooldown());
     if (!m_debounce.shouldFire()) {
         qCDebug(lcMotionSensor, "Slap suppressed by cooldown (magnitude: %.3fg)", magnitude);
@@ -259,7 +239,7 @@ void MotionSensorTrigger::handleSample(double x, double y, double z)
 
     qCInfo(lcMotionSensor, "Slap detected — magnitude: %.3fg (threshold: %fg)", magnitude,
            m_config->sensitivity());
-    m_magnitudes.markFired();
+    m_detector->magnitudes().markFired(candidate.sampleEnd);
     TriggerEvent event;
     event.type = TriggerType::slap;
     event.timestamp = m_clock();

@@ -3,14 +3,13 @@
 #include "Core/TriggerDescriptor.h"
 #include "Core/TriggerSource.h"
 #include "Platform/AccelerometerDevice.h"
-#include "Triggers/HighPassFilter.h"
-#include "Triggers/MagnitudeRing.h"
-#include "Triggers/SampleQueue.h"
+#include "Triggers/SlapDetector.h"
 #include "Triggers/TriggerDebounce.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,40 +18,43 @@ class AppConfig;
 class QThread;
 struct PlatformServices;
 
-// The slap trigger source: reads the accelerometer on its own thread, and on the main
-// thread turns samples into slap events through a high-pass filter, a threshold and a
-// cooldown gate.
+// The slap trigger source: reads the accelerometer on its own thread, which also runs each
+// sample through the high-pass filter and the threshold; only a candidate slap is posted to
+// the main thread, where the cooldown gate turns it into a slap event. A sensor at rest
+// wakes nothing but its reader.
 class MotionSensorTrigger : public TriggerSource {
     Q_OBJECT
 
 public:
     using Clock = std::function<QDateTime()>;
 
-    // Per start: what the reader thread hands samples over with. Each start has its own
-    // queue, closed at stop, so nothing from an older run reaches the filter.
+    // Per start: what the reader thread hands samples to. Closed at stop, so nothing from an
+    // older run reaches the filter or the main thread.
     class ReportContext : public AccelerometerSink {
     public:
-        ReportContext(MotionSensorTrigger *trigger, std::shared_ptr<SampleQueue> queue)
-            : m_trigger(trigger), m_queue(std::move(queue))
+        ReportContext(MotionSensorTrigger *trigger, std::shared_ptr<SlapDetector> detector,
+                      std::uint64_t run)
+            : m_trigger(trigger), m_detector(std::move(detector)), m_run(run)
         {}
         void report(const unsigned char *bytes, std::ptrdiff_t length) override
         {
             handleReport(this, bytes, length);
         }
         void sample(double x, double y, double z) override;
+        void close() { m_closed.store(true, std::memory_order_release); }
 
     private:
-        // The reader thread is joined before the trigger goes, so the pointer holds.
+        // Used only while open: the trigger joins the reader thread after closing.
         MotionSensorTrigger *m_trigger;
-        std::shared_ptr<SampleQueue> m_queue;
+        std::shared_ptr<SlapDetector> m_detector;
+        std::uint64_t m_run;
+        std::atomic<bool> m_closed = false;
     };
 
     static constexpr std::ptrdiff_t reportLength = 22;
-    static constexpr double filterAlpha = 0.1;
-    static constexpr std::int64_t settlingSamples = 100;
-    // No laptop accelerometer measures beyond ±16 g; a value past four times that on any axis
-    // is a driver fault (or inf/NaN), and one such sample would swamp the filter for good.
-    static constexpr double maxPlausibleG = 64.0;
+    static constexpr double filterAlpha = SlapDetector::filterAlpha;
+    static constexpr std::int64_t settlingSamples = SlapDetector::settlingSamples;
+    static constexpr double maxPlausibleG = SlapDetector::maxPlausibleG;
 
     MotionSensorTrigger(AppConfig *config, std::shared_ptr<AccelerometerDevice> accelerometer,
                         QObject *parent = nullptr);
@@ -61,9 +63,14 @@ public:
     static bool answers(const TriggerConfig &config, TriggerType type);
     static std::shared_ptr<TriggerSource> create(const PlatformServices &services,
                                                  AppConfig *config, const TriggerConfig &trigger);
-    static constexpr TriggerDescriptor descriptor{
-        "slap",   "Slap", "hand.raised.fill", "SlapTriggerCard", ActionType::panic, true,
-        &answers, &create};
+    static constexpr TriggerDescriptor descriptor{"slap",
+                                                  QT_TRANSLATE_NOOP("TriggerCatalog", "Slap"),
+                                                  "hand.raised.fill",
+                                                  "SlapTriggerCard",
+                                                  ActionType::panic,
+                                                  true,
+                                                  &answers,
+                                                  &create};
 
     QString id() const override { return QStringLiteral("motionSensor"); }
     QString name() const override { return QStringLiteral("Slap Detector"); }
@@ -73,12 +80,13 @@ public:
     // The three axes of one input report in g; false for a report shorter than 22 bytes.
     static bool parseReport(const unsigned char *report, std::ptrdiff_t length, double *x,
                             double *y, double *z);
-    // Input-report callback, on the reader thread: parses one report and posts its sample
-    // to the main thread. A missing context or a report shorter than 22 bytes is ignored.
+    // Input-report callback, on the reader thread: parses one report and detects on its
+    // sample. A missing context or a report shorter than 22 bytes is ignored.
     static void handleReport(ReportContext *context, const unsigned char *report,
                              std::ptrdiff_t length);
-    // The main-thread sample handler: filter, threshold, cooldown, event. A sample with an
-    // axis that is not finite or beyond maxPlausibleG is dropped before the filter.
+    // One sample on the calling thread, while no reader runs: filter, threshold, cooldown,
+    // event. A sample with an axis that is not finite or beyond maxPlausibleG is dropped
+    // before the filter.
     void handleSample(double x, double y, double z);
     // After the system wakes: the next samples settle the filter again, as after a start.
     void resettle();
@@ -92,10 +100,11 @@ public:
     // The wall clock by default; tests set it back or forward.
     void setClock(Clock clock);
 
-    std::int64_t sampleCount() const { return m_sampleCount; }
-    // The recent filtered magnitudes, for the settings window's plot.
-    const MagnitudeRing &magnitudes() const { return m_magnitudes; }
-    const ThreeAxisHighPassFilter &filter() const { return m_filter; }
+    std::int64_t sampleCount() const { return m_detector->sampleCount(); }
+    // The recent filtered magnitudes, for the settings window's plot (written by the reader).
+    const MagnitudeRing &magnitudes() const { return m_detector->magnitudes(); }
+    // Read it only while no sample is being handled.
+    const ThreeAxisHighPassFilter &filter() const { return m_detector->filter(); }
     QThread *readerThread() const { return m_readerThread; }
 
 protected:
@@ -103,20 +112,18 @@ protected:
 
 private:
     void stopReader();
-    void drainSamples();
-    static int drainEventType();
+    // Main thread: the cooldown, then the event.
+    void handleCandidate(const SlapDetector::Candidate &candidate);
+    static int candidateEventType();
 
-    ThreeAxisHighPassFilter m_filter{filterAlpha};
-    MagnitudeRing m_magnitudes;
+    std::shared_ptr<SlapDetector> m_detector = std::make_shared<SlapDetector>();
     TriggerDebounce m_debounce;
     AppConfig *m_config;
     std::shared_ptr<AccelerometerDevice> m_accelerometer;
     Clock m_clock;
-    std::int64_t m_sampleCount = 0;
     bool m_deviceOpen = false;
     QThread *m_readerThread = nullptr;
-    std::shared_ptr<ReportContext> m_context;
-    std::shared_ptr<SampleQueue> m_queue; // the running start's, while active
-    bool m_implausibleLogged = false;
+    std::shared_ptr<ReportContext> m_context; // the running start's, while active
+    std::uint64_t m_run = 0;                  // counts starts: a candidate names its run
     QString m_statusDescription;
 };

@@ -27,9 +27,14 @@ public:
     static bool answers(const TriggerConfig &config, TriggerType type);
     static std::shared_ptr<TriggerSource> create(const PlatformServices &services,
                                                  AppConfig *config, const TriggerConfig &trigger);
-    static constexpr TriggerDescriptor descriptor{
-        "usb",    "USB",  "cable.connector", "UsbTriggerCard", ActionType::playSound, true,
-        &answers, &create};
+    static constexpr TriggerDescriptor descriptor{"usb",
+                                                  QT_TRANSLATE_NOOP("TriggerCatalog", "USB"),
+                                                  "cable.connector",
+                                                  "UsbTriggerCard",
+                                                  ActionType::playSound,
+                                                  true,
+                                                  &answers,
+                                                  &create};
 
     QString id() const override { return QStringLiteral("usbMonitor"); }
     QString name() const override { return QStringLiteral("USB Monitor"); }

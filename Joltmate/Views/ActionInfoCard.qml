@@ -9,6 +9,7 @@ SettingsCard {
     property string symbol
     property string description
     property string status
+    property bool ready: false
 
     RowLayout {
         Layout.fillWidth: true
@@ -17,7 +18,7 @@ SettingsCard {
         BrandBadge {
             objectName: "statusBadge"
             text: card.status
-            tone: card.status === "Ready" ? BrandBadge.Tone.Success : BrandBadge.Tone.Neutral
+            tone: card.ready ? BrandBadge.Tone.Success : BrandBadge.Tone.Neutral
         }
         Item { Layout.fillWidth: true }
     }

@@ -15,7 +15,7 @@ RowLayout {
     spacing: 8
 
     Text {
-        text: "Action"
+        text: qsTr("Action")
         font: Theme.body
         color: JoltPalette.textPrimary
     }

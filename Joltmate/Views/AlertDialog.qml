@@ -9,7 +9,7 @@ Dialog {
     id: alert
 
     property string message
-    property string acceptTitle: "OK"
+    property string acceptTitle: qsTr("OK")
 
     modal: true
     parent: T.Overlay.overlay
@@ -44,7 +44,7 @@ Dialog {
         Item { Layout.fillWidth: true }
         BorderedButton {
             objectName: "cancelButton"
-            text: "Cancel"
+            text: qsTr("Cancel")
             Layout.bottomMargin: 16
             onClicked: alert.reject()
         }

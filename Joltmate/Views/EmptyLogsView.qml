@@ -21,13 +21,13 @@ Item {
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
-            text: "No logs yet"
+            text: qsTr("No logs yet")
             font: Theme.styled(Theme.title3, Font.Bold)
             color: JoltPalette.textPrimary
         }
         Text {
             Layout.fillWidth: true
-            text: "Triggered actions appear here, including Shell Script and AppleScript output."
+            text: qsTr("Triggered actions appear here, including Shell Script and AppleScript output.")
             font: Theme.callout
             color: JoltPalette.textMuted
             horizontalAlignment: Text.AlignHCenter

@@ -8,7 +8,7 @@ RowLayout {
 
     property string placeholder
     property string value
-    property string buttonTitle: "Choose..."
+    property string buttonTitle: qsTr("Choose...")
     signal activated()
 
     Layout.fillWidth: true

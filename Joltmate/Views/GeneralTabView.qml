@@ -13,8 +13,8 @@ ColumnLayout {
     spacing: 16
 
     SettingsCard {
-        title: "Detection"
-        subtitle: "Control how physical events are recognized."
+        title: qsTr("Detection")
+        subtitle: qsTr("Control how physical events are recognized.")
         Layout.alignment: Qt.AlignTop | Qt.AlignLeft
 
         ColumnLayout {
@@ -29,12 +29,12 @@ ColumnLayout {
                 ColumnLayout {
                     spacing: 4
                     Text {
-                        text: "Enable Detection"
+                        text: qsTr("Enable Detection")
                         font: Theme.styled(Theme.body, Font.DemiBold)
                         color: JoltPalette.textPrimary
                     }
                     Text {
-                        text: "Listen for slap and USB events."
+                        text: qsTr("Listen for slap and USB events.")
                         font: Theme.callout
                         color: JoltPalette.textMuted
                     }
@@ -42,7 +42,7 @@ ColumnLayout {
                 Item { Layout.fillWidth: true }
                 AccentSwitch {
                     objectName: "detectionSwitch"
-                    Accessible.name: "Enable Detection"
+                    Accessible.name: qsTr("Enable Detection")
                     checked: page.config.detectionEnabled
                     // The trigger engine follows the setting.
                     onToggled: page.config.detectionEnabled = checked
@@ -53,9 +53,9 @@ ColumnLayout {
 
             SliderSettingRow {
                 objectName: "sensitivityRow"
-                title: "Slap Sensitivity"
+                title: qsTr("Slap Sensitivity")
                 valueText: ViewText.sensitivityValue(page.config.sensitivity)
-                detail: "Lower = more sensitive"
+                detail: qsTr("Lower = more sensitive")
                 value: page.config.sensitivity
                 from: 0.1
                 to: 0.5
@@ -66,9 +66,9 @@ ColumnLayout {
 
             SliderSettingRow {
                 objectName: "cooldownRow"
-                title: "Cooldown"
+                title: qsTr("Cooldown")
                 valueText: ViewText.cooldownValue(page.config.slapCooldown)
-                detail: "Seconds between triggers"
+                detail: qsTr("Seconds between triggers")
                 value: page.config.slapCooldown
                 from: 0.1
                 to: 2.0
@@ -86,8 +86,8 @@ ColumnLayout {
 
         SettingsCard {
             objectName: "startupCard"
-            title: "Startup"
-            subtitle: "Start Joltmate with your desktop session."
+            title: qsTr("Startup")
+            subtitle: qsTr("Start Joltmate with your desktop session.")
             Layout.preferredWidth: 1
             Layout.fillHeight: true
 
@@ -99,13 +99,13 @@ ColumnLayout {
                     spacing: 4
                     Layout.fillWidth: true
                     Text {
-                        text: "Start at login"
+                        text: qsTr("Start at login")
                         font: Theme.styled(Theme.body, Font.DemiBold)
                         color: JoltPalette.textPrimary
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: "Adds Joltmate to the session's autostart programs."
+                        text: qsTr("Adds Joltmate to the session's autostart programs.")
                         font: Theme.callout
                         color: JoltPalette.textMuted
                         wrapMode: Text.WordWrap
@@ -113,7 +113,7 @@ ColumnLayout {
                 }
                 AccentSwitch {
                     objectName: "startAtLoginSwitch"
-                    Accessible.name: "Start at login"
+                    Accessible.name: qsTr("Start at login")
                     checked: page.config.startAtLogin
                     // A write that fails leaves the setting as it was; the binding shows that.
                     onToggled: {
@@ -126,8 +126,8 @@ ColumnLayout {
 
         SettingsCard {
             objectName: "magnitudeCard"
-            title: "Live Magnitude"
-            subtitle: "Filtered acceleration over the last 10 seconds; the dashed line is the sensitivity."
+            title: qsTr("Live Magnitude")
+            subtitle: qsTr("Filtered acceleration over the last 10 seconds; the dashed line is the sensitivity.")
             Layout.preferredWidth: 1
             Layout.fillHeight: true
             fillsHeight: true
@@ -167,7 +167,7 @@ ColumnLayout {
                     spacing: 4
                     Text {
                         Layout.alignment: Qt.AlignHCenter
-                        text: "No accelerometer"
+                        text: qsTr("No accelerometer")
                         font: Theme.styled(Theme.body, Font.DemiBold)
                         color: JoltPalette.textMuted
                     }

@@ -3,13 +3,15 @@ import QtQuick.Layouts
 import Joltmate.Views
 
 // One log entry: source, status and time; the file path when there is one; the first
-// three lines of the output. Path and output can be selected and copied.
+// three lines of the output. Path and output can be selected and copied: the whole output
+// once the user clicks into it, only what shows before, so a long output costs no layout.
 Rectangle {
     id: row
 
     required property string source
     required property string filePath
     required property string output
+    required property string outputPreview
     required property bool isError
     required property var timestamp
 
@@ -54,7 +56,7 @@ Rectangle {
                     id: status
                     objectName: "statusText"
                     anchors.centerIn: parent
-                    text: row.isError ? "Error" : "OK"
+                    text: row.isError ? qsTr("Error") : qsTr("OK")
                     font: Theme.caption2
                     color: row.isError ? JoltPalette.dangerText : JoltPalette.successText
                 }
@@ -96,13 +98,13 @@ Rectangle {
             id: output
             objectName: "outputText"
             Layout.fillWidth: true
-            // At most three lines show; the whole output stays selectable.
+            // At most three lines show; the whole output is there to select once focused.
             Layout.preferredHeight: Math.min(contentHeight, lineMetrics.height * 3)
             clip: true
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            text: row.output
+            text: activeFocus ? row.output : row.outputPreview
             font: Theme.styled(Theme.caption, undefined, true)
             color: row.isError ? JoltPalette.dangerText : JoltPalette.textPrimary
             selectionColor: JoltPalette.accent

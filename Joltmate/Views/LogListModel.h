@@ -10,7 +10,8 @@
 class LogStore;
 
 // The activity log's entries for a list view, newest first, following every change of
-// the store; also the Logs tab's two commands.
+// the store with the rows inserted at the top and removed at the bottom (a reset would make
+// the view lay out every visible row again); also the Logs tab's two commands.
 class LogListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -26,7 +27,12 @@ public:
         OutputRole,
         IsErrorRole,
         TimestampRole,
+        OutputPreviewRole,
     };
+
+    // What a row shows of an output: its first three lines, and no more than a wide row's
+    // three lines can hold, so a 16 KiB output is not laid out for three lines of it.
+    static QString preview(const QString &output);
 
     explicit LogListModel(QObject *parent = nullptr);
 
@@ -50,8 +56,11 @@ Q_SIGNALS:
     void exportFailureChanged();
 
 private:
+    void follow();
     void setExportFailure(const QString &failure);
 
     QPointer<LogStore> m_store;
+    // The entries as the view last heard of them (shared with the store's list).
+    QList<LogEntry> m_entries;
     QString m_exportFailure;
 };

@@ -25,9 +25,9 @@ Item {
 
     FileDialog {
         id: exportDialog
-        title: "Export Logs"
+        title: qsTr("Export Logs")
         fileMode: FileDialog.SaveFile
-        nameFilters: ["Plain text (*.txt)"]
+        nameFilters: [qsTr("Plain text (*.txt)")]
         defaultSuffix: "txt"
         selectedFile: ViewText.defaultExportUrl
         onAccepted: page.exportConfirmed(selectedFile)
@@ -41,8 +41,8 @@ Item {
         anchors.top: parent.top
         height: entries.count > 0 ? page.height : implicitHeight
         fillsHeight: entries.count > 0
-        title: "Logs"
-        subtitle: "Triggered actions and script output appear here."
+        title: qsTr("Logs")
+        subtitle: qsTr("Triggered actions and script output appear here.")
 
         EmptyLogsView {
             objectName: "emptyView"
@@ -60,19 +60,19 @@ Item {
 
             Text {
                 objectName: "countText"
-                text: entries.count + " log entries"
+                text: qsTr("%n log entries", "", entries.count)
                 font: Theme.callout
                 color: JoltPalette.textMuted
             }
             Item { Layout.fillWidth: true }
             BorderedButton {
                 objectName: "exportButton"
-                text: "Export..."
+                text: qsTr("Export...")
                 onClicked: exportDialog.open()
             }
             BorderedButton {
                 objectName: "clearButton"
-                text: "Clear Logs"
+                text: qsTr("Clear Logs")
                 onClicked: entries.clear()
             }
         }

@@ -85,22 +85,22 @@ Rectangle {
                     Layout.fillWidth: true
                     Text {
                         Layout.fillWidth: true
-                        text: "Detection"
+                        text: qsTr("Detection")
                         font: Theme.styled(Theme.callout, Font.DemiBold)
                         color: "white"
                     }
                     Text {
                         objectName: "detectionDetail"
                         Layout.fillWidth: true
-                        text: panel.config.detectionEnabled ? "Watching enabled triggers"
-                                                            : "Triggers are paused"
+                        text: panel.config.detectionEnabled ? qsTr("Watching enabled triggers")
+                                                            : qsTr("Triggers are paused")
                         font: Theme.caption
                         color: JoltPalette.textMuted
                     }
                 }
                 AccentSwitch {
                     objectName: "detectionSwitch"
-                    Accessible.name: "Enable Detection"
+                    Accessible.name: qsTr("Enable Detection")
                     checked: panel.config.detectionEnabled
                     // The trigger engine follows the setting.
                     onToggled: panel.config.detectionEnabled = checked
@@ -114,7 +114,7 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 Text {
-                    text: "Triggers"
+                    text: qsTr("Triggers")
                     font: Theme.styled(Theme.caption, Font.DemiBold)
                     color: JoltPalette.textMuted
                     Layout.fillWidth: true
@@ -155,7 +155,7 @@ Rectangle {
             Layout.fillWidth: true
             MenuPanelButtonStyle {
                 objectName: "settingsButton"
-                text: "Settings"
+                text: qsTr("Settings")
                 symbol: "gearshape.fill"
                 kind: MenuPanelButtonStyle.Kind.Primary
                 onClicked: panel.host.openSettings()
@@ -165,7 +165,7 @@ Rectangle {
                 Layout.fillWidth: true
                 MenuPanelButtonStyle {
                     objectName: "updatesButton"
-                    text: "Updates"
+                    text: qsTr("Updates")
                     symbol: "arrow.triangle.2.circlepath"
                     kind: MenuPanelButtonStyle.Kind.Secondary
                     Layout.preferredWidth: 1
@@ -176,7 +176,7 @@ Rectangle {
                 }
                 MenuPanelButtonStyle {
                     objectName: "contactButton"
-                    text: "Contact"
+                    text: qsTr("Contact")
                     symbol: "envelope.fill"
                     kind: MenuPanelButtonStyle.Kind.Secondary
                     Layout.preferredWidth: 1
@@ -192,7 +192,7 @@ Rectangle {
 
         MenuPanelButtonStyle {
             objectName: "quitButton"
-            text: "Quit Joltmate"
+            text: qsTr("Quit Joltmate")
             symbol: "power"
             kind: MenuPanelButtonStyle.Kind.Quiet
             onClicked: panel.host.quit()

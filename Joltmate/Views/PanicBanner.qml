@@ -32,7 +32,7 @@ Rectangle {
             }
             Text {
                 objectName: "panicTitle"
-                text: "Panic mode is active"
+                text: qsTr("Panic mode is active")
                 font: Theme.styled(Theme.callout, Font.DemiBold)
                 color: JoltPalette.warningText
                 Layout.fillWidth: true
@@ -41,7 +41,7 @@ Rectangle {
         }
         MenuPanelButtonStyle {
             objectName: "restoreButton"
-            text: "Restore Windows"
+            text: qsTr("Restore Windows")
             symbol: "rectangle.stack.fill"
             kind: MenuPanelButtonStyle.Kind.Secondary
             onClicked: banner.restoreRequested()

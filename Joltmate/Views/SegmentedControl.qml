@@ -9,6 +9,8 @@ Rectangle {
 
     property var values: []
     property var titles: []
+    // Untranslated names of the segments, for their object names; the titles by default.
+    property var keys: titles
     property var value
     signal picked(var value)
 
@@ -33,7 +35,7 @@ Rectangle {
                 required property string modelData
                 readonly property bool selected: control.values[index] === control.value
 
-                objectName: "segment_" + modelData
+                objectName: "segment_" + (control.keys[index] ?? modelData)
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 implicitWidth: label.implicitWidth + 24

@@ -36,11 +36,11 @@ RowLayout {
 
             BrandBadge {
                 objectName: "detectionBadge"
-                text: header.config.detectionEnabled ? "Detection active" : "Detection disabled"
+                text: header.config.detectionEnabled ? qsTr("Detection active") : qsTr("Detection disabled")
                 tone: header.config.detectionEnabled ? BrandBadge.Tone.Success : BrandBadge.Tone.Neutral
             }
             Text {
-                text: "Slap and USB automations are ready."
+                text: qsTr("Slap and USB automations are ready.")
                 font: Theme.styled(Theme.title2, Font.Bold)
                 color: JoltPalette.textPrimary
             }

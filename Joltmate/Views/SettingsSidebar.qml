@@ -47,7 +47,7 @@ Rectangle {
                     color: JoltPalette.textPrimary
                 }
                 Text {
-                    text: "Control center"
+                    text: qsTr("Control center")
                     font: Theme.callout
                     color: JoltPalette.textMuted
                 }

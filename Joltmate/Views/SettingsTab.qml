@@ -5,7 +5,7 @@ import QtQuick
 QtObject {
     enum Case { General = 0, Triggers = 1, Actions = 2, Logs = 3 }
 
-    readonly property var titles: ["General", "Triggers", "Actions", "Logs"]
+    readonly property var titles: [qsTr("General"), qsTr("Triggers"), qsTr("Actions"), qsTr("Logs")]
     readonly property var symbols: ["gearshape.fill", "waveform.path.ecg", "bolt.fill", "text.page.fill"]
     readonly property int count: 4
 

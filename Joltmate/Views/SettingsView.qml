@@ -19,7 +19,7 @@ Window {
         selectedTab = SettingsTab.fromRaw(value)
     }
 
-    title: "Joltmate Settings"
+    title: qsTr("Joltmate Settings")
     width: Theme.windowIdealWidth
     height: Theme.windowIdealHeight
     minimumWidth: Theme.windowMinimumWidth

@@ -3,9 +3,17 @@
 #include "Actions/SoundAction.h"
 #include "AppViewModel.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
+
+// The names of the sounds Joltmate ships, for translation; a sound the user adds to the
+// folder keeps the name its file gives it.
+[[maybe_unused]] const char *const shippedSoundNames[] = {
+    QT_TRANSLATE_NOOP("BundledSound", "Alert"), QT_TRANSLATE_NOOP("BundledSound", "Camera Shutter"),
+    QT_TRANSLATE_NOOP("BundledSound", "Chime"), QT_TRANSLATE_NOOP("BundledSound", "Knock"),
+    QT_TRANSLATE_NOOP("BundledSound", "Pop"),   QT_TRANSLATE_NOOP("BundledSound", "Siren")};
 
 QCoro::Task<> playOnce(std::shared_ptr<SoundAction> action)
 {
@@ -35,7 +43,7 @@ QStringList SoundMenu::names() const
 {
     QStringList names;
     for (const BundledSound &sound : m_sounds)
-        names.append(sound.displayName());
+        names.append(QCoreApplication::translate("BundledSound", sound.displayName().toUtf8()));
     return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppViewModel.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 SourceStatus::SourceStatus(QObject *parent) : QObject(parent) {}
@@ -72,12 +73,16 @@ QString SourceStatus::describe(bool detectionEnabled, bool running, const QStrin
                                const QString &hint)
 {
     if (running)
-        return QStringLiteral("Running: %1").arg(description);
+        //: %1 describes the device or source that runs.
+        return tr("Running: %1").arg(description);
     if (!detectionEnabled)
-        return QStringLiteral("Not running: detection is off.");
-    QString line = QStringLiteral("Not running: %1").arg(description);
+        return tr("Not running: detection is off.");
+    // A reason of the trigger's own, in the user's language where it is one of the known
+    // ones; a device's own words stay as they are.
+    QString line = tr("Not running: %1")
+                       .arg(QCoreApplication::translate("GuidanceTexts", description.toUtf8()));
     // A device that is there but not readable: say how to get access.
     if (!hint.isEmpty())
-        line += u' ' + hint;
+        line += u' ' + QCoreApplication::translate("GuidanceTexts", hint.toUtf8());
     return line;
 }

@@ -6,6 +6,6 @@ BrandBadge {
     property bool configured
 
     objectName: "statusBadge"
-    text: configured ? "Ready" : "Needs setup"
+    text: configured ? qsTr("Ready") : qsTr("Needs setup")
     tone: configured ? BrandBadge.Tone.Success : BrandBadge.Tone.Warning
 }

@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <ctime>
+
 Q_IMPORT_QML_PLUGIN(Joltmate_ViewsPlugin)
 
 Q_LOGGING_CATEGORY(lcTrayPanel, "com.joltmate.TrayPanel")
@@ -45,14 +47,15 @@ QString TrayPanel::slapSourceNote() const
         return {};
     switch (m_permissions->accelerometerAccess()) {
     case AccelerometerDevice::Access::denied:
-        return QStringLiteral("accelerometer not readable");
+        //: Shown after the slap trigger's name in the tray panel.
+        return tr("accelerometer not readable");
     case AccelerometerDevice::Access::granted:
         // Readable, or none to read: the source did not start for want of one.
-        return QStringLiteral("no accelerometer");
+        return tr("no accelerometer");
     case AccelerometerDevice::Access::unknown:
         break;
     }
-    return QStringLiteral("accelerometer unavailable");
+    return tr("accelerometer unavailable");
 }
 
 QString TrayPanel::sourceNote(const QString &kind) const
@@ -106,8 +109,13 @@ bool TrayPanel::create()
         if (m_firstFrameAwaited) {
             m_firstFrameAwaited = false;
             m_shownClock.start();
-            qCDebug(lcTrayPanel, "Panel shown: first frame %.1f ms after the open request",
-                    double(m_openClock.nsecsElapsed()) / 1e6);
+            // The frame's time on CLOCK_MONOTONIC lets a benchmark time it from its own click.
+            timespec now = {};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            qCDebug(lcTrayPanel,
+                    "Panel shown: first frame %.1f ms after the open request (monotonic %lld ns)",
+                    double(m_openClock.nsecsElapsed()) / 1e6,
+                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
             Q_EMIT shown();
         }
     });

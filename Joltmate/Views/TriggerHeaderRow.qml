@@ -20,7 +20,7 @@ RowLayout {
     Item { Layout.fillWidth: true }
     ProminentButton {
         objectName: "tryButton"
-        text: "Try trigger"
+        text: qsTr("Try trigger")
         symbol: "play.fill"
         onClicked: row.tryTriggered()
     }

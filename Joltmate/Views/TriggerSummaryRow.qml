@@ -38,7 +38,7 @@ Rectangle {
             Text {
                 objectName: "detail"
                 Layout.fillWidth: true
-                text: row.isEnabled ? row.detail : "Disabled"
+                text: row.isEnabled ? row.detail : qsTr("Disabled")
                 font: Theme.caption
                 color: JoltPalette.textMuted
                 maximumLineCount: 1
@@ -47,7 +47,7 @@ Rectangle {
         }
         BrandBadge {
             objectName: "badge"
-            text: row.isEnabled ? "On" : "Off"
+            text: row.isEnabled ? qsTr("On") : qsTr("Off")
             tone: row.isEnabled ? BrandBadge.Tone.Success : BrandBadge.Tone.Neutral
         }
     }

@@ -60,9 +60,9 @@ Item {
     AlertDialog {
         id: alert
         objectName: "scriptAlert"
-        title: "Script Not Configured"
+        title: qsTr("Script Not Configured")
         message: page.alertMessage
-        acceptTitle: "Go to Actions"
+        acceptTitle: qsTr("Go to Actions")
         visible: page.showScriptAlert
         onAccepted: page.selectedTabWritten(SettingsTab.Case.Actions)
         onClosed: page.showScriptAlert = false

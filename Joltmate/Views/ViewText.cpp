@@ -7,6 +7,7 @@
 #include "Platform/Paths.h"
 #include "Triggers/TriggerCatalog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -27,30 +28,31 @@ QString ViewText::heroSubtitle(bool detectionEnabled, const QDateTime &lastTrigg
                                const QDateTime &now)
 {
     if (!detectionEnabled)
-        return QStringLiteral("Turn on detection to listen for slap and USB events.");
+        return tr("Turn on detection to listen for slap and USB events.");
     if (!lastTrigger.isValid())
-        return QStringLiteral("Active - no trigger yet.");
+        return tr("Active - no trigger yet.");
     // Whole seconds, truncated toward zero: 59.9 s is still "just now".
     const qint64 seconds = lastTrigger.msecsTo(now) / 1000;
     if (seconds <= 59)
-        return QStringLiteral("Last trigger: just now.");
-    return QStringLiteral("Last trigger: %1 min ago.").arg(seconds / 60);
+        return tr("Last trigger: just now.");
+    return tr("Last trigger: %n min ago.", nullptr, int(seconds / 60));
 }
 
 QString ViewText::actionTitle(ActionType type)
 {
-    return QString::fromUtf8(ActionCatalog::of(type).title);
+    // The catalog marks its titles and prompts for translation (context "ActionCatalog").
+    return QCoreApplication::translate("ActionCatalog", ActionCatalog::of(type).title);
 }
 
 QString ViewText::filterTitle(USBEventFilter filter)
 {
     switch (filter) {
     case USBEventFilter::connectOnly:
-        return QStringLiteral("Plug in only");
+        return tr("Plug in only");
     case USBEventFilter::disconnectOnly:
-        return QStringLiteral("Removal only");
+        return tr("Removal only");
     case USBEventFilter::both:
-        return QStringLiteral("Plug in or removal");
+        return tr("Plug in or removal");
     }
     return {};
 }
@@ -70,7 +72,7 @@ QString ViewText::actionValidation(ActionType type, const AppConfig &config)
 {
     if (isConfigured(type, config))
         return {};
-    return QString::fromUtf8(ActionCatalog::of(type).setupPrompt);
+    return QCoreApplication::translate("ActionCatalog", ActionCatalog::of(type).setupPrompt);
 }
 
 QString ViewText::applicationName(const QString &path)
@@ -116,7 +118,8 @@ QVariantList ViewText::triggerKinds() const
     for (const TriggerDescriptor *trigger : TriggerCatalog::all()) {
         kinds.append(QVariantMap{
             {QStringLiteral("kind"), QString::fromLatin1(trigger->kind)},
-            {QStringLiteral("title"), QString::fromUtf8(trigger->title)},
+            {QStringLiteral("title"),
+             QCoreApplication::translate("TriggerCatalog", trigger->title)},
             {QStringLiteral("symbol"), QString::fromLatin1(trigger->symbol)},
             {QStringLiteral("card"), QString::fromLatin1(trigger->card)},
         });
@@ -197,22 +200,22 @@ QUrl ViewText::defaultExportUrl() const
 
 QString ViewText::slapTriggerSubtitle() const
 {
-    return QString::fromUtf8(GuidanceTexts::slapTriggerSubtitle);
+    return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::slapTriggerSubtitle);
 }
 
 QString ViewText::showDesktopDescription() const
 {
-    return QString::fromUtf8(GuidanceTexts::showDesktopDescription);
+    return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::showDesktopDescription);
 }
 
 QString ViewText::lockScreenDescription() const
 {
-    return QString::fromUtf8(GuidanceTexts::lockScreenDescription);
+    return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::lockScreenDescription);
 }
 
 QString ViewText::appleScriptWarning() const
 {
-    return QString::fromUtf8(GuidanceTexts::appleScriptWarning);
+    return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::appleScriptWarning);
 }
 
 QString ViewText::format(const char *pattern, double value)

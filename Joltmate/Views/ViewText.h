@@ -69,8 +69,16 @@ public:
     Q_INVOKABLE QString applicationIdentifier(const QString &path) const;
     Q_INVOKABLE QString sensitivityValue(double g) const { return format("%.2fg", g); }
     Q_INVOKABLE QString cooldownValue(double s) const { return format("%.1fs", s); }
-    Q_INVOKABLE QString sensitivityBadge(double g) const { return format("Sensitivity %.2fg", g); }
-    Q_INVOKABLE QString cooldownBadge(double s) const { return format("Cooldown %.1fs", s); }
+    Q_INVOKABLE QString sensitivityBadge(double g) const
+    {
+        //: %1 is the threshold in g, as "0.20g".
+        return tr("Sensitivity %1").arg(format("%.2fg", g));
+    }
+    Q_INVOKABLE QString cooldownBadge(double s) const
+    {
+        //: %1 is the time in seconds, as "0.5s".
+        return tr("Cooldown %1").arg(format("%.1fs", s));
+    }
     // "HH:mm:ss" in the current locale and time zone.
     Q_INVOKABLE QString logTime(const QDateTime &time) const;
     // A local file path from a dialog's URL.

@@ -16,6 +16,10 @@ Rectangle {
     property string grantNote: ""
 
     onAccelerometerStateChanged: grantNote = ""
+    // The last attempt to turn on the desktop's integration (GNOME's extension), shown
+    // until trust changes.
+    property string integrationNote: ""
+    onHasAccessibilityChanged: integrationNote = ""
 
     Connections {
         target: view.host
@@ -71,14 +75,14 @@ Rectangle {
             Text {
                 objectName: "title"
                 Layout.alignment: Qt.AlignHCenter
-                text: "Welcome to " + view.host.applicationName
+                text: qsTr("Welcome to %1").arg(view.host.applicationName)
                 font: Theme.styled(Theme.title, Font.DemiBold)
                 color: JoltPalette.textPrimary
             }
             Text {
                 objectName: "version"
                 Layout.alignment: Qt.AlignHCenter
-                text: "Version " + view.host.versionText
+                text: qsTr("Version %1").arg(view.host.versionText)
                 font: Theme.callout
                 color: JoltPalette.textMuted
             }
@@ -102,7 +106,7 @@ Rectangle {
             spacing: 12
 
             Text {
-                text: "Required Permission"
+                text: qsTr("Required Permission")
                 font: Theme.headline
                 color: JoltPalette.textPrimary
             }
@@ -116,14 +120,17 @@ Rectangle {
                     spacing: 4
                     Layout.fillWidth: true
                     Text {
-                        text: "Accessibility"
+                        text: qsTr("Accessibility")
                         font: Theme.styled(Theme.body, Font.Medium)
                         color: JoltPalette.textPrimary
                     }
                     Text {
                         objectName: "accessibilityStatus"
                         Layout.fillWidth: true
-                        text: view.hasAccessibility ? "Permission granted" : view.host.missingText
+                        text: view.hasAccessibility ? qsTr("Permission granted")
+                              : view.integrationNote !== "" ? view.integrationNote
+                              : view.host.hasIntegration ? view.host.integrationNeededText
+                              : view.host.missingText
                         font: Theme.callout
                         color: JoltPalette.textMuted
                         wrapMode: Text.WordWrap
@@ -133,9 +140,21 @@ Rectangle {
             // Right under its row: the accelerometer row has a button of its own.
             ProminentButton {
                 objectName: "openSettingsButton"
-                visible: !view.hasAccessibility
-                text: "Open Accessibility Settings"
+                visible: !view.hasAccessibility && !view.host.hasIntegration
+                text: qsTr("Open Accessibility Settings")
                 onClicked: view.host.openAccessibilitySettings()
+            }
+            // GNOME on Wayland: the extension is turned on from here; trust follows once it
+            // answers (the 2 s check), at once when GNOME already has it.
+            ProminentButton {
+                objectName: "enableIntegrationButton"
+                visible: !view.hasAccessibility && view.host.hasIntegration
+                text: view.host.integrationTitle
+                onClicked: {
+                    // The host asks the session again before it answers.
+                    view.host.enableIntegration()
+                    view.integrationNote = view.hasAccessibility ? "" : view.host.integrationOutcome
+                }
             }
             RowLayout {
                 spacing: 12
@@ -150,7 +169,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Text {
                             Layout.fillWidth: true
-                            text: "Accelerometer"
+                            text: qsTr("Accelerometer")
                             font: Theme.styled(Theme.body, Font.Medium)
                             color: JoltPalette.textPrimary
                         }
@@ -163,7 +182,7 @@ Rectangle {
                                          || view.host.grantRunning)
                             enabled: !view.host.grantRunning
                             opacity: enabled ? 1 : 0.45
-                            text: "Allow Access"
+                            text: qsTr("Allow Access")
                             onClicked: view.host.grantAccelerometerAccess()
                         }
                     }
@@ -171,14 +190,14 @@ Rectangle {
                         objectName: "accelerometerStatus"
                         Layout.fillWidth: true
                         text: view.host.grantRunning
-                              ? "Waiting for the administrator's password\u2026"
+                              ? qsTr("Waiting for the administrator's password\u2026")
                               : view.grantNote !== ""
                                 ? view.grantNote
                                 : view.accelerometerState === WelcomeWindow.Readable
-                                  ? "Readable, or none in this computer"
+                                  ? qsTr("Readable, or none in this computer")
                                   : view.accelerometerState === WelcomeWindow.NotReadable
-                                    ? "Not readable: install the udev rule (see help)"
-                                    : "Cannot tell whether it can be read"
+                                    ? qsTr("Not readable: install the udev rule (see help)")
+                                    : qsTr("Cannot tell whether it can be read")
                         font: Theme.callout
                         color: JoltPalette.textMuted
                         elide: Text.ElideRight
@@ -195,13 +214,13 @@ Rectangle {
             ProminentButton {
                 objectName: "getStartedButton"
                 Layout.fillWidth: true
-                text: "Get Started"
+                text: qsTr("Get Started")
                 font: Theme.body
                 padding: 8
                 enabled: view.hasAccessibility
                 opacity: enabled ? 1 : 0.45
                 contentItem: Text {
-                    text: "Get Started"
+                    text: qsTr("Get Started")
                     font: Theme.body
                     color: "white"
                     horizontalAlignment: Text.AlignHCenter

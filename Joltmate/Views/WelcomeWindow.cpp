@@ -2,6 +2,7 @@
 
 #include "AppViewModel.h"
 #include "Platform/AccessGrant.h"
+#include "Platform/DesktopIntegration.h"
 #include "Platform/GuidanceTexts.h"
 #include "Platform/Paths.h"
 #include "Platform/Permissions.h"
@@ -34,10 +35,11 @@ QCoro::Task<> runGrant(std::shared_ptr<AccessGrant> grant, QPointer<WelcomeWindo
 } // namespace
 
 WelcomeWindow::WelcomeWindow(Permissions *permissions, std::shared_ptr<AccessGrant> grant,
-                             AppViewModel *viewModel, QObject *parent)
+                             AppViewModel *viewModel,
+                             std::shared_ptr<DesktopIntegration> integration, QObject *parent)
     : QObject(parent), m_permissions(permissions), m_grant(std::move(grant)),
-      m_viewModel(viewModel), m_windowControl(canControlOtherWindows()),
-      m_accelerometerAccess(accelerometerState())
+      m_viewModel(viewModel), m_integration(std::move(integration)),
+      m_windowControl(canControlOtherWindows()), m_accelerometerAccess(accelerometerState())
 {
     m_poll.setInterval(2000);
     connect(&m_poll, &QTimer::timeout, this, &WelcomeWindow::refreshState);
@@ -88,17 +90,17 @@ QString WelcomeWindow::versionText()
 
 QString WelcomeWindow::introText()
 {
-    return QString::fromUtf8(GuidanceTexts::welcomeIntro);
+    return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::welcomeIntro);
 }
 
 QString WelcomeWindow::missingText()
 {
-    return QString::fromUtf8(GuidanceTexts::accessibilityMissing);
+    return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::accessibilityMissing);
 }
 
 QString WelcomeWindow::footnoteText()
 {
-    return QString::fromUtf8(GuidanceTexts::accessibilityFootnote);
+    return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::accessibilityFootnote);
 }
 
 bool WelcomeWindow::show()
@@ -111,7 +113,7 @@ bool WelcomeWindow::show()
         // taskbar entry.
         view->setFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                        Qt::WindowStaysOnTopHint);
-        view->setTitle(QStringLiteral("Welcome to Joltmate"));
+        view->setTitle(tr("Welcome to Joltmate"));
         view->setMinimumSize(QSize(500, 500));
         view->setMaximumSize(QSize(500, 500));
         view->resize(500, 500);
@@ -186,20 +188,52 @@ void WelcomeWindow::grantAccelerometerAccess()
 
 void WelcomeWindow::finishGrant(const AccessGrantResult &result)
 {
+    static const char *const installed =
+        QT_TR_NOOP("Rule installed: log out and in again to apply it");
+    static const char *const granted = QT_TR_NOOP("Access granted");
     m_grantRunning = false;
+    // The window speaks the user's language; the journal keeps English.
+    QString logged;
     if (result.outcome != AccessGrantResult::Outcome::granted) {
-        m_grantOutcome = result.message;
+        // The grant's fixed messages are marked for translation (context "AccessGrant"); one
+        // that carries a tool's own words stays as it is.
+        logged = result.message;
+        m_grantOutcome = QCoreApplication::translate("AccessGrant", result.message.toUtf8());
     } else if (accelerometerState() == NotReadable) {
         // uaccess gives access to the user of the seat's active session: one who is not
         // (logged in remotely, or the session predates the rule) gets it at the next login.
-        m_grantOutcome = QStringLiteral("Rule installed: log out and in again to apply it");
+        m_grantOutcome = tr(installed);
+        logged = QString::fromUtf8(installed);
     } else {
-        m_grantOutcome = QStringLiteral("Access granted");
+        m_grantOutcome = tr(granted);
+        logged = QString::fromUtf8(granted);
     }
-    qCInfo(lcWelcome).noquote() << "Accelerometer access:" << m_grantOutcome;
+    qCInfo(lcWelcome).noquote() << "Accelerometer access:" << logged;
     if (result.outcome == AccessGrantResult::Outcome::granted && m_viewModel)
         m_viewModel->retrySlapSource();
     // The state first, then the outcome that explains it.
     refreshState();
     Q_EMIT grantChanged();
+}
+
+QString WelcomeWindow::integrationNeededText() const
+{
+    return m_integration ? m_integration->neededText() : QString();
+}
+
+QString WelcomeWindow::integrationTitle() const
+{
+    return m_integration ? m_integration->enableTitle() : QString();
+}
+
+void WelcomeWindow::enableIntegration()
+{
+    if (!m_integration)
+        return;
+    const DesktopIntegration::Outcome outcome = m_integration->enable();
+    m_integrationOutcome = outcome.text;
+    qCInfo(lcWelcome).noquote() << "Desktop integration:" << outcome.text;
+    // Trust may follow at once: the state first, then the outcome.
+    refreshState();
+    Q_EMIT integrationChanged();
 }

@@ -9,6 +9,7 @@
 
 class AccessGrant;
 class AppViewModel;
+class DesktopIntegration;
 class Permissions;
 class QQuickView;
 struct AccessGrantResult;
@@ -34,6 +35,12 @@ class WelcomeWindow : public QObject {
     Q_PROPERTY(bool windowControl READ windowControl NOTIFY stateChanged)
     Q_PROPERTY(int accelerometerAccess READ accelerometerAccess NOTIFY stateChanged)
     Q_PROPERTY(bool watched READ watched WRITE setWatched NOTIFY watchedChanged)
+    // The trust row's own button where the desktop needs a component of ours turned on
+    // (GNOME Shell's extension): why, the button's title, and the last attempt's outcome.
+    Q_PROPERTY(bool hasIntegration READ hasIntegration CONSTANT)
+    Q_PROPERTY(QString integrationNeededText READ integrationNeededText CONSTANT)
+    Q_PROPERTY(QString integrationTitle READ integrationTitle CONSTANT)
+    Q_PROPERTY(QString integrationOutcome READ integrationOutcome NOTIFY integrationChanged)
 
 public:
     // The accelerometer row's states.
@@ -41,9 +48,11 @@ public:
     Q_ENUM(AccelerometerState)
 
     // grant null: no button. viewModel given: its slap source is started again after a
-    // grant.
+    // grant. integration null: the trust row points to the help page instead.
     explicit WelcomeWindow(Permissions *permissions, std::shared_ptr<AccessGrant> grant = {},
-                           AppViewModel *viewModel = nullptr, QObject *parent = nullptr);
+                           AppViewModel *viewModel = nullptr,
+                           std::shared_ptr<DesktopIntegration> integration = {},
+                           QObject *parent = nullptr);
     ~WelcomeWindow() override;
 
     // Centred, 500 × 500, above ordinary windows, brought to the front.
@@ -77,10 +86,17 @@ public:
     // The end of a grant: its outcome for the row, and the slap source on success.
     void finishGrant(const AccessGrantResult &result);
 
+    bool hasIntegration() const { return bool(m_integration); }
+    QString integrationNeededText() const;
+    QString integrationTitle() const;
+    QString integrationOutcome() const { return m_integrationOutcome; }
+    Q_INVOKABLE void enableIntegration();
+
 Q_SIGNALS:
     void grantChanged();
     void stateChanged();
     void watchedChanged();
+    void integrationChanged();
 
 private:
     // Asks the session again; notifies when an answer changed.
@@ -89,10 +105,12 @@ private:
     Permissions *m_permissions;
     std::shared_ptr<AccessGrant> m_grant;
     AppViewModel *m_viewModel;
+    std::shared_ptr<DesktopIntegration> m_integration;
     bool m_grantRunning = false;
     QString m_grantOutcome;
     bool m_windowControl = false;
     int m_accelerometerAccess = Unknown;
     QTimer m_poll;
+    QString m_integrationOutcome;
     std::unique_ptr<QQuickView> m_view;
 };

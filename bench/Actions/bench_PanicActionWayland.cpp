@@ -1,7 +1,10 @@
 // Engage and restore of panic mode with 20 Wayland windows (one client each) on the rig's
 // compositor, sway or KWin, and a PulseAudio null sink: median and p99 time per run, and
-// requests to the compositor per run (sway IPC messages, KWin scripts).
+// requests to the compositor per run (sway IPC messages, KWin scripts); and the time until
+// the compositor itself reports every window hidden or back (polled back to back: the
+// resolution is one query of its tree, sway's get_tree or KWin's window list).
 #include "Actions/PanicAction.h"
+#include "Goal.h"
 #include "Platform/Linux/KWinScripts.h"
 #include "Platform/Linux/KWinWorkspace.h"
 #include "Platform/Linux/PulseOutputVolume.h"
@@ -27,16 +30,6 @@ double percentile(QList<double> values, double p)
     std::sort(values.begin(), values.end());
     const auto index = qsizetype(p * double(values.size() - 1) + 0.5);
     return values.at(std::clamp<qsizetype>(index, 0, values.size() - 1));
-}
-
-bool waitUntil(const std::function<bool()> &done)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (done())
-            return true;
-        QTest::qWait(10);
-    }
-    return false;
 }
 
 QString appId(int i)
@@ -87,7 +80,7 @@ int main(int argc, char **argv)
     }
     PanicAction action(workspace, std::make_shared<PulseOutputVolume>());
 
-    QList<double> engageMs, restoreMs;
+    QList<double> engageMs, restoreMs, engageShownMs, restoreShownMs;
     int engageTrips = 0, restoreTrips = 0;
     for (int r = 0; r < runs; ++r) {
         for (const bool engaging : {true, false}) {
@@ -100,10 +93,14 @@ int main(int argc, char **argv)
             (engaging ? engageTrips : restoreTrips) = roundTrips() - before;
             if (!result.succeeded() || action.isPanicActive() != engaging)
                 return 1;
-            if (!waitUntil([&] { return allHidden(engaging); })) {
+            bool reported = false;
+            while (!(reported = allHidden(engaging)) && timer.elapsed() < 10000)
+                QCoreApplication::processEvents();
+            if (!reported) {
                 std::fprintf(stderr, "windows did not settle\n");
                 return 1;
             }
+            (engaging ? engageShownMs : restoreShownMs) << double(timer.nsecsElapsed()) / 1e6;
         }
     }
     const char *name = sway ? "sway" : "KWin";
@@ -114,5 +111,18 @@ int main(int argc, char **argv)
     std::printf("panic restore on %s (%d windows): p50 %.2f ms, p99 %.2f ms, %d %s\n", name,
                 windowCount, percentile(restoreMs, 0.5), percentile(restoreMs, 0.99), restoreTrips,
                 unit);
+    std::printf("panic engage  on %s until it reports every window hidden: p50 %.2f ms, p99 %.2f "
+                "ms\n",
+                name, percentile(engageShownMs, 0.5), percentile(engageShownMs, 0.99));
+    std::printf("panic restore on %s until it reports every window back:  p50 %.2f ms, p99 %.2f "
+                "ms\n",
+                name, percentile(restoreShownMs, 0.5), percentile(restoreShownMs, 0.99));
+    char figure[160];
+    std::snprintf(figure, sizeof figure,
+                  "panic restore with 20 windows (%s), until every window is back, p50", name);
+    printGoal(figure, percentile(restoreShownMs, 0.5), "ms", 10);
+    std::snprintf(figure, sizeof figure,
+                  "panic engage with 20 windows (%s), until every window is hidden, p50", name);
+    printGoal(figure, percentile(engageShownMs, 0.5), "ms", 10);
     return 0;
 }

@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     const QString script = dir.filePath(QStringLiteral("stamp.sh"));
     write(script, "zmodload zsh/datetime\nprint -r -- $EPOCHREALTIME > started\n");
 
-    ShellScriptAction action;
+    ShellScriptAction action(Platform::createProcessLauncher());
     action.setScriptPath(script);
     std::vector<double> toFirst;
     std::vector<double> toDone;

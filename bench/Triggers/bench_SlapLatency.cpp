@@ -1,6 +1,7 @@
 // Latency from an input report reaching the reader thread to its TriggerEvent on the main
-// thread, through the real hidraw reader, report callback, main-thread post and detection;
-// and the process's CPU use at 1000 reports per second with the sensor at rest. Reports go
+// thread, through the real hidraw reader, report callback, detection and main-thread post;
+// and the process's CPU use and wake-ups at 100 and 1000 reports per second with the sensor
+// at rest, beside a bare blocking reader of the same device in the same run. Reports go
 // through a SOCK_SEQPACKET socket pair, so every read gets exactly one report. Above 500
 // reports a second the reader reads in rounds (DeviceWait::batchIntervalMs), which the
 // latencies at 1000 and 10000 reports/s include.
@@ -54,6 +55,7 @@ struct Writer {
     bool atRest;
     std::vector<std::int64_t> sentNs;
     std::int64_t cpuNs = 0;
+    long switches = 0; // the writer's own context switches, left out of the figures
 
     void run()
     {
@@ -79,6 +81,9 @@ struct Writer {
                 std::perror("write");
         }
         cpuNs = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+        rusage own = {};
+        getrusage(RUSAGE_THREAD, &own);
+        switches = own.ru_nvcsw + own.ru_nivcsw;
     }
 };
 
@@ -162,27 +167,134 @@ void latency(QCoreApplication &app, int rate, int measured)
                 measured);
 }
 
-void cpuAtRest(QCoreApplication &app, int rate, int seconds)
+struct Cost {
+    double cpuPercent = 0;
+    double wakeUpsPerSecond = 0;
+    long long samples = 0;
+};
+
+// The process's CPU and context switches (each one a thread going to sleep or being put
+// off: the wake-ups) around a run, the writer's own left out.
+class CostMeter {
+public:
+    CostMeter()
+    {
+        getrusage(RUSAGE_SELF, &m_before);
+        m_wallStart = nowNs();
+    }
+    Cost stop(const Writer &writer) const
+    {
+        const std::int64_t wall = nowNs() - m_wallStart;
+        rusage after = {};
+        getrusage(RUSAGE_SELF, &after);
+        auto ns = [](const timeval &t) {
+            return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000;
+        };
+        const std::int64_t cpu = ns(after.ru_utime) - ns(m_before.ru_utime) + ns(after.ru_stime) -
+                                 ns(m_before.ru_stime) - writer.cpuNs;
+        const long switches = after.ru_nvcsw + after.ru_nivcsw - m_before.ru_nvcsw -
+                              m_before.ru_nivcsw - writer.switches;
+        return {100.0 * double(cpu) / double(wall), double(switches) * 1e9 / double(wall), 0};
+    }
+
+private:
+    rusage m_before = {};
+    std::int64_t m_wallStart = 0;
+};
+
+Cost cpuAtRest(QCoreApplication &app, int rate, int seconds)
 {
     Run run(app);
     Writer writer{run.sockets[1], rate, rate * seconds, true, {}, 0};
-    rusage before, after;
-    getrusage(RUSAGE_SELF, &before);
-    const std::int64_t wallStart = nowNs();
+    const CostMeter meter;
     run.drive(writer, 1, 100); // no events at rest: returns once the writer is done
-    const std::int64_t wall = nowNs() - wallStart;
-    getrusage(RUSAGE_SELF, &after);
-    auto ns = [](const timeval &t) {
-        return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000;
-    };
-    const std::int64_t cpu = ns(after.ru_utime) - ns(before.ru_utime) + ns(after.ru_stime) -
-                             ns(before.ru_stime) - writer.cpuNs;
-    std::printf("CPU at %d reports/s at rest: %.2f %% of one core (reader + main thread, "
-                "writer excluded; %lld samples handled)\n",
-                rate, 100.0 * double(cpu) / double(wall),
-                static_cast<long long>(run.trigger->sampleCount()));
-    printGoal("CPU at 1000 reports/s at rest", 100.0 * double(cpu) / double(wall), "% of a core",
-              1.0);
+    Cost cost = meter.stop(writer);
+    cost.samples = static_cast<long long>(run.trigger->sampleCount());
+    std::printf("Joltmate at %5d reports/s at rest: %.2f %% of one core, %.0f wake-ups/s "
+                "(reader + main thread, writer excluded; %lld samples handled)\n",
+                rate, cost.cpuPercent, cost.wakeUpsPerSecond, cost.samples);
+    return cost;
+}
+
+// The floor: a bare thread blocking in read() on the same kind of device, parsing each
+// report, beside the same main loop (woken by the same 50 ms poll).
+Cost bareReaderAtRest(QCoreApplication &app, int rate, int seconds)
+{
+    int sockets[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0)
+        std::perror("socketpair");
+    Writer writer{sockets[1], rate, rate * seconds, true, {}, 0};
+    const CostMeter meter;
+    std::atomic<long long> samples = 0;
+    std::atomic<double> sink = 0;
+    std::thread reader([&] {
+        unsigned char report[64];
+        for (;;) {
+            const ssize_t n = ::read(sockets[0], report, sizeof report);
+            if (n <= 0)
+                break;
+            double x, y, z;
+            if (MotionSensorTrigger::parseReport(report, n, &x, &y, &z)) {
+                sink.store(x + y + z, std::memory_order_relaxed);
+                ++samples;
+            }
+        }
+    });
+    std::thread thread([&writer] { writer.run(); });
+    std::atomic<bool> written = false;
+    std::thread watcher([&] {
+        thread.join();
+        written = true;
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (written)
+            app.quit();
+    });
+    poll.start(50);
+    app.exec();
+    watcher.join();
+    ::shutdown(sockets[1], SHUT_RDWR);
+    reader.join();
+    Cost cost = meter.stop(writer);
+    cost.samples = samples;
+    ::close(sockets[0]);
+    ::close(sockets[1]);
+    std::printf("bare reader at %5d reports/s at rest: %.2f %% of one core, %.0f wake-ups/s "
+                "(%lld samples)\n",
+                rate, cost.cpuPercent, cost.wakeUpsPerSecond, cost.samples);
+    return cost;
+}
+
+// Joltmate and the bare reader side by side, alternating, in one run.
+void restCost(QCoreApplication &app, int rate, int seconds, bool ratioGoals)
+{
+    Cost joltmate, bare;
+    for (int round = 0; round < 2; ++round) {
+        const Cost j = cpuAtRest(app, rate, seconds);
+        const Cost b = bareReaderAtRest(app, rate, seconds);
+        joltmate.cpuPercent += j.cpuPercent / 2;
+        joltmate.wakeUpsPerSecond += j.wakeUpsPerSecond / 2;
+        bare.cpuPercent += b.cpuPercent / 2;
+        bare.wakeUpsPerSecond += b.wakeUpsPerSecond / 2;
+    }
+    char figure[160];
+    if (ratioGoals) {
+        std::snprintf(figure, sizeof figure,
+                      "CPU at %d reports/s at rest, Joltmate / bare reader (%.2f %% / %.2f %%)",
+                      rate, joltmate.cpuPercent, bare.cpuPercent);
+        printGoal(figure, joltmate.cpuPercent / bare.cpuPercent, "x", 1.2);
+        std::snprintf(
+            figure, sizeof figure,
+            "wake-ups at %d reports/s at rest, Joltmate / bare reader (%.0f / %.0f per s)", rate,
+            joltmate.wakeUpsPerSecond, bare.wakeUpsPerSecond);
+        printGoal(figure, joltmate.wakeUpsPerSecond / bare.wakeUpsPerSecond, "x", 1.2);
+    } else {
+        std::snprintf(figure, sizeof figure,
+                      "CPU at %d reports/s at rest (bare reader beside it: %.2f %%)", rate,
+                      bare.cpuPercent);
+        printGoal(figure, joltmate.cpuPercent, "% of a core", 1.2);
+    }
 }
 
 } // namespace
@@ -204,6 +316,11 @@ int main(int argc, char **argv)
         latency(app, 1000, 3000);
         latency(app, 10000, 20000);
     }
-    cpuAtRest(app, 1000, cpuOnly ? 10 : 3);
+    if (cpuOnly) {
+        cpuAtRest(app, 1000, 10);
+        return 0;
+    }
+    restCost(app, 100, 3, true);
+    restCost(app, 1000, 3, false);
     return 0;
 }

@@ -1,7 +1,8 @@
 // The settings window on the rig's X server: time from open() to its first frame (first
 // and second opening), tab switches to their next frame, and the process's memory (RSS
-// and private) before opening, on each tab and after closing, and the file pages closing
-// gives back.
+// and private) before opening, on each tab and after closing, the file pages closing gives
+// back, and each tab's first showing. Run with 50 short log entries, then again in a process
+// of its own with a full log (200 entries of 16 KiB output, the most a script leaves).
 #include "AppViewModel.h"
 #include "Goal.h"
 #include "Logging/LogStore.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -104,16 +106,37 @@ void printMemory(const char *label, const Memory &m)
                 m.privateMb, m.anonymousMb);
 }
 
+QString fullOutput(int n)
+{
+    QString output = QString::number(n) + QLatin1Char(' ');
+    for (int line = 0; output.size() < 16 * 1024 - 80; ++line)
+        output += QStringLiteral("%1: rsync: sent 1234 bytes  received 56 bytes  total size 7890\n")
+                      .arg(line);
+    output.resize(16 * 1024, QLatin1Char('.'));
+    return output;
+}
+
+// The goal's figure name with the log it was measured with.
+QByteArray named(const char *figure, const char *label)
+{
+    return QByteArray(figure) + ", " + label;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const bool fullLog = app.arguments().contains(QStringLiteral("--full-log"));
     AppViewModel viewModel;
     LogStore &log = LogStore::shared();
-    for (int i = 0; i < 50; ++i)
+    log.clear();
+    for (int i = 0; i < (fullLog ? LogStore::maxEntries : 50); ++i)
         log.append(LogEntry::make(QStringLiteral("Shell Script"), QStringLiteral("/home/u/s.sh"),
-                                  QStringLiteral("line one\nline two"), i % 5 == 0));
+                                  fullLog ? fullOutput(i) : QStringLiteral("line one\nline two"),
+                                  i % 5 == 0));
+    const char *label = fullLog ? "200 x 16 KiB log" : "50 short log entries";
+    std::printf("-- %s\n", label);
     SettingsWindow settings(&viewModel, &log);
     settle(300);
     malloc_trim(0);
@@ -128,8 +151,16 @@ int main(int argc, char *argv[])
                           "window open, Logs"};
     double peakRss = 0;
     Memory open;
+    double logsFirstShow = -1;
     for (int tab = 0; tab < 4; ++tab) {
+        QElapsedTimer shown;
+        shown.start();
         settings.window()->setProperty("selectedTab", tab);
+        const double firstShow = tab == 0 ? 0 : untilNextFrame(settings.window(), shown);
+        if (tab > 0)
+            std::printf("%s: first show to next frame %6.1f ms\n", tabs[tab], firstShow);
+        if (tab == 3)
+            logsFirstShow = firstShow;
         settle(400);
         open = memory();
         peakRss = std::max(peakRss, open.rssMb);
@@ -169,16 +200,33 @@ int main(int argc, char *argv[])
                 filePages(after) - filePages(before));
 
     bool ok = true;
-    ok &= printGoal("open() to first frame, first opening", first, "ms", 300);
-    ok &= printGoal("open() to first frame, second opening", second, "ms", 100);
-    ok &= printGoal("tab switch to next frame, p99", switches, 0.99, "ms", 50);
-    ok &= printGoal("peak RSS with the window open", peakRss, "MB", 140);
-    ok &= printGoal("RSS after closing minus before opening", after.rssMb - before.rssMb, "MB", 15);
+    ok &= printGoal(named("open() to first frame, first opening", label).constData(), first, "ms",
+                    300);
+    ok &= printGoal(named("open() to first frame, second opening", label).constData(), second, "ms",
+                    100);
+    ok &= printGoal(named("Logs tab first show to next frame", label).constData(), logsFirstShow,
+                    "ms", 50);
+    ok &= printGoal(named("tab switch to next frame, p99", label).constData(), switches, 0.99, "ms",
+                    50);
+    ok &= printGoal(named("peak RSS with the window open", label).constData(), peakRss, "MB", 140);
+    ok &= printGoal(named("RSS after closing minus before opening", label).constData(),
+                    after.rssMb - before.rssMb, "MB", 15);
     // Closing unmaps the Qt Quick and font pages the window read in (the page cache keeps
     // them, so the next opening maps them again quickly).
-    ok &= printGoalAtLeast("file pages given back on closing (open minus closed)",
-                           filePages(open) - filePages(closed), "MB", 2);
+    ok &= printGoalAtLeast(
+        named("file pages given back on closing (open minus closed)", label).constData(),
+        filePages(open) - filePages(closed), "MB", 2);
     std::printf("%s\n", ok ? "all goals met" : "some goals missed (see above)");
     // Missed goals are figures to report; only a measurement that could not be taken fails.
-    return first >= 0 && second >= 0 && switches.taken() > 0 ? 0 : 1;
+    bool measured = first >= 0 && second >= 0 && switches.taken() > 0 && logsFirstShow >= 0;
+    if (!fullLog) {
+        // The full log in a fresh process: nothing of the first run's caches helps it.
+        std::fflush(stdout);
+        QProcess full;
+        full.setProcessChannelMode(QProcess::ForwardedChannels);
+        full.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--full-log")});
+        measured = full.waitForFinished(120000) && full.exitStatus() == QProcess::NormalExit &&
+                   full.exitCode() == 0 && measured;
+    }
+    return measured ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <vector>
 
@@ -65,6 +66,30 @@ QString writeFile(const QString &path, const QByteArray &content)
 }
 
 const QString inlineLabel = QStringLiteral("(inline)");
+
+// The live processes whose command line is exactly these words (a zombie has none).
+QList<pid_t> processesRunning(const QByteArrayList &words)
+{
+    QList<pid_t> found;
+    const QByteArray wanted = words.join('\0') + '\0';
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        const pid_t pid = pid_t(name.toInt(&isNumber));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(name));
+        if (isNumber && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == wanted)
+            found.append(pid);
+    }
+    return found;
+}
+
+pid_t parentOf(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    return pid_t(line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+}
 
 } // namespace
 
@@ -397,6 +422,60 @@ private Q_SLOTS:
         QVERIFY(!result.succeeded());
         QCOMPARE(result.error()->description, QStringLiteral("AppleScript error: ") + message);
         QCOMPARE(entries(), (Entries{{inlineLabel, message, true}}));
+    }
+
+    // What a script starts through run() ends with the run: at run()'s timeout, at the
+    // script's own timeout (left in the background, even in a session of its own), and
+    // when the runner crashes.
+    void programsAScriptStartedEndWithIt_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QByteArrayList>("sleeps");
+        QTest::newRow("run()'s timeout")
+            << "run('sh', ['-c', 'sleep 2001 & sleep 2002 & exec sleep 2003'])"
+            << "timeout" << QByteArrayList{"2001", "2002", "2003"};
+        QTest::newRow("script's timeout, left in the background")
+            << "run('sh', ['-c', 'sleep 2011 & sleep 2012 &']); while (true) {}"
+            << "timeout" << QByteArrayList{"2011", "2012"};
+        QTest::newRow("script's timeout, in a session of its own")
+            << "run('sh', ['-c', 'setsid sleep 2021 &']); while (true) {}"
+            << "timeout" << QByteArrayList{"2021"};
+        QTest::newRow("runner crashes")
+            << "run('sh', ['-c', 'sleep 2031 & sleep 2032 & exec sleep 2033'])"
+            << "crash" << QByteArrayList{"2031", "2032", "2033"};
+    }
+    void programsAScriptStartedEndWithIt()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, ending);
+        QFETCH(QByteArrayList, sleeps);
+        const auto running = [&] {
+            QList<pid_t> pids;
+            for (const QByteArray &seconds : sleeps)
+                pids += processesRunning({"sleep", seconds});
+            return pids;
+        };
+        ScriptLimits limits = AppleScriptAction::defaultLimits();
+        limits.timeout = ending == "crash" ? 60s : 1500ms;
+        AppleScriptAction action(Platform::createScriptEngine(), limits);
+        action.setSource(AppleScriptSource::inlineText(script));
+        auto runTask = action.execute({});
+        QTRY_COMPARE_WITH_TIMEOUT(running().size(), sleeps.size(), 5000);
+        if (ending == "crash") {
+            // The runner is the parent of the program run() started (sh exec'd sleep).
+            const pid_t runner = parentOf(processesRunning({"sleep", sleeps.last()}).value(0));
+            QVERIFY(runner > 1);
+            QVERIFY(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(runner))
+                        .endsWith("joltmate-script"));
+            ::kill(runner, SIGSEGV);
+        }
+        const ActionResult result = QCoro::waitFor(std::move(runTask));
+        QVERIFY(!result.succeeded());
+        QTRY_COMPARE_WITH_TIMEOUT(running(), QList<pid_t>(), 1000);
+        QTest::qWait(20); // the log entry lands on a later turn
+        QCOMPARE(entries().size(), 1);
+        QVERIFY(entries().first().isError);
     }
 
     void theResultIsBoundedLikeAShellScriptsOutput_data()

@@ -153,6 +153,11 @@ private Q_SLOTS:
                                         << "jm.zeta"
                                         << "StartupWMClass=jm.zeta\n"
                                         << false;
+        // KWin lower-cases X11 classes; desktop files keep the client's capitals.
+        QTest::newRow("StartupWMClass in other case") << "Theta"
+                                                      << "jm.theta"
+                                                      << "StartupWMClass=JM.Theta\n"
+                                                      << false;
         QTest::newRow("desktop-file id, minimised") << "JM.Eta"
                                                     << "jm.eta"
                                                     << "" << true;

@@ -5,9 +5,13 @@
 #include "support/fakes/FakeOutputVolume.h"
 #include "support/fakes/FakeWorkspace.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QRasterWindow>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -25,6 +29,35 @@ protected:
     }
 };
 
+pid_t rigPulsePid()
+{
+    QFile file(qEnvironmentVariable("JOLTMATE_RIG_ROOT") + QStringLiteral("/pulse.pid"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return pid_t(file.readAll().trimmed().toInt());
+}
+
+QByteArray pactl(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    if (!p.waitForFinished(5000))
+        qFatal("pactl is needed: install the Debian package pulseaudio-utils");
+    return p.readAllStandardOutput();
+}
+
+// The real sink whose level reads fail, as a stalled server's do; writes go through.
+class LevelLost : public OutputVolume {
+public:
+    explicit LevelLost(std::shared_ptr<OutputVolume> real) : m_real(std::move(real)) {}
+    std::optional<float> mainVolume() override { return std::nullopt; }
+    bool setMainVolume(float volume) override { return m_real->setMainVolume(volume); }
+    bool setMuted(bool muted) override { return m_real->setMuted(muted); }
+
+private:
+    std::shared_ptr<OutputVolume> m_real;
+};
+
 } // namespace
 
 class PanicActionTest : public QObject {
@@ -38,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(action.name(), QStringLiteral("Panic Mode"));
         QCOMPARE(action.actionType(), ActionType::panic);
         QVERIFY(!action.isPanicActive());
-        QCOMPARE(action.previousVolume(), 1.0f);
+        QCOMPARE(action.previousVolume(), std::nullopt);
     }
 
     // Accessory, hidden and own applications are skipped; a refusal or a missing
@@ -62,8 +95,9 @@ private Q_SLOTS:
                  (QStringList{"hide editor", "hide anonymous", "hide stubborn", "hide files"}));
         QCOMPARE(action.hiddenAppBundleIDs(),
                  (QStringList{"org.example.Editor", "org.example.Files"}));
-        QCOMPARE(action.previousVolume(), 0.37f);
+        QCOMPARE(action.previousVolume(), std::optional(0.37f));
         QCOMPARE(vol->level, 0.0f);
+        QVERIFY(!vol->muted);
         QVERIFY(action.isPanicActive());
     }
 
@@ -125,21 +159,55 @@ private Q_SLOTS:
         vol->level = std::nullopt;
         PanicAction action(ws, vol);
         run(action);
-        QCOMPARE(action.previousVolume(), 1.0f);
+        QCOMPARE(action.previousVolume(), std::nullopt);
         run(action);
         QCOMPARE(vol->writes, 0);
     }
 
-    void restoreWhileNotEngagedOnlySetsThePreviousVolume()
+    // A level that could not be read (a stalled server) is never guessed: the engage mutes
+    // with the switch and leaves the level, the restore only clears the switch, so a user
+    // at 37 % does not come back at 100 %.
+    void anUnreadableLevelMutesWithTheSwitch()
     {
         auto ws = std::make_shared<FakeWorkspace>();
         auto vol = std::make_shared<FakeOutputVolume>();
+        vol->level = 0.37f;
+        vol->readFails = true;
+        PanicAction action(ws, vol);
+        run(action);
+        QVERIFY(vol->muted);
+        QCOMPARE(vol->level, std::optional(0.37f));
+        QCOMPARE(action.previousVolume(), std::nullopt);
+        vol->readFails = false;
+        run(action);
+        QVERIFY(!vol->muted);
+        QCOMPARE(vol->level, std::optional(0.37f));
+        // A later engage that reads the level works by level again.
+        run(action);
+        QCOMPARE(vol->level, std::optional(0.0f));
+        QVERIFY(!vol->muted);
+        run(action);
+        QCOMPARE(vol->level, std::optional(0.37f));
+    }
+
+    // Touches no application; writes only a level it read, never one it would guess.
+    void restoreWhileNotEngagedWritesOnlyALevelItRead()
+    {
+        auto ws = std::make_shared<FakeWorkspace>();
+        auto vol = std::make_shared<FakeOutputVolume>();
+        vol->level = 0.37f;
         ws->add("a", QStringLiteral("A"));
         PanicAction action(ws, vol);
         action.restore();
         QVERIFY(ws->journal.isEmpty());
-        QCOMPARE(vol->level, 1.0f);
+        QCOMPARE(vol->writes, 0);
         QVERIFY(!action.isPanicActive());
+        run(action);
+        run(action);
+        vol->level = 0.8f;
+        action.restore();
+        QCOMPARE(vol->level, std::optional(0.37f));
+        QVERIFY(ws->journal.count("unhide a") == 1);
     }
 
     // On the real desktop: xterms under openbox, this process's own window, and the
@@ -240,6 +308,37 @@ private Q_SLOTS:
                  qPrintable(QString::number(*volume->mainVolume())));
     }
 
+    // The real server stalls while panic reads the level (SIGSTOP), then answers again:
+    // the restore leaves the user's 37 % and clears the mute switch. Through a reader that
+    // loses the level while the server works, the switch is what silences the sink.
+    void aStalledServerKeepsTheUsersLevel()
+    {
+        const pid_t server = rigPulsePid();
+        QVERIFY2(server > 0, "run under the rig with NEEDS pulse (no pulse.pid)");
+        auto volume = std::make_shared<PulseOutputVolume>();
+        QVERIFY2(volume->setMainVolume(0.37f), "PulseAudio with a default sink is needed");
+        {
+            PanicAction action(std::make_shared<FakeWorkspace>(), volume);
+            QCOMPARE(::kill(server, SIGSTOP), 0);
+            QTest::qWait(100);
+            run(action); // the read and the mute time out
+            QCOMPARE(::kill(server, SIGCONT), 0);
+            QCOMPARE(action.previousVolume(), std::nullopt);
+            run(action);
+            QVERIFY2(std::abs(*volume->mainVolume() - 0.37f) < 1e-4,
+                     qPrintable(QString::number(*volume->mainVolume())));
+            QCOMPARE(pactl({"get-sink-mute", "nullsink"}).trimmed(), "Mute: no");
+        }
+        auto losesTheLevel = std::make_shared<LevelLost>(volume);
+        PanicAction action(std::make_shared<FakeWorkspace>(), losesTheLevel);
+        run(action);
+        QCOMPARE(pactl({"get-sink-mute", "nullsink"}).trimmed(), "Mute: yes");
+        QVERIFY(std::abs(*volume->mainVolume() - 0.37f) < 1e-4);
+        run(action);
+        QCOMPARE(pactl({"get-sink-mute", "nullsink"}).trimmed(), "Mute: no");
+        QVERIFY(std::abs(*volume->mainVolume() - 0.37f) < 1e-4);
+    }
+
     void withoutSoundServerTheSinkIsUntouched()
     {
         auto real = std::make_shared<PulseOutputVolume>();
@@ -250,7 +349,7 @@ private Q_SLOTS:
         QVERIFY(!missing->mainVolume());
         PanicAction action(std::make_shared<FakeWorkspace>(), missing);
         run(action);
-        QCOMPARE(action.previousVolume(), 1.0f);
+        QCOMPARE(action.previousVolume(), std::nullopt);
         run(action);
         qputenv("PULSE_SERVER", server);
         QVERIFY(std::abs(*real->mainVolume() - 0.6f) < 1e-4);

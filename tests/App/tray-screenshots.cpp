@@ -7,6 +7,7 @@
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Updater.h"
+#include "Translations.h"
 #include "Updates/FeedUpdater.h"
 #include "Views/TrayPanel.h"
 #include "Views/WelcomeWindow.h"
@@ -56,6 +57,7 @@ public:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Translations::install(&app);
     QApplication::setApplicationName(QStringLiteral("Joltmate"));
     QApplication::setApplicationVersion(QStringLiteral(JOLTMATE_VERSION));
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");

@@ -5,10 +5,20 @@
 
 #include "support/StuckBus.h"
 
+#include "Logging/LogEntry.h"
+#include "support/Files.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -18,9 +28,12 @@ UMockdevTestbed *testbed = nullptr;
 // One running joltmate, its output collected as it comes.
 class Joltmate {
 public:
-    explicit Joltmate(const QProcessEnvironment &environment)
+    explicit Joltmate(const QProcessEnvironment &environment,
+                      const std::function<void()> &childSetup = {})
     {
         m_process.setProcessEnvironment(environment);
+        if (childSetup)
+            m_process.setChildProcessModifier(childSetup);
         QObject::connect(&m_process, &QProcess::readyReadStandardError,
                          [this] { m_stderr += m_process.readAllStandardError(); });
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
@@ -45,6 +58,13 @@ public:
         return lines;
     }
     QString diagnostics() const { return QString::fromUtf8(m_stderr); }
+    QString exit() const
+    {
+        return m_process.state() == QProcess::Running ? QStringLiteral("running")
+               : m_process.exitStatus() == QProcess::CrashExit
+                   ? QStringLiteral("killed by signal %1").arg(m_process.exitCode())
+                   : QStringLiteral("exit %1").arg(m_process.exitCode());
+    }
     QByteArray standardOutput() const { return m_stdout; }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
@@ -167,6 +187,49 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.diagnostics().contains("USB event: usbConnect"), 5000);
         QVERIFY(app.terminate());
         QCOMPARE(app.standardOutput(), QByteArray());
+    }
+
+    // Under a file-size limit (ulimit -f) the first write past it fails like a full disk:
+    // Joltmate keeps running, says why, and the log stays whole.
+    void fileSizeLimitIsAFullDisk()
+    {
+        const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/Joltmate";
+        QVERIFY(QDir().mkpath(folder));
+        const QString log = folder + "/logs.json";
+        QJsonArray entries;
+        for (int i = 0; i < 100; ++i)
+            entries.append(
+                LogEntry::make("Shell Script", "/home/user/bin/backup.sh", QString(200, 'o'), false)
+                    .toJson());
+        const QByteArray planted = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+        writeFile(log, planted);
+
+        QProcessEnvironment environment = baseEnvironment();
+        environment.remove("DISPLAY");
+        // As a shell's ulimit -f leaves it: the default action of SIGXFSZ, a limit below the log.
+        Joltmate app(environment, [] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 16 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(app.statusLines().size(), 1, 10000);
+        QVERIFY2(app.statusLines()[0].contains("USB Monitor: running"),
+                 qPrintable(app.statusLines()[0]));
+        // A plug writes its trigger entry: the new log is larger than the limit.
+        gchar *usb = umockdev_testbed_add_device(testbed, "usb", "usb9", nullptr, "idVendor",
+                                                 "1d6b", nullptr, "DEVTYPE", "usb_device", nullptr);
+        g_free(usb);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            app.diagnostics().contains("logs.json could not be written (" +
+                                       QString::fromLocal8Bit(std::strerror(EFBIG))),
+            qPrintable(app.exit() + "\n" + app.diagnostics()), 10000);
+        QTest::qWait(300);
+        QVERIFY2(app.isRunning(), qPrintable(app.exit()));
+        QVERIFY(readFile(log) == planted);
+        QVERIFY(app.terminate());
+        QFile::remove(log);
     }
 
     void unresponsiveBusesDoNotHoldItUp_data()

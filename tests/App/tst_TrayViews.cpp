@@ -4,6 +4,7 @@
 #include "Actions/PanicAction.h"
 #include "AppViewModel.h"
 #include "Platform/AccessGrant.h"
+#include "Platform/DesktopIntegration.h"
 #include "Platform/Permissions.h"
 #include "Platform/Updater.h"
 #include "Triggers/MotionSensorTrigger.h"
@@ -68,6 +69,27 @@ Q_SIGNALS:
     void released();
 };
 
+// GNOME's extension as the welcome window meets it: turning it on either answers at once
+// (trusted from then on) or only after the next login.
+class FakeIntegration : public DesktopIntegration {
+public:
+    explicit FakeIntegration(FakePermissions *permissions) : m_permissions(permissions) {}
+    QString neededText() const override { return QStringLiteral("The extension is needed."); }
+    QString enableTitle() const override { return QStringLiteral("Enable GNOME Integration"); }
+    Outcome enable() override
+    {
+        ++calls;
+        m_permissions->trusted = answersAtOnce;
+        return answersAtOnce ? Outcome{true, QStringLiteral("GNOME Integration is on.")}
+                             : Outcome{false, QStringLiteral("Log out and back in to finish.")};
+    }
+    bool answersAtOnce = true;
+    int calls = 0;
+
+private:
+    FakePermissions *m_permissions;
+};
+
 } // namespace
 
 class TestContext : public QObject {
@@ -76,6 +98,7 @@ class TestContext : public QObject {
     Q_PROPERTY(QObject *updater READ updater CONSTANT)
     Q_PROPERTY(QObject *host READ host CONSTANT)
     Q_PROPERTY(QObject *welcome READ welcome CONSTANT)
+    Q_PROPERTY(QObject *gnomeWelcome READ gnomeWelcome CONSTANT)
 
 public:
     TestContext()
@@ -91,12 +114,21 @@ public:
         m_viewModel = std::make_unique<AppViewModel>(services);
         m_host = std::make_unique<TrayPanel>(m_viewModel.get(), &m_updater, &m_permissions);
         m_welcome = std::make_unique<WelcomeWindow>(&m_permissions, m_grant, m_viewModel.get());
+        m_integration = std::make_shared<FakeIntegration>(&m_permissions);
+        m_gnomeWelcome = std::make_unique<WelcomeWindow>(&m_permissions, m_grant, m_viewModel.get(),
+                                                         m_integration);
     }
 
     QObject *viewModel() const { return m_viewModel.get(); }
     QObject *updater() { return &m_updater; }
     QObject *host() const { return m_host.get(); }
     QObject *welcome() const { return m_welcome.get(); }
+    QObject *gnomeWelcome() const { return m_gnomeWelcome.get(); }
+    Q_INVOKABLE void setIntegrationAnswersAtOnce(bool atOnce)
+    {
+        m_integration->answersAtOnce = atOnce;
+    }
+    Q_INVOKABLE int integrationCalls() const { return m_integration->calls; }
 
     Q_INVOKABLE void reset()
     {
@@ -113,6 +145,8 @@ public:
         if (m_grant->pending)
             Q_EMIT m_grant->released();
         m_grant->calls = 0;
+        m_integration->calls = 0;
+        m_integration->answersAtOnce = true;
     }
     // The slap source restarts and cannot open the accelerometer: EACCES.
     Q_INVOKABLE void denyAccelerometer()
@@ -180,6 +214,8 @@ private:
     std::unique_ptr<TrayPanel> m_host;
     FakePermissions m_permissions;
     std::unique_ptr<WelcomeWindow> m_welcome;
+    std::shared_ptr<FakeIntegration> m_integration;
+    std::unique_ptr<WelcomeWindow> m_gnomeWelcome;
 };
 
 class Setup : public QObject {

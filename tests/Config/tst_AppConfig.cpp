@@ -1,7 +1,11 @@
 #include "Config/AppConfig.h"
 #include "Platform/Paths.h"
 
+#include "support/LogCapture.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,6 +85,55 @@ private Q_SLOTS:
         config.setSensitivity(0.3);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(AppConfig().sensitivity(), 0.3);
+    }
+
+    // Hand-edited: a value that is not a finite number of zero or more gives the default,
+    // with one warning naming it; any other value is kept as it is.
+    void handEditedMeasures_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<double>("sensitivity");
+        QTest::addColumn<double>("cooldown");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("nan") << QByteArray("nan") << 0.2 << 0.5 << 2;
+        QTest::newRow("inf") << QByteArray("inf") << 0.2 << 0.5 << 2;
+        QTest::newRow("-inf") << QByteArray("-inf") << 0.2 << 0.5 << 2;
+        QTest::newRow("-1") << QByteArray("-1") << 0.2 << 0.5 << 2;
+        QTest::newRow("1e308, finite") << QByteArray("1e308") << 1e308 << 1e308 << 0;
+        QTest::newRow("0") << QByteArray("0") << 0.0 << 0.0 << 0;
+        QTest::newRow("not a number at all") << QByteArray("fast") << 0.2 << 0.5 << 0;
+    }
+    void handEditedMeasures()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(double, sensitivity);
+        QFETCH(double, cooldown);
+        QFETCH(int, warnings);
+        QDir().mkpath(QFileInfo(Paths::settingsFile()).absolutePath());
+        QFile file(Paths::settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // QSettings keeps a parsed file until its time or size changes: rows written within
+        // the same moment with values of one length ("nan", "inf") would read the last row's.
+        // A line of a length of its own per row makes each file differ in size.
+        static int round = 0;
+        file.write("[General]\nsensitivity=" + written + "\nslapCooldown=" + written +
+                   "\nrow=" + QByteArray(++round, 'x') + "\n");
+        file.close();
+        LogCapture log;
+        AppConfig config;
+        QCOMPARE(config.sensitivity(), sensitivity);
+        QCOMPARE(config.slapCooldown(), cooldown);
+        QStringList said;
+        for (const LogCapture::Line &line : log.lines())
+            if (line.type == QtWarningMsg && line.category == "com.joltmate.AppConfig")
+                said << line.message;
+        QCOMPARE(said.size(), warnings);
+        if (warnings > 0) {
+            QVERIFY2(said[0].contains("sensitivity") && said[0].contains(written) &&
+                         said[0].contains("0.2"),
+                     qPrintable(said[0]));
+            QVERIFY2(said[1].contains("slapCooldown"), qPrintable(said[1]));
+        }
     }
 
     void valuesOutsideSliderRangesAreKept()

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString helper = QStringLiteral(JOLTMATE_GRANT_HELPER);
@@ -200,6 +202,80 @@ private Q_SLOTS:
         }
         QCOMPARE(strayFiles(), QStringList());
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("elsewhere.rules"))));
+    }
+
+    // Whatever is at the rule's name: a regular file or nothing is replaced, a link (to a
+    // folder too) is replaced itself and never followed, anything else is refused before
+    // udev is told.
+    void ruleNameTakenByAnotherKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::newRow("folder") << "folder" << 2;
+        QTest::newRow("link to a folder") << "linkToFolder" << 0;
+        QTest::newRow("FIFO") << "fifo" << 2;
+        QTest::newRow("link to a file elsewhere") << "linkToFile" << 0;
+        QTest::newRow("dangling link") << "dangling" << 0;
+    }
+
+    void ruleNameTakenByAnotherKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        const QString elsewhere = path(QStringLiteral("elsewhere"));
+        QDir(elsewhere).removeRecursively();
+        QFile::remove(elsewhere);
+        const QByteArray mine = "# the administrator's own file\n";
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(rule()));
+        } else if (kind == QLatin1String("linkToFolder")) {
+            QVERIFY(QDir().mkdir(elsewhere));
+            QVERIFY(QFile::link(elsewhere, rule()));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(rule()).constData(), 0600), 0);
+        } else if (kind == QLatin1String("linkToFile")) {
+            writeFile(elsewhere, mine);
+            QVERIFY(QFile::link(elsewhere, rule()));
+        } else {
+            QVERIFY(QFile::link(elsewhere, rule()));
+        }
+        const QFileInfo before(rule());
+
+        QProcess run;
+        run.start(helper, QStringList());
+        QVERIFY(run.waitForFinished(10000));
+        const QString err = QString::fromUtf8(run.readAllStandardError());
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == status,
+                 qPrintable(err));
+        const QString out = QString::fromUtf8(run.readAllStandardOutput());
+        if (status == 0) {
+            // The link is gone, replaced by the rule itself; its target is untouched.
+            QVERIFY(!QFileInfo(rule()).isSymLink());
+            QCOMPARE(readFile(rule()), readFile(shippedRule));
+            QVERIFY2(out.contains(QStringLiteral("installed")), qPrintable(out));
+            QCOMPARE(udevadmCalls(), (QStringList{pingCall, reloadCall, triggerCall}));
+        } else {
+            QVERIFY2(err.contains(QStringLiteral("is not a regular file: nothing was changed")),
+                     qPrintable(err));
+            QVERIFY(!out.contains(QStringLiteral("installed")));
+            QCOMPARE(udevadmCalls(), QStringList{pingCall});
+            const QFileInfo after(rule());
+            QCOMPARE(after.isSymLink(), before.isSymLink());
+            QCOMPARE(after.isDir(), before.isDir());
+            // Nothing landed inside the folder, here or where the link points.
+            QCOMPARE(QDir(rule()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                            QDir::NoDotAndDotDot),
+                     QStringList());
+        }
+        if (kind == QLatin1String("linkToFile"))
+            QCOMPARE(readFile(elsewhere), mine);
+        if (kind == QLatin1String("linkToFolder"))
+            QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot),
+                     QStringList());
+        if (kind == QLatin1String("dangling"))
+            QVERIFY(!QFileInfo::exists(elsewhere));
+        QCOMPARE(strayFiles(), QStringList());
     }
 
     // The program's side: pkexec's answers and the helper's, as error values.

@@ -416,22 +416,22 @@ private Q_SLOTS:
         f.trigger->stop();
     }
 
-    void handOverKeepsEverySampleInOrderPastAFullRing()
+    // Samples from a thread of their own, as the reader's: every one is filtered there, in
+    // order.
+    void readerFiltersEverySampleInOrder()
     {
         Fixture f;
         f.trigger->start();
-        constexpr int total = int(SampleQueue::capacity) * 3 + 17;
+        constexpr int total = 4096 * 3 + 17;
         auto value = [](int i) { return 0.001 * (i % 997) - 0.3 * (i % 3); };
-        // From a thread of its own, as the reader: the ring fills while the main thread
-        // waits below, so the reader blocks until drains make room.
         std::thread reader([&] {
             f.accelerometer->withSink([&](AccelerometerSink &sink) {
                 for (int i = 0; i < total; ++i)
                     sink.sample(value(i), -value(i), 0.5 * value(i));
             });
         });
-        QTRY_COMPARE(f.trigger->sampleCount(), total);
         reader.join();
+        QCOMPARE(f.trigger->sampleCount(), total);
         // The filter state depends on every sample and their order.
         ThreeAxisHighPassFilter expected(MotionSensorTrigger::filterAlpha);
         for (int i = 0; i < total; ++i)
@@ -442,18 +442,13 @@ private Q_SLOTS:
         f.trigger->stop();
     }
 
-    void handOverAllocatesPerWakeUpNotPerSample()
+    // At rest the reader posts nothing to the main thread: no allocation, no wake-up. A knock
+    // posts its candidate, and the main thread's cooldown makes it one event.
+    void onlyACandidateReachesTheMainThread()
     {
-        Fixture f;
+        Fixture f(0.2, 10.0);
         f.trigger->start();
-        // A first wake-up, so the main thread's event queue has grown once (that growth is
-        // Qt's, once per thread, not the hand-over's).
-        std::thread([&] {
-            f.accelerometer->withSink([](AccelerometerSink &sink) { sink.sample(0, 0, 1); });
-        }).join();
-        QTRY_COMPARE(f.trigger->sampleCount(), 1);
         long allocations = -1;
-        // The main thread handles no events meanwhile: one drain is due for all 1000.
         std::thread reader([&] {
             f.accelerometer->withSink([&](AccelerometerSink &sink) {
                 const AllocationCounter counter;
@@ -463,30 +458,21 @@ private Q_SLOTS:
             });
         });
         reader.join();
-        QCOMPARE(allocations, 1); // the one posted wake-up
-        QTRY_COMPARE(f.trigger->sampleCount(), 1001);
-        f.trigger->stop();
-    }
-
-    void stopEndsAReaderBlockedOnAFullRing()
-    {
-        Fixture f;
-        f.trigger->start();
-        std::atomic<int> pushed = 0;
-        std::thread reader([&] {
+        QCOMPARE(allocations, 0);
+        QCOMPARE(f.trigger->sampleCount(), 1000);
+        QCoreApplication::processEvents();
+        QVERIFY(f.events.isEmpty());
+        std::thread knocker([&] {
             f.accelerometer->withSink([&](AccelerometerSink &sink) {
-                for (int i = 0; i < int(SampleQueue::capacity) * 2; ++i, ++pushed)
-                    sink.sample(0, 0, 1);
+                for (int i = 0; i < 5; ++i)
+                    sink.sample(2.0 * (i % 2 ? -1 : 1), 0, 1); // five candidates in a row
             });
         });
-        // No events are processed here, so the ring fills and the reader blocks.
-        while (pushed < int(SampleQueue::capacity))
-            std::this_thread::yield();
+        knocker.join();
+        QTRY_COMPARE(f.events.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(f.events.size(), 1); // the other four are inside the cooldown
         f.trigger->stop();
-        reader.join();
-        QCoreApplication::processEvents();
-        QCOMPARE(f.trigger->sampleCount(), 0);
-        QVERIFY(f.events.isEmpty());
     }
 
     void startOpensOnceAndRunsNamedReader()
@@ -623,25 +609,26 @@ private Q_SLOTS:
         f.trigger->stop();
     }
 
-    void samplesQueuedBeforeStopAreDropped()
+    void candidatesQueuedBeforeStopAreDropped()
     {
-        Fixture f;
+        Fixture f(0.2, 0.0);
         f.trigger->start();
         f.settle();
-        // Posted by the reader, still queued when detection is switched off.
-        QVERIFY(f.accelerometer->withSink([](AccelerometerSink &sink) {
-            for (int i = 0; i < 5; ++i)
-                sink.sample(0, 0, 1);
-        }));
+        // A knock posted by the reader, still queued when detection is switched off.
+        QVERIFY(f.accelerometer->withSink([](AccelerometerSink &sink) { sink.sample(1, 0, 0); }));
         f.trigger->stop();
         QCoreApplication::processEvents();
-        QCOMPARE(f.trigger->sampleCount(), 100);
         QVERIFY(f.events.isEmpty());
 
-        // Nor do they reach the next run.
+        // Nor does it reach the next run, whose own samples settle afresh.
         f.trigger->start();
+        QCoreApplication::processEvents();
+        QVERIFY(f.events.isEmpty());
         QVERIFY(f.accelerometer->withSink([](AccelerometerSink &sink) { sink.sample(0, 0, 1); }));
-        QTRY_COMPARE(f.trigger->sampleCount(), 1);
+        QCOMPARE(f.trigger->sampleCount(), 1);
+        f.settle();
+        QVERIFY(f.accelerometer->withSink([](AccelerometerSink &sink) { sink.sample(1, 0, 0); }));
+        QTRY_COMPARE(f.events.size(), 1);
         f.trigger->stop();
     }
 

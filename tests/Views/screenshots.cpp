@@ -4,6 +4,7 @@
 // under the rig's X server: make screenshots.
 #include "AppViewModel.h"
 #include "Logging/LogStore.h"
+#include "Translations.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Views/SettingsWindow.h"
 #include "support/fakes/FakeAccelerometer.h"
@@ -78,6 +79,7 @@ bool shoot(SettingsWindow &settings, int tab, const QString &file)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Translations::install(&app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
 

@@ -2,6 +2,7 @@
 #include "Platform/Linux/DBusBuses.h"
 #include "Platform/Linux/GnomeDesktop.h"
 #include "Platform/Linux/GnomeShellExtension.h"
+#include "Platform/Linux/GnomeShellIntegration.h"
 #include "Platform/Linux/GnomeWorkspace.h"
 #include "Platform/Linux/KWinDesktop.h"
 #include "Platform/Linux/KWinScripts.h"
@@ -16,6 +17,7 @@
 #include "Platform/Linux/WaylandWorkspace.h"
 #include "Platform/Linux/X11Desktop.h"
 #include "Platform/Linux/X11Workspace.h"
+#include "Platform/Paths.h"
 #include "Platform/Platform.h"
 
 #include <QCoroTask>
@@ -109,6 +111,23 @@ std::shared_ptr<Desktop> Platform::createDesktop()
     if (const std::optional<QString> session = WaylandSession::describe())
         return std::make_shared<WaylandDesktop>(*session);
     return std::make_shared<X11Desktop>();
+}
+
+std::shared_ptr<DesktopIntegration> Platform::createDesktopIntegration()
+{
+    QString error;
+    if (std::shared_ptr<GnomeShellExtension> extension = gnomeShell(&error))
+        return std::make_shared<GnomeShellIntegration>(
+            std::move(extension), Paths::resourcesDirectory() + QStringLiteral("/gnome-shell"),
+            Paths::gnomeShellExtensionsDirectory());
+    return nullptr;
+}
+
+bool Platform::desktopShowsTrayIcon()
+{
+    QString error;
+    const std::shared_ptr<GnomeShellExtension> extension = gnomeShell(&error);
+    return extension && extension->version(&error).has_value();
 }
 
 std::shared_ptr<ScreenCapture> Platform::createScreenCapture()

@@ -68,6 +68,8 @@ public:
     std::optional<bool> showDesktop(bool show, QString *error);
 
     int roundTrips() const { return m_roundTrips; }
+    // The connection the calls go over, for the Shell's own interfaces.
+    QDBusConnection bus() const { return m_bus; }
 
 private:
     explicit GnomeShellExtension(QDBusConnection bus);

@@ -1,5 +1,8 @@
 #include "Platform/Linux/HidReportDescriptor.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace HidReportDescriptor {
 
 namespace {
@@ -9,7 +12,16 @@ constexpr unsigned char tagUsagePage = 0x0, tagPush = 0xA, tagPop = 0xB;
 constexpr unsigned char tagUsage = 0x0;
 constexpr std::uint32_t collectionApplication = 0x01;
 constexpr int maxPushDepth = 16;
+constexpr unsigned char accelerometerOpening[] = {0x06, 0x00, 0xFF, 0x09, 0x03, 0xA1, 0x01};
 } // namespace
+
+bool isVendorAccelerometer(const unsigned char *descriptor, std::size_t length)
+{
+    return length >= sizeof accelerometerOpening &&
+           std::equal(std::begin(accelerometerOpening), std::end(accelerometerOpening),
+                      descriptor) &&
+           hasApplicationCollection(descriptor, length, 0xFF00, 3);
+}
 
 bool hasApplicationCollection(const unsigned char *descriptor, std::size_t length,
                               std::uint16_t usagePage, std::uint16_t usage)

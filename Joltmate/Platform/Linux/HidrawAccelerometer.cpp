@@ -18,11 +18,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcLinuxAccelerometer)
 
 namespace {
 
-constexpr std::uint16_t vendorUsagePage = 0xFF00;
-constexpr std::uint16_t accelerometerUsage = 3;
-// The collection as descriptors write it: Usage Page (0xFF00), Usage (3), Collection
-// (Application). 70-joltmate-accelerometer.rules matches the same bytes.
-constexpr unsigned char collectionBytes[] = {0x06, 0x00, 0xFF, 0x09, 0x03, 0xA1, 0x01};
 // Larger than any HID report, so a read never splits one.
 constexpr std::size_t readBufferSize = 4096;
 
@@ -40,14 +35,9 @@ std::unique_ptr<HidrawAccelerometer> HidrawAccelerometer::find()
         const QByteArray descriptorPath =
             QByteArray(udev_device_get_syspath(hid)) + "/report_descriptor";
         const std::vector<unsigned char> descriptor = SysfsFile::read(descriptorPath);
-        // The udev rule grants access by these bytes; a device it would leave closed is not
+        // The udev rule grants access by the same test: a device it would leave closed is not
         // taken, so the user is never told to install a rule that cannot help.
-        const bool ruleMatches =
-            std::search(descriptor.begin(), descriptor.end(), std::begin(collectionBytes),
-                        std::end(collectionBytes)) != descriptor.end();
-        if (!ruleMatches ||
-            !HidReportDescriptor::hasApplicationCollection(descriptor.data(), descriptor.size(),
-                                                           vendorUsagePage, accelerometerUsage))
+        if (!HidReportDescriptor::isVendorAccelerometer(descriptor.data(), descriptor.size()))
             return;
         backend->m_found.push_back({QString::fromLocal8Bit(node), -1});
     });

@@ -78,6 +78,9 @@ public:
         if (!m_fileName.isEmpty())
             request.workingDirectory = QFileInfo(m_fileName).absolutePath();
         request.standardInput = m_source.toUtf8();
+        // A runner that crashes takes the programs its script started with it; at a timeout
+        // it ends them itself.
+        request.endGroupOnFailure = true;
         QString error;
         const std::unique_ptr<ChildProcess> runner = m_launcher->start(request, &error);
         if (!runner)

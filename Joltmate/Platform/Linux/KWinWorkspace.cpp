@@ -175,11 +175,14 @@ private:
     QSet<QString> m_shown;
 };
 
+// KWin reports X11 classes in lower case ("xterm" for XTerm) while desktop files name them
+// as the client sets them: StartupWMClass is compared without case, as the hints are.
 bool isSameApplication(const Window &w, const ApplicationLaunch &launch)
 {
     const QString appId = w.appId.value_or(QString());
     if (!launch.startupWMClass.isEmpty())
-        return appId == launch.startupWMClass || w.resourceName == launch.startupWMClass;
+        return appId.compare(launch.startupWMClass, Qt::CaseInsensitive) == 0 ||
+               w.resourceName.compare(launch.startupWMClass, Qt::CaseInsensitive) == 0;
     for (const QString &hint : launch.idHints)
         if (appId.compare(hint, Qt::CaseInsensitive) == 0 ||
             w.resourceName.compare(hint, Qt::CaseInsensitive) == 0)

@@ -44,9 +44,10 @@ QString refusal(const QByteArray &said)
     const QString detail =
         saidLine(said, QStringLiteral("Error executing command as another user:"));
     if (detail.contains(QLatin1String("No authentication agent"), Qt::CaseInsensitive))
-        return QStringLiteral("Not authorised: no polkit agent runs to ask for the password");
+        return QStringLiteral(QT_TRANSLATE_NOOP(
+            "AccessGrant", "Not authorised: no polkit agent runs to ask for the password"));
     if (detail.isEmpty() || detail.startsWith(QLatin1String("Not authorized"), Qt::CaseInsensitive))
-        return QStringLiteral("Not authorised");
+        return QStringLiteral(QT_TRANSLATE_NOOP("AccessGrant", "Not authorised"));
     return QStringLiteral("Not authorised: ") + detail;
 }
 
@@ -74,12 +75,14 @@ QCoro::Task<AccessGrantResult> PkexecAccessGrant::grantAccelerometerAccess()
         qCWarning(lcAccessGrant) << "pkexec is missing: cannot ask for the administrator's "
                                     "password to grant access to the accelerometer";
         co_return result(Outcome::toolMissing,
-                         QStringLiteral("pkexec is missing: install the pkexec package"));
+                         QStringLiteral(QT_TRANSLATE_NOOP(
+                             "AccessGrant", "pkexec is missing: install the pkexec package")));
     }
     if (!QFileInfo(m_helperPath).isExecutable()) {
         qCWarning(lcAccessGrant).noquote() << "The helper" << m_helperPath << "is not installed";
-        co_return result(Outcome::helperFailed,
-                         QStringLiteral("Joltmate's helper is not installed"));
+        co_return result(
+            Outcome::helperFailed,
+            QStringLiteral(QT_TRANSLATE_NOOP("AccessGrant", "Joltmate's helper is not installed")));
     }
 
     ChildProcessRequest request;
@@ -112,7 +115,8 @@ QCoro::Task<AccessGrantResult> PkexecAccessGrant::grantAccelerometerAccess()
         co_return result(Outcome::granted, QString());
     case dismissedStatus:
         qCInfo(lcAccessGrant) << "The password dialog was dismissed";
-        co_return result(Outcome::cancelled, QStringLiteral("Cancelled: nothing was changed"));
+        co_return result(Outcome::cancelled, QStringLiteral(QT_TRANSLATE_NOOP(
+                                                 "AccessGrant", "Cancelled: nothing was changed")));
     case refusedStatus:
         qCWarning(lcAccessGrant).noquote() << "pkexec refused:" << diagnostics;
         co_return result(Outcome::notAuthorized, refusal(said));

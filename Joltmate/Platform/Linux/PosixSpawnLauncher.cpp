@@ -197,7 +197,8 @@ std::unique_ptr<ChildProcess> PosixSpawnLauncher::start(const ChildProcessReques
         return fail(failure("cannot watch the child (pidfd_open, Linux 5.3 or later)", cause));
     }
     // The write ends close here, with the Fd objects: the child holds its own copies.
-    return std::make_unique<SpawnedProcess>(pid, pidFd, outputRead.release(), errorRead.release());
+    return std::make_unique<SpawnedProcess>(pid, pidFd, outputRead.release(), errorRead.release(),
+                                            request.endGroupOnFailure);
 }
 
 std::shared_ptr<ProcessLauncher> Platform::createProcessLauncher()

@@ -210,6 +210,27 @@ bool PulseOutputVolume::setMainVolume(float volume)
     return await(op, &ack.done) && ack.ok;
 }
 
+bool PulseOutputVolume::setMuted(bool muted)
+{
+    if (!ensureContext())
+        return false;
+    const std::optional<QByteArray> sink = defaultSinkName();
+    if (!sink)
+        return false;
+    Ack ack;
+    pa_operation *op = pa_context_set_sink_mute_by_name(
+        m_context, sink->constData(), muted ? 1 : 0,
+        [](pa_context *, int success, void *userdata) {
+            auto *a = static_cast<Ack *>(userdata);
+            a->ok = success != 0;
+            a->done = true;
+        },
+        &ack);
+    if (!op)
+        return false;
+    return await(op, &ack.done) && ack.ok;
+}
+
 std::shared_ptr<OutputVolume> Platform::createOutputVolume()
 {
     return std::make_shared<PulseOutputVolume>();

@@ -23,6 +23,7 @@ public:
 
     std::optional<float> mainVolume() override;
     bool setMainVolume(float volume) override;
+    bool setMuted(bool muted) override;
 
 private:
     bool ensureContext();

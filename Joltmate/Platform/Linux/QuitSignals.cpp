@@ -18,6 +18,8 @@ void onSignal(int)
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
+void ignoreFileSizeSignal(int) {}
+
 } // namespace
 
 void QuitSignals::install(QCoreApplication &app)
@@ -36,4 +38,14 @@ void QuitSignals::install(QCoreApplication &app)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+// A handler rather than SIG_IGN: exec resets it, so the programs we start keep the default.
+void QuitSignals::failWritesPastFileSizeLimit()
+{
+    struct sigaction action = {};
+    action.sa_handler = ignoreFileSizeSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &action, nullptr);
 }

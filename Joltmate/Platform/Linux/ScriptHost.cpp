@@ -17,7 +17,14 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <QDir>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -168,7 +175,54 @@ QVariantList convertArguments(const QDBusInterface &target, const QString &metho
     return values;
 }
 
+// The live children of this process, from /proc: each process's parent is the fourth field
+// of its stat line, after the command name in parentheses (which may hold anything).
+QList<pid_t> childrenOf(pid_t parent)
+{
+    QList<pid_t> children;
+    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &name : names) {
+        bool isNumber = false;
+        const pid_t pid = pid_t(name.toInt(&isNumber));
+        if (!isNumber)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.read(4096);
+        const qsizetype end = line.lastIndexOf(')');
+        if (end < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(end + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == parent)
+            children.append(pid);
+    }
+    return children;
+}
+
 } // namespace
+
+void ScriptHost::adoptOrphans()
+{
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+void ScriptHost::endDescendants()
+{
+    // Top down: a killed parent's children become ours (adoptOrphans) and go next round.
+    // Bounded, for a tree that forks as fast as it is killed.
+    for (int round = 0; round < 100; ++round) {
+        const QList<pid_t> children = childrenOf(::getpid());
+        if (children.isEmpty())
+            return;
+        for (const pid_t child : children)
+            ::kill(child, SIGKILL);
+        for (const pid_t child : children) {
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+}
 
 ScriptHost::ScriptHost(QJSEngine *engine, QDeadlineTimer deadline, qsizetype printLimit)
     : m_engine(engine), m_deadline(deadline), m_printLimit(printLimit)
@@ -236,6 +290,8 @@ QJSValue ScriptHost::run(const QString &program, const QJSValue &arguments)
     if (!process.waitForFinished(remainingMs())) {
         process.kill();
         process.waitForFinished(1000);
+        // With whatever it started in the background: nothing outlives the timeout.
+        endDescendants();
         throwError(
             QStringLiteral("run: %1 was still running at the script's timeout").arg(program));
         return {};

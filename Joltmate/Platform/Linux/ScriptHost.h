@@ -20,6 +20,12 @@ public:
     // Where the host's own code says an error came from.
     static constexpr const char *hostFileName = "joltmate-host";
 
+    // Makes this process the reaper of every orphan below it, so endDescendants() finds the
+    // programs a script's program left running in the background. Call once, at start.
+    static void adoptOrphans();
+    // Kills every process below this one, whatever process group or session it moved to.
+    static void endDescendants();
+
     // Defines the globals in the engine.
     void install();
     // What the script printed, one line per call; at most printLimit bytes are kept of it.

@@ -126,6 +126,22 @@ InstanceGuard::Claim SessionInstanceGuard::claim()
     return {};
 }
 
+void SessionInstanceGuard::OpenPanelAt(int x, int y)
+{
+    // Anyone on the session bus can call us: only the Shell that shows the icon counts.
+    if (calledFromDBus()) {
+        const QString shell =
+            connection().interface()->serviceOwner(QStringLiteral("org.gnome.Shell")).value();
+        if (shell.isEmpty() || message().service() != shell) {
+            sendErrorReply(QDBusError::AccessDenied,
+                           QStringLiteral("Only GNOME Shell may open Joltmate's panel"));
+            return;
+        }
+    }
+    qCInfo(lcInstance, "GNOME Shell's top-bar icon asked for the panel at %d,%d", x, y);
+    requestPanelAt(QPoint(x, y));
+}
+
 void SessionInstanceGuard::OpenSettings()
 {
     qCInfo(lcInstance) << "Another launch asked to open the settings window";

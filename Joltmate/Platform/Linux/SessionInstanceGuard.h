@@ -2,6 +2,8 @@
 
 #include "Platform/InstanceGuard.h"
 
+#include <QDBusContext>
+
 #include <memory>
 
 class InstanceLockFile;
@@ -10,7 +12,9 @@ class InstanceLockFile;
 // exports OpenSettings on /com/joltmate/Joltmate; a later launch calls it and ends. The
 // bus decides between launches at the same moment. A lock file in the runtime folder
 // covers launches without a session bus, so even a mix of both never runs two monitors.
-class SessionInstanceGuard : public InstanceGuard {
+// GNOME Shell's top-bar icon (Joltmate's extension, where no tray exists) asks for the
+// panel with OpenPanelAt; only the Shell may.
+class SessionInstanceGuard : public InstanceGuard, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.joltmate.Joltmate")
 
@@ -26,6 +30,8 @@ public:
 public Q_SLOTS:
     // Called by a later launch over the bus.
     Q_SCRIPTABLE void OpenSettings();
+    // Called by GNOME Shell when Joltmate's top-bar icon is clicked, at the pointer.
+    Q_SCRIPTABLE void OpenPanelAt(int x, int y);
 
 private:
     QString m_lockFilePath;

@@ -24,8 +24,10 @@ void closeFd(int &fd)
 
 } // namespace
 
-SpawnedProcess::SpawnedProcess(pid_t pid, int pidFd, int outputFd, int errorFd)
-    : m_pid(pid), m_pidFd(pidFd), m_outputFd(outputFd), m_errorFd(errorFd)
+SpawnedProcess::SpawnedProcess(pid_t pid, int pidFd, int outputFd, int errorFd,
+                               bool endGroupOnFailure)
+    : m_pid(pid), m_pidFd(pidFd), m_outputFd(outputFd), m_errorFd(errorFd),
+      m_endGroupOnFailure(endGroupOnFailure)
 {
     m_outputNotifier = new QSocketNotifier(m_outputFd, QSocketNotifier::Read, this);
     connect(m_outputNotifier, &QSocketNotifier::activated, this,
@@ -100,11 +102,19 @@ void SpawnedProcess::onExited()
 {
     siginfo_t info{};
     int result;
+    // Looked at first and reaped after: until then the group's id is still ours.
     do {
-        result = ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG);
+        result = ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT);
     } while (result != 0 && errno == EINTR);
     if (result == 0 && info.si_pid == 0)
         return; // woken early: not yet ended
+    if (result == 0 && m_endGroupOnFailure && (info.si_code != CLD_EXITED || info.si_status != 0))
+        ::kill(-m_pid, SIGKILL);
+    if (result == 0) {
+        siginfo_t reaped{};
+        while (::waitid(P_PID, id_t(m_pid), &reaped, WEXITED) != 0 && errno == EINTR) {
+        }
+    }
     m_exitNotifier->setEnabled(false);
     m_running = false;
     m_status = result == 0 ? statusOf(info) : -1;

@@ -13,7 +13,7 @@ class SpawnedProcess : public ChildProcess {
 
 public:
     // Takes ownership of the descriptors; the child leads its own process group.
-    SpawnedProcess(pid_t pid, int pidFd, int outputFd, int errorFd);
+    SpawnedProcess(pid_t pid, int pidFd, int outputFd, int errorFd, bool endGroupOnFailure);
     // A child still running is killed with its group and reaped.
     ~SpawnedProcess() override;
 
@@ -36,6 +36,7 @@ private:
     QSocketNotifier *m_exitNotifier = nullptr;
     QSocketNotifier *m_outputNotifier = nullptr;
     QSocketNotifier *m_errorNotifier = nullptr;
+    bool m_endGroupOnFailure;
     bool m_running = true;
     int m_status = -1;
 };

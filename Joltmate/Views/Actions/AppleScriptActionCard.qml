@@ -8,8 +8,8 @@ import Joltmate.Views
 SettingsCard {
     id: card
     objectName: "appleScriptCard"
-    title: "AppleScript"
-    subtitle: "Run a script file or inline AppleScript text."
+    title: qsTr("AppleScript")
+    subtitle: qsTr("Run a script file or inline AppleScript text.")
 
     required property AppViewModel viewModel
     readonly property AppConfig config: viewModel.config
@@ -21,8 +21,8 @@ SettingsCard {
 
     FileDialog {
         id: appleScriptDialog
-        title: "Choose AppleScript File"
-        nameFilters: ["Scripts (*.js *.txt)", "All files (*)"]
+        title: qsTr("Choose AppleScript File")
+        nameFilters: [qsTr("Scripts (*.js *.txt)"), qsTr("All files (*)")]
         onAccepted: card.appleScriptFileChosen(ViewText.localPath(selectedFile))
     }
 
@@ -38,14 +38,15 @@ SettingsCard {
     RowLayout {
         spacing: 8
         Text {
-            text: "Source"
+            text: qsTr("Source")
             font: Theme.body
             color: JoltPalette.textPrimary
         }
         SegmentedControl {
             objectName: "appleScriptSource"
             values: [true, false]
-            titles: ["File", "Inline text"]
+            keys: ["File", "Inline text"]
+            titles: [qsTr("File"), qsTr("Inline text")]
             value: card.config.appleScriptSourceIsFile
             onPicked: isFile => card.viewModel.setAppleScriptSource(
                           isFile, card.config.appleScriptFilePath,
@@ -55,7 +56,7 @@ SettingsCard {
     FileSelectionRow {
         objectName: "appleScriptRow"
         visible: card.config.appleScriptSourceIsFile
-        placeholder: "No file selected"
+        placeholder: qsTr("No file selected")
         value: card.config.appleScriptFilePath
         onActivated: appleScriptDialog.open()
     }

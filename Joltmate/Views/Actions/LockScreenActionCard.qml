@@ -4,8 +4,8 @@ import Joltmate.Views
 // Locking the screen needs no settings: what it does.
 ActionInfoCard {
     required property AppViewModel viewModel
-    title: "Lock Screen"
+    title: qsTr("Lock Screen")
     symbol: "lock.fill"
     description: ViewText.lockScreenDescription
-    status: "No setup required"
+    status: qsTr("No setup required")
 }

@@ -7,8 +7,8 @@ import Joltmate.Views
 SettingsCard {
     id: card
     objectName: "openAppCard"
-    title: "Open App"
-    subtitle: "Launch or focus a selected application."
+    title: qsTr("Open App")
+    subtitle: qsTr("Launch or focus a selected application.")
 
     required property AppViewModel viewModel
     readonly property AppConfig config: viewModel.config
@@ -20,8 +20,8 @@ SettingsCard {
 
     FileDialog {
         id: applicationDialog
-        title: "Choose Application"
-        nameFilters: ["Applications (*.desktop)"]
+        title: qsTr("Choose Application")
+        nameFilters: [qsTr("Applications (*.desktop)")]
         currentFolder: "file:///usr/share/applications"
         onAccepted: card.applicationChosen(ViewText.localPath(selectedFile))
     }
@@ -33,12 +33,12 @@ SettingsCard {
     }
     FileSelectionRow {
         objectName: "appRow"
-        placeholder: "No app selected"
+        placeholder: qsTr("No app selected")
         value: ViewText.applicationNameOf(card.config.openAppPath)
         onActivated: applicationDialog.open()
     }
     Text {
-        text: "Launches the app, or brings it to the front if already running."
+        text: qsTr("Launches the app, or brings it to the front if already running.")
         font: Theme.callout
         color: JoltPalette.textMuted
         Layout.fillWidth: true

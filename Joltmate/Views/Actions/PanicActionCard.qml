@@ -4,8 +4,9 @@ import Joltmate.Views
 // Panic mode needs no settings: what it does.
 ActionInfoCard {
     required property AppViewModel viewModel
-    title: "Panic Mode"
+    title: qsTr("Panic Mode")
     symbol: "eye.slash.fill"
-    description: "Hides all windows and mutes audio."
-    status: "Ready"
+    description: qsTr("Hides all windows and mutes audio.")
+    ready: true
+    status: qsTr("Ready")
 }

@@ -4,8 +4,8 @@ import Joltmate.Views
 // The screenshot action needs no settings: what it does.
 ActionInfoCard {
     required property AppViewModel viewModel
-    title: "Capture Screenshot"
+    title: qsTr("Capture Screenshot")
     symbol: "camera.fill"
-    description: "Saves a screenshot of every display to your Desktop. Requires Screen Recording permission."
-    status: "No setup required"
+    description: qsTr("Saves a screenshot of every display to your Desktop. Requires Screen Recording permission.")
+    status: qsTr("No setup required")
 }

@@ -7,8 +7,8 @@ import Joltmate.Views
 SettingsCard {
     id: card
     objectName: "shellScriptCard"
-    title: "Shell Script"
-    subtitle: "Run a local executable script on trigger."
+    title: qsTr("Shell Script")
+    subtitle: qsTr("Run a local executable script on trigger.")
 
     required property AppViewModel viewModel
     readonly property AppConfig config: viewModel.config
@@ -20,8 +20,8 @@ SettingsCard {
 
     FileDialog {
         id: shellScriptDialog
-        title: "Choose Shell Script"
-        nameFilters: ["All files (*)"]
+        title: qsTr("Choose Shell Script")
+        nameFilters: [qsTr("All files (*)")]
         onAccepted: card.shellScriptChosen(ViewText.localPath(selectedFile))
     }
 
@@ -32,9 +32,9 @@ SettingsCard {
     }
     FileSelectionRow {
         objectName: "shellScriptRow"
-        placeholder: "No file selected"
+        placeholder: qsTr("No file selected")
         value: card.config.shellScriptPath
         onActivated: shellScriptDialog.open()
     }
-    WarningLine { text: "Script must include execute permission, such as chmod +x." }
+    WarningLine { text: qsTr("Script must include execute permission, such as chmod +x.") }
 }

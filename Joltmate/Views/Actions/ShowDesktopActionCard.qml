@@ -4,8 +4,9 @@ import Joltmate.Views
 // Show desktop needs no settings: what it does.
 ActionInfoCard {
     required property AppViewModel viewModel
-    title: "Show Desktop"
+    title: qsTr("Show Desktop")
     symbol: "rectangle.on.rectangle"
     description: ViewText.showDesktopDescription
-    status: "Ready"
+    ready: true
+    status: qsTr("Ready")
 }

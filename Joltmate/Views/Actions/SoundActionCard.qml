@@ -8,8 +8,8 @@ import Joltmate.Views
 SettingsCard {
     id: card
     objectName: "soundCard"
-    title: "Play Sound"
-    subtitle: "Play a bundled sound or a custom audio file."
+    title: qsTr("Play Sound")
+    subtitle: qsTr("Play a bundled sound or a custom audio file.")
 
     enum SoundMode { Bundled, CustomFile }
 
@@ -52,8 +52,8 @@ SettingsCard {
     }
     FileDialog {
         id: soundDialog
-        title: "Choose Sound File"
-        nameFilters: ["Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)"]
+        title: qsTr("Choose Sound File")
+        nameFilters: [qsTr("Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)")]
         onAccepted: card.soundFileChosen(ViewText.localPath(selectedFile))
     }
 
@@ -64,16 +64,17 @@ SettingsCard {
     }
     SegmentedControl {
         objectName: "soundSource"
-        Accessible.name: "Sound Source"
+        Accessible.name: qsTr("Sound Source")
         values: [SoundActionCard.SoundMode.Bundled, SoundActionCard.SoundMode.CustomFile]
-        titles: ["Bundled", "Custom File"]
+        keys: ["Bundled", "Custom File"]
+        titles: [qsTr("Bundled"), qsTr("Custom File")]
         value: card.soundMode
         onPicked: mode => card.soundMode = mode
     }
     FileSelectionRow {
         objectName: "soundFileRow"
         visible: card.soundMode === SoundActionCard.SoundMode.CustomFile
-        placeholder: "No file selected"
+        placeholder: qsTr("No file selected")
         value: card.config.soundFilePath
         onActivated: soundDialog.open()
     }
@@ -81,7 +82,7 @@ SettingsCard {
         visible: card.soundMode === SoundActionCard.SoundMode.Bundled
         spacing: 8
         Text {
-            text: "Default Sound"
+            text: qsTr("Default Sound")
             font: Theme.body
             color: JoltPalette.textPrimary
         }
@@ -94,7 +95,7 @@ SettingsCard {
         }
     }
     Text {
-        text: "Supported: mp3, m4a, wav, aiff, caf"
+        text: qsTr("Supported: mp3, m4a, wav, aiff, caf")
         font: Theme.callout
         color: JoltPalette.textMuted
     }

@@ -6,7 +6,7 @@ import Joltmate.Views
 TriggerCard {
     id: card
     objectName: "slapCard"
-    title: "Slap Trigger"
+    title: qsTr("Slap Trigger")
     subtitle: ViewText.slapTriggerSubtitle
 
     TriggerHeaderRow {
@@ -18,8 +18,8 @@ TriggerCard {
     }
     TriggerMappingRow {
         objectName: "slapMapping"
-        eventTitle: "Physical slap"
-        eventDetail: "Accelerometer event"
+        eventTitle: qsTr("Physical slap")
+        eventDetail: qsTr("Accelerometer event")
         actionTitle: ViewText.actionTitle(card.trigger.actionType)
     }
     ActionPickerRow {

@@ -6,8 +6,8 @@ import Joltmate.Views
 TriggerCard {
     id: card
     objectName: "usbCard"
-    title: "USB Trigger"
-    subtitle: "Detects USB device plug-in and removal events."
+    title: qsTr("USB Trigger")
+    subtitle: qsTr("Detects USB device plug-in and removal events.")
 
     readonly property var filterValues: ViewText.filterValues()
 
@@ -21,7 +21,7 @@ TriggerCard {
     TriggerMappingRow {
         objectName: "usbMapping"
         eventTitle: ViewText.filterTitle(card.trigger.usbEventFilter)
-        eventDetail: "USB device event"
+        eventDetail: qsTr("USB device event")
         actionTitle: ViewText.actionTitle(card.trigger.actionType)
     }
     ActionPickerRow {
@@ -35,13 +35,13 @@ TriggerCard {
         Layout.fillWidth: true
         spacing: 8
         Text {
-            text: "Trigger on"
+            text: qsTr("Trigger on")
             font: Theme.styled(Theme.callout, Font.DemiBold)
             color: JoltPalette.textPrimary
         }
         PopupPicker {
             objectName: "directionPicker"
-            Accessible.name: "Trigger on"
+            Accessible.name: qsTr("Trigger on")
             values: card.filterValues
             titles: card.filterValues.map(v => ViewText.filterTitle(v))
             value: card.trigger.usbEventFilter

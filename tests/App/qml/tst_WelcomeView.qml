@@ -14,13 +14,15 @@ TestCase {
     Component {
         id: windowComponent
         Window {
+            id: window
             property alias view: content
+            property WelcomeWindow host: TestContext.welcome
             width: 500
             height: 500
             WelcomeView {
                 id: content
                 anchors.fill: parent
-                host: TestContext.welcome
+                host: window.host
             }
         }
     }
@@ -29,8 +31,9 @@ TestCase {
         TestContext.reset()
     }
 
-    function openWindow() {
-        const window = createTemporaryObject(windowComponent, testCase)
+    function openWindow(host) {
+        const window = createTemporaryObject(windowComponent, testCase,
+                                             host ? { host: host } : {})
         window.show()
         waitForRendering(window.contentItem)
         return window
@@ -120,6 +123,35 @@ TestCase {
         compare(button.enabled, true)
         // The slap source starts at once once the accelerometer can be read.
         compare(TestContext.isSlapSourceRunning(), data.readable)
+    }
+
+    // GNOME on Wayland: the trust row says the extension is needed and turns it on; trust
+    // follows at once when GNOME loads it now, else the row says what is left to do.
+    function test_gnomeIntegration_data() {
+        return [
+            { tag: "loaded at once", atOnce: true, trusted: true,
+              text: "Permission granted" },
+            { tag: "after the next login", atOnce: false, trusted: false,
+              text: "Log out and back in to finish." },
+        ]
+    }
+
+    function test_gnomeIntegration(data) {
+        TestContext.setIntegrationAnswersAtOnce(data.atOnce)
+        const window = openWindow(TestContext.gnomeWelcome)
+        const view = window.view
+        const button = findChild(view, "enableIntegrationButton")
+        const status = findChild(view, "accessibilityStatus")
+        compare(status.text, "The extension is needed.")
+        compare(findChild(view, "openSettingsButton").visible, false)
+        verify(button.visible)
+        compare(button.text, "Enable GNOME Integration")
+        mouseClick(button)
+        compare(TestContext.integrationCalls(), 1)
+        compare(view.hasAccessibility, data.trusted)
+        compare(status.text, data.text)
+        compare(button.visible, !data.trusted)
+        compare(findChild(view, "getStartedButton").enabled, data.trusted)
     }
 
     function test_timerRunsOnlyWhileShown() {

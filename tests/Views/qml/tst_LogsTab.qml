@@ -72,10 +72,15 @@ TestCase {
         compare(findChild(withoutPath, "statusText").text, "Error")
         compare(findChild(withPath, "statusText").text, "OK")
         const output = findChild(withoutPath, "outputText")
-        // Three lines show; the whole output can be selected and copied.
-        verify(output.height < output.contentHeight / 2)
+        // Three lines show and only they are laid out; clicked into, the whole output can be
+        // selected and copied.
+        compare(output.text, lines.slice(0, 3).join("\n"))
+        verify(output.lineCount === 3)
+        mouseClick(output)
+        verify(output.activeFocus)
         output.selectAll()
         compare(output.selectedText.replace(/\u2029/g, "\n"), lines.join("\n"))
+        verify(output.height < output.contentHeight / 2)
         verify(/^\d\d:\d\d:\d\d$/.test(findChild(withPath, "timeText").text))
     }
 

@@ -179,6 +179,7 @@ int main(int argc, char **argv)
     input.open(stdin, QIODevice::ReadOnly);
     const QString source = QString::fromUtf8(input.readAll());
 
+    ScriptHost::adoptOrphans();
     QJSEngine engine;
     const QDeadlineTimer deadline(timeout);
     ScriptHost host(&engine, deadline, textBytes);
@@ -195,6 +196,8 @@ int main(int argc, char **argv)
         const bool failed = result.isError() || !stack.isEmpty();
         if (watchdog.fired() || (failed && deadline.hasExpired())) {
             outcome[QStringLiteral("status")] = QStringLiteral("timeout");
+            // What the script started and left running goes with the timeout.
+            ScriptHost::endDescendants();
         } else if (failed) {
             outcome[QStringLiteral("status")] = QStringLiteral("error");
             outcome[QStringLiteral("message")] = errorMessage(result, stack);

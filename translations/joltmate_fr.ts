@@ -1,0 +1,889 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr">
+<context>
+    <name>AccessGrant</name>
+    <message>
+        <source>Not authorised: no polkit agent runs to ask for the password</source>
+        <translation>Non autorisé : aucun agent polkit ne tourne pour demander le mot de passe</translation>
+    </message>
+    <message>
+        <source>Not authorised</source>
+        <translation>Non autorisé</translation>
+    </message>
+    <message>
+        <source>pkexec is missing: install the pkexec package</source>
+        <translation>pkexec est absent : installez le paquet pkexec</translation>
+    </message>
+    <message>
+        <source>Joltmate&apos;s helper is not installed</source>
+        <translation>L’assistant de Joltmate n’est pas installé</translation>
+    </message>
+    <message>
+        <source>Cancelled: nothing was changed</source>
+        <translation>Annulé : rien n’a été modifié</translation>
+    </message>
+</context>
+<context>
+    <name>ActionCatalog</name>
+    <message>
+        <source>AppleScript</source>
+        <translation>AppleScript</translation>
+    </message>
+    <message>
+        <source>No AppleScript is configured yet. Set one in the Actions tab.</source>
+        <translation>Aucun AppleScript n’est encore configuré. Définissez-en un dans l’onglet Actions.</translation>
+    </message>
+    <message>
+        <source>Lock Screen</source>
+        <translation>Verrouiller l’écran</translation>
+    </message>
+    <message>
+        <source>Open App</source>
+        <translation>Ouvrir une application</translation>
+    </message>
+    <message>
+        <source>No app is selected yet. Choose one in the Actions tab.</source>
+        <translation>Aucune application n’est encore choisie. Choisissez-en une dans l’onglet Actions.</translation>
+    </message>
+    <message>
+        <source>Panic Mode</source>
+        <translation>Mode panique</translation>
+    </message>
+    <message>
+        <source>Capture Screenshot</source>
+        <translation>Faire une capture d’écran</translation>
+    </message>
+    <message>
+        <source>Shell Script</source>
+        <translation>Script shell</translation>
+    </message>
+    <message>
+        <source>No shell script file is configured yet. Set one in the Actions tab.</source>
+        <translation>Aucun fichier de script shell n’est encore configuré. Définissez-en un dans l’onglet Actions.</translation>
+    </message>
+    <message>
+        <source>Show Desktop</source>
+        <translation>Afficher le bureau</translation>
+    </message>
+    <message>
+        <source>Play Sound</source>
+        <translation>Jouer un son</translation>
+    </message>
+</context>
+<context>
+    <name>ActionPickerRow</name>
+    <message>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+</context>
+<context>
+    <name>AlertDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>AppleScriptActionCard</name>
+    <message>
+        <source>AppleScript</source>
+        <translation>AppleScript</translation>
+    </message>
+    <message>
+        <source>Run a script file or inline AppleScript text.</source>
+        <translation>Exécuter un fichier de script ou un texte AppleScript intégré.</translation>
+    </message>
+    <message>
+        <source>Choose AppleScript File</source>
+        <translation>Choisir un fichier AppleScript</translation>
+    </message>
+    <message>
+        <source>Scripts (*.js *.txt)</source>
+        <translation>Scripts (*.js *.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>Inline text</source>
+        <translation>Texte intégré</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Aucun fichier choisi</translation>
+    </message>
+</context>
+<context>
+    <name>BundledSound</name>
+    <message>
+        <source>Alert</source>
+        <translation>Alerte</translation>
+    </message>
+    <message>
+        <source>Camera Shutter</source>
+        <translation>Obturateur</translation>
+    </message>
+    <message>
+        <source>Chime</source>
+        <translation>Carillon</translation>
+    </message>
+    <message>
+        <source>Knock</source>
+        <translation>Toc toc</translation>
+    </message>
+    <message>
+        <source>Pop</source>
+        <translation>Pop</translation>
+    </message>
+    <message>
+        <source>Siren</source>
+        <translation>Sirène</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyLogsView</name>
+    <message>
+        <source>No logs yet</source>
+        <translation>Aucun journal pour l’instant</translation>
+    </message>
+    <message>
+        <source>Triggered actions appear here, including Shell Script and AppleScript output.</source>
+        <translation>Les actions déclenchées apparaissent ici, avec la sortie des scripts shell et AppleScript.</translation>
+    </message>
+</context>
+<context>
+    <name>FileSelectionRow</name>
+    <message>
+        <source>Choose...</source>
+        <translation>Choisir…</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralTabView</name>
+    <message>
+        <source>Detection</source>
+        <translation>Détection</translation>
+    </message>
+    <message>
+        <source>Control how physical events are recognized.</source>
+        <translation>Régler la reconnaissance des événements physiques.</translation>
+    </message>
+    <message>
+        <source>Enable Detection</source>
+        <translation>Activer la détection</translation>
+    </message>
+    <message>
+        <source>Listen for slap and USB events.</source>
+        <translation>Surveiller les tapes et les événements USB.</translation>
+    </message>
+    <message>
+        <source>Slap Sensitivity</source>
+        <translation>Sensibilité aux tapes</translation>
+    </message>
+    <message>
+        <source>Lower = more sensitive</source>
+        <translation>Plus bas = plus sensible</translation>
+    </message>
+    <message>
+        <source>Cooldown</source>
+        <translation>Délai de repos</translation>
+    </message>
+    <message>
+        <source>Seconds between triggers</source>
+        <translation>Secondes entre deux déclenchements</translation>
+    </message>
+    <message>
+        <source>Startup</source>
+        <translation>Démarrage</translation>
+    </message>
+    <message>
+        <source>Start Joltmate with your desktop session.</source>
+        <translation>Lancer Joltmate avec votre session de bureau.</translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation>Lancer à la connexion</translation>
+    </message>
+    <message>
+        <source>Adds Joltmate to the session&apos;s autostart programs.</source>
+        <translation>Ajoute Joltmate aux programmes lancés au démarrage de la session.</translation>
+    </message>
+    <message>
+        <source>Live Magnitude</source>
+        <translation>Intensité en direct</translation>
+    </message>
+    <message>
+        <source>Filtered acceleration over the last 10 seconds; the dashed line is the sensitivity.</source>
+        <translation>Accélération filtrée des 10 dernières secondes ; la ligne pointillée est la sensibilité.</translation>
+    </message>
+    <message>
+        <source>No accelerometer</source>
+        <translation>Aucun accéléromètre</translation>
+    </message>
+</context>
+<context>
+    <name>GuidanceTexts</name>
+    <message>
+        <source>Grant read access to the accelerometer (install Joltmate&apos;s udev rule, then log in again), then restart.</source>
+        <translation>Accordez l’accès en lecture à l’accéléromètre (installez la règle udev de Joltmate, puis reconnectez-vous), puis redémarrez.</translation>
+    </message>
+    <message>
+        <source>No accelerometer found. A laptop with a built-in accelerometer is required.</source>
+        <translation>Aucun accéléromètre trouvé. Un portable avec un accéléromètre intégré est nécessaire.</translation>
+    </message>
+    <message>
+        <source>The accelerometer is in use by iio-sensor-proxy (automatic screen rotation). Stop iio-sensor-proxy to use slap detection, then restart.</source>
+        <translation>L’accéléromètre est utilisé par iio-sensor-proxy (rotation automatique de l’écran). Arrêtez iio-sensor-proxy pour utiliser la détection des tapes, puis redémarrez.</translation>
+    </message>
+    <message>
+        <source>Detects physical slaps on the laptop via accelerometer.</source>
+        <translation>Détecte les tapes sur le portable grâce à l’accéléromètre.</translation>
+    </message>
+    <message>
+        <source>Toggles the window manager&apos;s Show Desktop, revealing the desktop.</source>
+        <translation>Bascule « Afficher le bureau » du gestionnaire de fenêtres pour découvrir le bureau.</translation>
+    </message>
+    <message>
+        <source>Locks the screen immediately. Unlock with your password as usual.</source>
+        <translation>Verrouille l’écran immédiatement. Déverrouillez avec votre mot de passe comme d’habitude.</translation>
+    </message>
+    <message>
+        <source>Scripts run as JavaScript, with your user&apos;s permissions.</source>
+        <translation>Les scripts s’exécutent en JavaScript, avec les droits de votre utilisateur.</translation>
+    </message>
+    <message>
+        <source>Detect slaps and USB events on your laptop,
+then trigger actions like Panic Mode, sound playback, or script execution.</source>
+        <translation>Détecter les tapes et les événements USB sur votre portable,
+puis déclencher des actions comme le mode panique, la lecture d’un son ou l’exécution d’un script.</translation>
+    </message>
+    <message>
+        <source>Required to hide windows in Panic Mode.
+Click the button below to see which sessions allow it.</source>
+        <translation>Nécessaire pour masquer les fenêtres en mode panique.
+Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</translation>
+    </message>
+    <message>
+        <source>Log in to a session that allows window control (see above) to continue.</source>
+        <translation>Connectez-vous à une session avec contrôle des fenêtres (voir plus haut).</translation>
+    </message>
+</context>
+<context>
+    <name>JoltmateApp</name>
+    <message>
+        <source>Click to open its release page.</source>
+        <translation>Cliquez pour ouvrir la page de cette version.</translation>
+    </message>
+    <message>
+        <source>Joltmate %1 is available</source>
+        <translation>Joltmate %1 est disponible</translation>
+    </message>
+    <message>
+        <source>Joltmate is up to date</source>
+        <translation>Joltmate est à jour</translation>
+    </message>
+    <message>
+        <source>Joltmate cannot check for updates: no update feed address is configured.</source>
+        <translation>Joltmate ne peut pas rechercher de mises à jour : aucune adresse de flux de mises à jour n’est configurée.</translation>
+    </message>
+    <message>
+        <source>Could not check for updates: %1</source>
+        <translation>Impossible de rechercher des mises à jour : %1</translation>
+    </message>
+</context>
+<context>
+    <name>JsonFile</name>
+    <message>
+        <source>it is a link to nothing (%1)</source>
+        <translation>c’est un lien vers rien (%1)</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>c’est un dossier</translation>
+    </message>
+    <message>
+        <source>it is not a regular file but a device, FIFO or socket</source>
+        <translation>ce n’est pas un fichier ordinaire mais un périphérique, une FIFO ou un socket</translation>
+    </message>
+</context>
+<context>
+    <name>LockScreenActionCard</name>
+    <message>
+        <source>Lock Screen</source>
+        <translation>Verrouiller l’écran</translation>
+    </message>
+    <message>
+        <source>No setup required</source>
+        <translation>Aucune configuration requise</translation>
+    </message>
+</context>
+<context>
+    <name>LogEntryRow</name>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>LogListModel</name>
+    <message>
+        <source>The log was not exported: %1 is not a local file.</source>
+        <translation>Le journal n’a pas été exporté : %1 n’est pas un fichier local.</translation>
+    </message>
+    <message>
+        <source>The log was not exported to %1 (%2); anything already there is left as it was.</source>
+        <translation>Le journal n’a pas été exporté vers %1 (%2) ; ce qui s’y trouvait déjà reste tel quel.</translation>
+    </message>
+</context>
+<context>
+    <name>LogsTabView</name>
+    <message>
+        <source>Export Logs</source>
+        <translation>Exporter les journaux</translation>
+    </message>
+    <message>
+        <source>Plain text (*.txt)</source>
+        <translation>Texte brut (*.txt)</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Journaux</translation>
+    </message>
+    <message>
+        <source>Triggered actions and script output appear here.</source>
+        <translation>Les actions déclenchées et la sortie des scripts apparaissent ici.</translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation>Exporter…</translation>
+    </message>
+    <message>
+        <source>Clear Logs</source>
+        <translation>Effacer les journaux</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n log entries</source>
+        <translation>
+            <numerusform>%n entrée de journal</numerusform>
+            <numerusform>%n entrées de journal</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>MenuBarText</name>
+    <message>
+        <source>Detection disabled</source>
+        <translation>Détection désactivée</translation>
+    </message>
+    <message>
+        <source>Active — no trigger yet</source>
+        <translation>Actif — aucun déclenchement pour l’instant</translation>
+    </message>
+    <message>
+        <source>Active — last trigger: just now</source>
+        <translation>Actif — dernier déclenchement : à l’instant</translation>
+    </message>
+    <message numerus="yes">
+        <source>Active — last trigger: %n min ago</source>
+        <translation>
+            <numerusform>Actif — dernier déclenchement : il y a %n min</numerusform>
+            <numerusform>Actif — dernier déclenchement : il y a %n min</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1/%2 enabled</source>
+        <extracomment>How many of the triggers (%2) are enabled (%1).</extracomment>
+        <translation>%1/%2 activés</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBarView</name>
+    <message>
+        <source>Detection</source>
+        <translation>Détection</translation>
+    </message>
+    <message>
+        <source>Watching enabled triggers</source>
+        <translation>Surveillance des déclencheurs activés</translation>
+    </message>
+    <message>
+        <source>Triggers are paused</source>
+        <translation>Les déclencheurs sont en pause</translation>
+    </message>
+    <message>
+        <source>Enable Detection</source>
+        <translation>Activer la détection</translation>
+    </message>
+    <message>
+        <source>Triggers</source>
+        <translation>Déclencheurs</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Mises à jour</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <source>Quit Joltmate</source>
+        <translation>Quitter Joltmate</translation>
+    </message>
+</context>
+<context>
+    <name>OpenAppActionCard</name>
+    <message>
+        <source>Open App</source>
+        <translation>Ouvrir une application</translation>
+    </message>
+    <message>
+        <source>Launch or focus a selected application.</source>
+        <translation>Lancer une application choisie ou lui donner le focus.</translation>
+    </message>
+    <message>
+        <source>Choose Application</source>
+        <translation>Choisir une application</translation>
+    </message>
+    <message>
+        <source>Applications (*.desktop)</source>
+        <translation>Applications (*.desktop)</translation>
+    </message>
+    <message>
+        <source>No app selected</source>
+        <translation>Aucune application choisie</translation>
+    </message>
+    <message>
+        <source>Launches the app, or brings it to the front if already running.</source>
+        <translation>Lance l’application, ou la met au premier plan si elle est déjà lancée.</translation>
+    </message>
+</context>
+<context>
+    <name>PanicActionCard</name>
+    <message>
+        <source>Panic Mode</source>
+        <translation>Mode panique</translation>
+    </message>
+    <message>
+        <source>Hides all windows and mutes audio.</source>
+        <translation>Masque toutes les fenêtres et coupe le son.</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Prêt</translation>
+    </message>
+</context>
+<context>
+    <name>PanicBanner</name>
+    <message>
+        <source>Panic mode is active</source>
+        <translation>Le mode panique est actif</translation>
+    </message>
+    <message>
+        <source>Restore Windows</source>
+        <translation>Restaurer les fenêtres</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenshotActionCard</name>
+    <message>
+        <source>Capture Screenshot</source>
+        <translation>Faire une capture d’écran</translation>
+    </message>
+    <message>
+        <source>Saves a screenshot of every display to your Desktop. Requires Screen Recording permission.</source>
+        <translation>Enregistre une capture de chaque écran sur votre Bureau. Nécessite l’autorisation d’enregistrer l’écran.</translation>
+    </message>
+    <message>
+        <source>No setup required</source>
+        <translation>Aucune configuration requise</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsHeroHeader</name>
+    <message>
+        <source>Detection active</source>
+        <translation>Détection active</translation>
+    </message>
+    <message>
+        <source>Detection disabled</source>
+        <translation>Détection désactivée</translation>
+    </message>
+    <message>
+        <source>Slap and USB automations are ready.</source>
+        <translation>Les automatisations par tape et USB sont prêtes.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsSidebar</name>
+    <message>
+        <source>Control center</source>
+        <translation>Centre de contrôle</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsTab</name>
+    <message>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Triggers</source>
+        <translation>Déclencheurs</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Journaux</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsView</name>
+    <message>
+        <source>Joltmate Settings</source>
+        <translation>Paramètres de Joltmate</translation>
+    </message>
+</context>
+<context>
+    <name>ShellScriptActionCard</name>
+    <message>
+        <source>Shell Script</source>
+        <translation>Script shell</translation>
+    </message>
+    <message>
+        <source>Run a local executable script on trigger.</source>
+        <translation>Exécuter un script local exécutable au déclenchement.</translation>
+    </message>
+    <message>
+        <source>Choose Shell Script</source>
+        <translation>Choisir un script shell</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Aucun fichier choisi</translation>
+    </message>
+    <message>
+        <source>Script must include execute permission, such as chmod +x.</source>
+        <translation>Le script doit avoir le droit d’exécution, par exemple avec chmod +x.</translation>
+    </message>
+</context>
+<context>
+    <name>ShowDesktopActionCard</name>
+    <message>
+        <source>Show Desktop</source>
+        <translation>Afficher le bureau</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Prêt</translation>
+    </message>
+</context>
+<context>
+    <name>SlapTriggerCard</name>
+    <message>
+        <source>Slap Trigger</source>
+        <translation>Déclencheur par tape</translation>
+    </message>
+    <message>
+        <source>Physical slap</source>
+        <translation>Tape physique</translation>
+    </message>
+    <message>
+        <source>Accelerometer event</source>
+        <translation>Événement de l’accéléromètre</translation>
+    </message>
+</context>
+<context>
+    <name>SoundActionCard</name>
+    <message>
+        <source>Play Sound</source>
+        <translation>Jouer un son</translation>
+    </message>
+    <message>
+        <source>Play a bundled sound or a custom audio file.</source>
+        <translation>Jouer un son fourni ou un fichier audio personnalisé.</translation>
+    </message>
+    <message>
+        <source>Choose Sound File</source>
+        <translation>Choisir un fichier son</translation>
+    </message>
+    <message>
+        <source>Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)</source>
+        <translation>Fichiers audio (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)</translation>
+    </message>
+    <message>
+        <source>Sound Source</source>
+        <translation>Source du son</translation>
+    </message>
+    <message>
+        <source>Bundled</source>
+        <translation>Fourni</translation>
+    </message>
+    <message>
+        <source>Custom File</source>
+        <translation>Fichier personnalisé</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Aucun fichier choisi</translation>
+    </message>
+    <message>
+        <source>Default Sound</source>
+        <translation>Son par défaut</translation>
+    </message>
+    <message>
+        <source>Supported: mp3, m4a, wav, aiff, caf</source>
+        <translation>Formats pris en charge : mp3, m4a, wav, aiff, caf</translation>
+    </message>
+</context>
+<context>
+    <name>SourceStatus</name>
+    <message>
+        <source>Running: %1</source>
+        <extracomment>%1 describes the device or source that runs.</extracomment>
+        <translation>En marche : %1</translation>
+    </message>
+    <message>
+        <source>Not running: detection is off.</source>
+        <translation>Arrêté : la détection est désactivée.</translation>
+    </message>
+    <message>
+        <source>Not running: %1</source>
+        <translation>Arrêté : %1</translation>
+    </message>
+</context>
+<context>
+    <name>StatusBadge</name>
+    <message>
+        <source>Ready</source>
+        <translation>Prêt</translation>
+    </message>
+    <message>
+        <source>Needs setup</source>
+        <translation>À configurer</translation>
+    </message>
+</context>
+<context>
+    <name>TrayPanel</name>
+    <message>
+        <source>accelerometer not readable</source>
+        <extracomment>Shown after the slap trigger&apos;s name in the tray panel.</extracomment>
+        <translation>accéléromètre illisible</translation>
+    </message>
+    <message>
+        <source>no accelerometer</source>
+        <translation>aucun accéléromètre</translation>
+    </message>
+    <message>
+        <source>accelerometer unavailable</source>
+        <translation>accéléromètre indisponible</translation>
+    </message>
+</context>
+<context>
+    <name>TriggerCatalog</name>
+    <message>
+        <source>Slap</source>
+        <translation>Tape</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+</context>
+<context>
+    <name>TriggerHeaderRow</name>
+    <message>
+        <source>Try trigger</source>
+        <translation>Tester</translation>
+    </message>
+</context>
+<context>
+    <name>TriggerSummaryRow</name>
+    <message>
+        <source>Disabled</source>
+        <translation>Désactivé</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Actif</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Inactif</translation>
+    </message>
+</context>
+<context>
+    <name>TriggersTabView</name>
+    <message>
+        <source>Script Not Configured</source>
+        <translation>Script non configuré</translation>
+    </message>
+    <message>
+        <source>Go to Actions</source>
+        <translation>Aller aux actions</translation>
+    </message>
+</context>
+<context>
+    <name>UsbTriggerCard</name>
+    <message>
+        <source>USB Trigger</source>
+        <translation>Déclencheur USB</translation>
+    </message>
+    <message>
+        <source>Detects USB device plug-in and removal events.</source>
+        <translation>Détecte le branchement et le retrait USB.</translation>
+    </message>
+    <message>
+        <source>USB device event</source>
+        <translation>Événement de périphérique USB</translation>
+    </message>
+    <message>
+        <source>Trigger on</source>
+        <translation>Déclencher sur</translation>
+    </message>
+</context>
+<context>
+    <name>ViewText</name>
+    <message>
+        <source>Turn on detection to listen for slap and USB events.</source>
+        <translation>Activez la détection pour surveiller les tapes et les événements USB.</translation>
+    </message>
+    <message>
+        <source>Active - no trigger yet.</source>
+        <translation>Actif – aucun déclenchement pour l’instant.</translation>
+    </message>
+    <message>
+        <source>Last trigger: just now.</source>
+        <translation>Dernier déclenchement : à l’instant.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Last trigger: %n min ago.</source>
+        <translation>
+            <numerusform>Dernier déclenchement : il y a %n minute.</numerusform>
+            <numerusform>Dernier déclenchement : il y a %n minutes.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Plug in only</source>
+        <translation>Branché seul</translation>
+    </message>
+    <message>
+        <source>Removal only</source>
+        <translation>Retiré seul</translation>
+    </message>
+    <message>
+        <source>Plug in or removal</source>
+        <translation>Branché/retiré</translation>
+    </message>
+    <message>
+        <source>Sensitivity %1</source>
+        <extracomment>%1 is the threshold in g, as &quot;0.20g&quot;.</extracomment>
+        <translation>Sensibilité %1</translation>
+    </message>
+    <message>
+        <source>Cooldown %1</source>
+        <extracomment>%1 is the time in seconds, as &quot;0.5s&quot;.</extracomment>
+        <translation>Repos %1</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeView</name>
+    <message>
+        <source>Welcome to %1</source>
+        <translation>Bienvenue dans %1</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Required Permission</source>
+        <translation>Autorisation requise</translation>
+    </message>
+    <message>
+        <source>Accessibility</source>
+        <translation>Accessibilité</translation>
+    </message>
+    <message>
+        <source>Permission granted</source>
+        <translation>Autorisation accordée</translation>
+    </message>
+    <message>
+        <source>Open Accessibility Settings</source>
+        <translation>Ouvrir les paramètres d’accessibilité</translation>
+    </message>
+    <message>
+        <source>Accelerometer</source>
+        <translation>Accéléromètre</translation>
+    </message>
+    <message>
+        <source>Allow Access</source>
+        <translation>Autoriser l’accès</translation>
+    </message>
+    <message>
+        <source>Waiting for the administrator&apos;s password…</source>
+        <translation>En attente du mot de passe administrateur…</translation>
+    </message>
+    <message>
+        <source>Readable, or none in this computer</source>
+        <translation>Lisible, ou absent de cet ordinateur</translation>
+    </message>
+    <message>
+        <source>Not readable: install the udev rule (see help)</source>
+        <translation>Illisible : installez la règle udev (voir l’aide)</translation>
+    </message>
+    <message>
+        <source>Cannot tell whether it can be read</source>
+        <translation>Impossible de savoir s’il est lisible</translation>
+    </message>
+    <message>
+        <source>Get Started</source>
+        <translation>Commencer</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeWindow</name>
+    <message>
+        <source>Welcome to Joltmate</source>
+        <translation>Bienvenue dans Joltmate</translation>
+    </message>
+    <message>
+        <source>Rule installed: log out and in again to apply it</source>
+        <translation>Règle installée : déconnectez-vous puis reconnectez-vous pour l’appliquer</translation>
+    </message>
+    <message>
+        <source>Access granted</source>
+        <translation>Accès accordé</translation>
+    </message>
+</context>
+</TS>
