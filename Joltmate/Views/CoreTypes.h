@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Config/AppConfig.h"
 #include "Core/TriggerConfig.h"
 #include "Core/TriggerEngine.h"

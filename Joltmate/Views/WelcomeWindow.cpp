@@ -1,6 +1,6 @@
 #include "Views/WelcomeWindow.h"
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Platform/AccessGrant.h"
 #include "Platform/DesktopIntegration.h"
 #include "Platform/GuidanceTexts.h"

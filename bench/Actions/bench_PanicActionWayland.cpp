@@ -5,11 +5,11 @@
 // resolution is one query of its tree, sway's get_tree or KWin's window list).
 #include "Actions/PanicAction.h"
 #include "Goal.h"
-#include "Platform/Linux/KWinScripts.h"
-#include "Platform/Linux/KWinWorkspace.h"
-#include "Platform/Linux/PulseOutputVolume.h"
-#include "Platform/Linux/SwayIpc.h"
-#include "Platform/Linux/SwayWorkspace.h"
+#include "Platform/Linux/Audio/PulseOutputVolume.h"
+#include "Platform/Linux/Windows/KWin/KWinScripts.h"
+#include "Platform/Linux/Windows/KWin/KWinWorkspace.h"
+#include "Platform/Linux/Windows/Sway/SwayIpc.h"
+#include "Platform/Linux/Windows/Sway/SwayWorkspace.h"
 #include "support/KWinClients.h"
 #include "support/SwayClients.h"
 

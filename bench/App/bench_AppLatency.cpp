@@ -8,7 +8,7 @@
 // Every uevent is stamped right before its own send() on a socket connected beforehand.
 #include "support/Testbed.h"
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Goal.h"
 
 #include "Actions/PanicAction.h"

@@ -2,7 +2,7 @@
 #include "Actions/X11Clients.h"
 #include "Core/ActionEngine.h"
 #include "Platform/AudioPlayer.h"
-#include "Platform/Linux/QtScreenCapture.h"
+#include "Platform/Linux/Screenshots/QtScreenCapture.h"
 #include "Platform/Paths.h"
 #include "Platform/ScreenCapture.h"
 #include "support/FileSizeLimit.h"

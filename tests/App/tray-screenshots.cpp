@@ -1,7 +1,7 @@
 // Renders the tray panel (detection on with a recent trigger, detection off, panic mode on)
 // and the welcome window (window control missing and granted) into PNG files. Run under the
 // rig's X server: make screenshots.
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Platform/AccessGrant.h"
 #include "Platform/FeedFetch.h"
 #include "Platform/Permissions.h"

@@ -1,4 +1,4 @@
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 
 #include "Actions/AppleScriptAction.h"
 #include "Actions/OpenAppAction.h"

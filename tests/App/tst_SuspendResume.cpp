@@ -2,7 +2,7 @@
 // a umockdev USB bus, and an accelerometer the test shakes.
 #include "support/Testbed.h"
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 
 #include "Logging/LogStore.h"
 #include "Platform/SleepMonitor.h"

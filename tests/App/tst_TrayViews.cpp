@@ -2,7 +2,7 @@
 // over fake sensors and desktop, with the real hosts, an updater that counts its checks and
 // permissions the test grants and revokes.
 #include "Actions/PanicAction.h"
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Platform/AccessGrant.h"
 #include "Platform/DesktopIntegration.h"
 #include "Platform/Permissions.h"

@@ -2,7 +2,7 @@
 // the tab: a realistic log (one error with ten lines of output), the Actions tab
 // unconfigured and configured, and General without a tray while panic mode is on. Run
 // under the rig's X server: make screenshots.
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Translations.h"
 #include "Triggers/MotionSensorTrigger.h"

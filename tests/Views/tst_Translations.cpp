@@ -1,7 +1,7 @@
 // The views in the session's language: run once per language by the rig (LANG=de_DE.UTF-8,
 // fr_FR.UTF-8, and English, the source language). A few texts of each settings tab, the
 // plurals, and Qt's own texts in the same language.
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Translations.h"
 #include "Views/MenuBarText.h"

@@ -1,7 +1,7 @@
 // The settings window's pages under Qt Quick Test, against a real coordinator over fake
 // sensors, desktop and sound output, and a log store in the test's own folder.
 #include "Actions/PanicAction.h"
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Platform/AudioPlayer.h"
 #include "support/fakes/FakeAccelerometer.h"
