@@ -85,14 +85,21 @@ QCoro::Task<ActionResult> AppleScriptAction::execute(TriggerEvent)
         co_return ActionResult::success();
     }
     std::unique_ptr<Script> script;
+    QString unreadable;
     if (m_engine)
-        script = source.isFile() ? m_engine->fromFile(source.value())
+        script = source.isFile() ? m_engine->fromFile(source.value(), &unreadable)
                                  : m_engine->fromSource(source.value());
+    const QString label = source.isFile() ? source.value() : QStringLiteral("(inline)");
     if (!script) {
         qCCritical(lcAppleScript, "AppleScriptAction: failed to initialize NSAppleScript");
-        co_return ActionResult::success();
+        if (!source.isFile() || !m_engine)
+            co_return ActionResult::success();
+        // A script file that cannot be read is a failed run the user sees, as a shell
+        // script that cannot be read is.
+        const QString text = QStringLiteral("Cannot read the script: %1").arg(unreadable);
+        appendLater(label, text, true);
+        co_return ActionError(AppleScriptError::executionFailed(text));
     }
-    const QString label = source.isFile() ? source.value() : QStringLiteral("(inline)");
     if (*m_runsInProgress >= maxConcurrentRuns) {
         const QString text = QStringLiteral("Not run: %1 runs of this script are still in progress")
                                  .arg(maxConcurrentRuns);

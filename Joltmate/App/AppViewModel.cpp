@@ -9,6 +9,7 @@
 #include "Actions/ShellScriptAction.h"
 #include "Actions/ShowDesktopAction.h"
 #include "Actions/SoundAction.h"
+#include "Core/USBDevice.h"
 #include "Logging/LogStore.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/SleepGate.h"
@@ -56,6 +57,13 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
         triggerSource(QString::fromLatin1(MotionSensorTrigger::descriptor.kind)));
     m_usbTrigger =
         qobject_cast<USBTrigger *>(triggerSource(QString::fromLatin1(USBTrigger::descriptor.kind)));
+    m_deviceRules = new DeviceRuleBook(this, services.deviceRegistry, m_usbTrigger);
+    // Rule devices are never merged away and pass the watcher's direction filter.
+    if (m_usbTrigger) {
+        m_usbTrigger->setRuleMatcher([this](TriggerType type, const USBDevice &device) {
+            return m_triggerSettings.deviceRules.matchesAny(type, device);
+        });
+    }
 
     m_sleepGate = std::make_unique<SleepGate>(services.sleepMonitor);
     m_triggerEngine->setEventGate(
@@ -146,14 +154,19 @@ QList<ActionType> AppViewModel::handleTrigger(const TriggerEvent &event)
 {
     setLastTriggerDate(event.timestamp);
     refreshPanicState();
-    const auto type = resolveAction(event);
-    if (!type)
-        return {};
-    const auto handler = m_actionEngine->handlers().value(*type);
-    const QString source = handler ? handler->name() : rawValue(*type);
-    LogStore::shared().append(LogEntry::make(
-        source, QString(), QStringLiteral("Triggered by ") + triggerText(event.type), false));
-    return {*type};
+    USBDevice matched;
+    const QList<ActionType> types = m_triggerSettings.resolveAll(event, &matched);
+    // A rule's entry names the device it answered, even inside a dock's event.
+    const QString suffix = matched.vendorId.isEmpty() ? USBEventDevices::logSuffix(event.metadata)
+                                                      : QStringLiteral(": ") + matched.label();
+    for (const ActionType type : types) {
+        const auto handler = m_actionEngine->handlers().value(type);
+        const QString source = handler ? handler->name() : rawValue(type);
+        LogStore::shared().append(LogEntry::make(
+            source, QString(), QStringLiteral("Triggered by ") + triggerText(event.type) + suffix,
+            false));
+    }
+    return types;
 }
 
 std::optional<ActionType> AppViewModel::resolveAction(const TriggerEvent &event) const

@@ -5,6 +5,7 @@
 #include "Core/ActionEngine.h"
 #include "Core/TriggerEngine.h"
 #include "Core/TriggerSettings.h"
+#include "DeviceRuleBook.h"
 #include "Platform/PlatformServices.h"
 
 #include <QDateTime>
@@ -32,6 +33,7 @@ class AppViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(AppConfig *config READ config CONSTANT)
     Q_PROPERTY(TriggerEngine *triggerEngine READ triggerEngine CONSTANT)
+    Q_PROPERTY(DeviceRuleBook *deviceRules READ deviceRules CONSTANT)
     Q_PROPERTY(
         bool isPanicActive READ isPanicActive WRITE setIsPanicActive NOTIFY isPanicActiveChanged)
     Q_PROPERTY(QDateTime lastTriggerDate READ lastTriggerDate NOTIFY lastTriggerDateChanged)
@@ -66,6 +68,7 @@ public:
     TriggerSource *triggerSource(const QString &kind) const { return m_triggerSources.value(kind); }
     MotionSensorTrigger *motionSensor() const { return m_motionSensor; }
     USBTrigger *usbTrigger() const { return m_usbTrigger; }
+    DeviceRuleBook *deviceRules() const { return m_deviceRules; }
     SleepGate *sleepGate() const { return m_sleepGate.get(); }
 
     bool isPanicActive() const { return m_isPanicActive; }
@@ -118,6 +121,7 @@ private:
     QHash<QString, TriggerSource *> m_triggerSources;
     MotionSensorTrigger *m_motionSensor = nullptr;
     USBTrigger *m_usbTrigger = nullptr;
+    DeviceRuleBook *m_deviceRules = nullptr; // a child
     // Holds trigger events back around suspend and resume.
     std::unique_ptr<SleepGate> m_sleepGate;
 };

@@ -14,13 +14,13 @@
 #include "Updates/FeedUpdater.h"
 #include "Views/SettingsWindow.h"
 #include "Views/TrayPanel.h"
+#include "Views/UpdateNoticeWindow.h"
 #include "Views/WelcomeWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -201,14 +201,10 @@ void JoltmateApp::showUpdateResult(const UpdateCheckResult &result)
     if (!m_hasDisplay || !newer)
         return;
     // Without a tray a newer version still has to reach the user.
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Joltmate"),
-                                updateHeadline(result) + QStringLiteral("\n") + text,
-                                QMessageBox::Open | QMessageBox::Close);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    const QUrl page = result.releasePage;
-    connect(box, &QMessageBox::finished, box, [page](int button) {
-        if (button == QMessageBox::Open)
-            QDesktopServices::openUrl(page);
-    });
-    box->open();
+    if (!m_updateNotice) {
+        m_updateNotice = std::make_unique<UpdateNoticeWindow>();
+        connect(m_updateNotice.get(), &UpdateNoticeWindow::releasePageRequested, this,
+                [](const QUrl &page) { QDesktopServices::openUrl(page); });
+    }
+    m_updateNotice->show(updateHeadline(result), result.notes, result.releasePage);
 }

@@ -12,6 +12,7 @@ class QSystemTrayIcon;
 class SettingsWindow;
 class SettingsWindowObserver;
 class TrayPanel;
+class UpdateNoticeWindow;
 class WelcomeWindow;
 class Updater;
 class WindowList;
@@ -55,5 +56,6 @@ private:
     std::unique_ptr<Permissions> m_permissions;
     std::unique_ptr<WelcomeWindow> m_welcome;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    std::unique_ptr<UpdateNoticeWindow> m_updateNotice;
     QUrl m_lastReleasePage;
 };

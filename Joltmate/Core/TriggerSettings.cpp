@@ -46,6 +46,23 @@ std::optional<ActionType> TriggerSettings::resolve(const TriggerEvent &event) co
     return std::nullopt;
 }
 
+QList<ActionType> TriggerSettings::resolveAll(const TriggerEvent &event, USBDevice *matched) const
+{
+    if (event.type == TriggerType::usbConnect || event.type == TriggerType::usbDisconnect) {
+        const QList<ActionType> ruled = deviceRules.actionsFor(
+            event.type, USBEventDevices::fromMetadata(event.metadata), matched);
+        if (!ruled.isEmpty())
+            return ruled;
+    }
+    if (const auto type = resolve(event))
+        return {*type};
+    return {};
+}
+
+namespace {
+const QString deviceRulesKey = QStringLiteral("deviceRules");
+}
+
 QJsonObject TriggerSettings::toJson() const
 {
     QJsonObject object;
@@ -53,6 +70,9 @@ QJsonObject TriggerSettings::toJson() const
         const QString kind = QString::fromLatin1(trigger->kind);
         object.insert(kind, config(kind).toJson());
     }
+    // Without rules the file keeps the shape earlier versions wrote.
+    if (!deviceRules.isEmpty())
+        object.insert(deviceRulesKey, deviceRules.toJson());
     return object;
 }
 
@@ -79,6 +99,7 @@ std::optional<TriggerSettings> TriggerSettings::fromJson(const QJsonValue &value
             return std::nullopt;
         settings.configs.insert(kind, *config);
     }
+    settings.deviceRules = DeviceRules::fromJson(object.value(deviceRulesKey));
     return settings;
 }
 

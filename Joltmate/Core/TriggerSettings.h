@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/DeviceRule.h"
 #include "Core/TriggerConfig.h"
 #include "Core/TriggerEvent.h"
 
@@ -17,6 +18,9 @@ struct TriggerSettings {
 
 public:
     QMap<QString, TriggerConfig> configs;
+    // This device, this action: answered before the USB trigger's mapping. Kept under
+    // "deviceRules", which files of earlier versions lack (no rules).
+    DeviceRules deviceRules;
 
     friend bool operator==(const TriggerSettings &, const TriggerSettings &) = default;
 
@@ -29,8 +33,11 @@ public:
     // How many kinds are on, of how many.
     Q_INVOKABLE int enabledCount() const;
 
-    // The one resolution rule: an event maps to at most one action.
+    // The trigger kinds' rule: an event maps to at most one action.
     std::optional<ActionType> resolve(const TriggerEvent &event) const;
+    // With the device rules: a USB event that a rule answers runs every matching rule's
+    // action (each once) instead of the USB mapping; *matched names the device it matched.
+    QList<ActionType> resolveAll(const TriggerEvent &event, USBDevice *matched = nullptr) const;
 
     QJsonObject toJson() const;
     QByteArray encode() const; // compact JSON

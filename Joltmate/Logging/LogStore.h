@@ -19,6 +19,10 @@ class LogStore : public QObject {
 
 public:
     static constexpr qsizetype maxEntries = 200;
+    // UTF-8 bytes of an entry's text kept from a file, as the script actions bound theirs
+    // (the rest gives way to a truncation note); a source or path gets a path's bound.
+    static constexpr qsizetype maxOutputBytes = 16 * 1024;
+    static constexpr qsizetype maxLabelBytes = 4096;
 
     // The process-wide store, created (and its file read) at first use.
     static LogStore &shared();

@@ -12,6 +12,7 @@ class ProcessLauncher;
 class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
+class SettlingClock;
 class SleepMonitor;
 class Workspace;
 
@@ -29,6 +30,8 @@ struct PlatformServices {
     std::shared_ptr<SleepMonitor> sleepMonitor;
     std::shared_ptr<ProcessLauncher> processLauncher;
     std::shared_ptr<LoginItem> loginItem;
+    // Times the USB watcher's settling; none = real time.
+    std::shared_ptr<SettlingClock> settlingClock = nullptr;
 
     // The real facilities of this system.
     static PlatformServices system();

@@ -44,6 +44,6 @@ public:
     virtual ~ScriptEngine() = default;
 
     virtual std::unique_ptr<Script> fromSource(const QString &source) = 0;
-    // Reads the file now; nullptr when it cannot be read.
-    virtual std::unique_ptr<Script> fromFile(const QString &path) = 0;
+    // Reads the file now; nullptr when it cannot be read, with the reason in *error.
+    virtual std::unique_ptr<Script> fromFile(const QString &path, QString *error = nullptr) = 0;
 };

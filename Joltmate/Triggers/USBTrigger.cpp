@@ -2,20 +2,28 @@
 
 #include "Platform/DeviceRegistry.h"
 #include "Platform/PlatformServices.h"
+#include "Triggers/SettlingClock.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcUSBTrigger, "com.joltmate.USBTrigger")
 
-USBTrigger::USBTrigger(std::shared_ptr<DeviceRegistry> registry, QObject *parent)
+USBTrigger::USBTrigger(std::shared_ptr<DeviceRegistry> registry, QObject *parent,
+                       std::shared_ptr<SettlingClock> clock)
     : TriggerSource(parent), m_registry(std::move(registry)),
+      m_clock(clock ? std::move(clock) : std::make_shared<SystemSettlingClock>()),
       m_statusDescription(QStringLiteral("Not watching USB devices: not started."))
-{}
+{
+    connect(m_clock.get(), &SettlingClock::due, this, &USBTrigger::settle);
+}
 
 // The port is a member, so its notifications end with the trigger; pending publish jobs
 // are bound to this object and are dropped with it.
-USBTrigger::~USBTrigger() = default;
+USBTrigger::~USBTrigger()
+{
+    m_clock->cancel();
+}
 
 void USBTrigger::setEventFilter(USBEventFilter filter)
 {
@@ -23,6 +31,27 @@ void USBTrigger::setEventFilter(USBEventFilter filter)
         return;
     m_eventFilter = filter;
     Q_EMIT eventFilterChanged(filter);
+}
+
+void USBTrigger::setRuleMatcher(RuleMatcher matcher)
+{
+    m_ruleMatcher = matcher;
+    m_settler.setRuleMatcher(std::move(matcher));
+}
+
+USBDevice USBTrigger::deviceOf(const USBDeviceInfo &info)
+{
+    USBDevice device;
+    device.vendorId = USBDevice::normalizedId(info.vendorId);
+    device.productId = USBDevice::normalizedId(info.productId);
+    device.serial = info.serial;
+    device.port = info.port;
+    bool ok = false;
+    device.isHub = info.deviceClass.toInt(&ok, 16) == 9 && ok;
+    device.name =
+        USBDevice::displayName(info.vendorFromDatabase, info.modelFromDatabase, info.manufacturer,
+                               info.product, device.vendorId, device.productId);
+    return device;
 }
 
 void USBTrigger::start()
@@ -57,6 +86,10 @@ void USBTrigger::start()
                 &USBTrigger::handleNotification);
         m_statusDescription =
             QStringLiteral("Watching USB devices through the %1.").arg(port->description());
+        // After enabling, so a device plugged in between is seen by one or the other; its
+        // removal then names it.
+        for (const USBDeviceInfo &info : m_registry->attachedUSBDevices())
+            m_attached.insert(info.path, deviceOf(info));
     }
 
     m_notifyPort = std::move(port);
@@ -70,6 +103,10 @@ void USBTrigger::stop()
     if (!isActive())
         return;
     m_notifyPort.reset();
+    m_settler.reset();
+    m_clock->cancel();
+    m_attached.clear();
+    m_capturing = false;
     setActive(false);
     m_statusDescription = QStringLiteral("Not watching USB devices: stopped.");
     qCInfo(lcUSBTrigger) << "USBTrigger stopped.";
@@ -79,32 +116,74 @@ void USBTrigger::handleNotification()
 {
     if (!m_notifyPort)
         return;
-    bool sawAdd = false;
-    bool sawRemove = false;
-    std::vector<TriggerType> order;
-    for (DeviceChange change : m_notifyPort->takePendingChanges()) {
-        if (change == DeviceChange::added && !sawAdd) {
-            sawAdd = true;
-            order.push_back(TriggerType::usbConnect);
-        } else if (change == DeviceChange::removed && !sawRemove) {
-            sawRemove = true;
-            order.push_back(TriggerType::usbDisconnect);
+    const qint64 now = m_clock->nowMs();
+    std::vector<SettledEvent> ready;
+    const auto take = [&ready](std::vector<SettledEvent> events) {
+        ready.insert(ready.end(), std::make_move_iterator(events.begin()),
+                     std::make_move_iterator(events.end()));
+    };
+    for (const DeviceChangeRecord &record : m_notifyPort->takePendingChanges()) {
+        if (record.change == DeviceChange::added) {
+            const USBDevice device = deviceOf(record.device);
+            m_attached.insert(record.device.path, device);
+            take(m_settler.added(device, now));
+        } else if (record.change == DeviceChange::removed) {
+            const auto known = m_attached.constFind(record.device.path);
+            USBDevice device = known != m_attached.constEnd() ? *known : deviceOf(record.device);
+            m_attached.remove(record.device.path);
+            take(m_settler.removed(device, now));
         }
     }
+    scheduleSettling();
     // Published on a later turn of the main loop; bound to this object, so a trigger
     // destroyed meanwhile publishes nothing.
-    for (TriggerType type : order) {
+    for (SettledEvent &event : ready) {
         QMetaObject::invokeMethod(
-            this, [this, type] { publishEvent(type); }, Qt::QueuedConnection);
+            this, [this, event = std::move(event)] { publishSettled(event); },
+            Qt::QueuedConnection);
     }
 }
 
-void USBTrigger::publishEvent(TriggerType type)
+// The settling alarm: already a later turn of the loop, so what is due is published now.
+void USBTrigger::settle()
 {
-    if (!admits(m_eventFilter, type))
+    if (!isActive())
         return;
-    qCInfo(lcUSBTrigger).noquote() << QStringLiteral("USB event: %1").arg(rawValue(type));
-    publish(TriggerEvent{type, QDateTime::currentDateTimeUtc(), {}});
+    for (const SettledEvent &event : m_settler.expire(m_clock->nowMs()))
+        publishSettled(event);
+    scheduleSettling();
+}
+
+void USBTrigger::scheduleSettling()
+{
+    if (const auto at = m_settler.nextDeadline())
+        m_clock->wakeAt(*at);
+    else
+        m_clock->cancel();
+}
+
+bool USBTrigger::matchesRule(const SettledEvent &event) const
+{
+    if (!m_ruleMatcher)
+        return false;
+    return std::any_of(event.devices.begin(), event.devices.end(),
+                       [&](const USBDevice &d) { return m_ruleMatcher(event.type, d); });
+}
+
+void USBTrigger::publishSettled(const SettledEvent &event)
+{
+    if (m_capturing && event.type == TriggerType::usbConnect) {
+        m_capturing = false;
+        Q_EMIT captured(event.devices);
+        return;
+    }
+    if (event.devices.isEmpty())
+        return;
+    if (!admits(m_eventFilter, event.type) && !matchesRule(event))
+        return;
+    qCInfo(lcUSBTrigger).noquote() << QStringLiteral("USB event: %1").arg(rawValue(event.type));
+    publish(TriggerEvent{event.type, QDateTime::currentDateTimeUtc(),
+                         USBEventDevices::metadata(event.devices)});
 }
 
 bool USBTrigger::answers(const TriggerConfig &config, TriggerType type)
@@ -116,7 +195,8 @@ std::shared_ptr<TriggerSource> USBTrigger::create(const PlatformServices &servic
                                                   [[maybe_unused]] AppConfig *config,
                                                   const TriggerConfig &trigger)
 {
-    auto source = std::make_shared<USBTrigger>(services.deviceRegistry);
+    auto source =
+        std::make_shared<USBTrigger>(services.deviceRegistry, nullptr, services.settlingClock);
     source->setEventFilter(trigger.usbEventFilter);
     return source;
 }

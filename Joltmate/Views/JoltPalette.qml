@@ -16,6 +16,8 @@ QtObject {
     readonly property color cardFill: Qt.rgba(1, 1, 1, 0.055)
     readonly property color rowFill: Qt.rgba(0, 0, 0, 0.18)
     readonly property color hairline: Qt.rgba(1, 1, 1, 0.12)
+    readonly property color sheetBackground: Qt.rgba(0.16, 0.16, 0.20, 1)
+    readonly property color scrim: Qt.rgba(0, 0, 0, 0.45)
     readonly property color textMuted: Qt.rgba(0.71, 0.68, 0.78, 1)
     readonly property color textDim: Qt.rgba(0.55, 0.52, 0.60, 1)
     readonly property color successText: Qt.rgba(0.67, 0.96, 0.76, 1)

@@ -1,5 +1,7 @@
 #include "Views/MenuBarText.h"
 
+#include <QCoreApplication>
+
 #include "Triggers/TriggerCatalog.h"
 
 QString MenuBarText::statusLine(bool detectionEnabled, const QDateTime &lastTrigger,
@@ -20,4 +22,23 @@ QString MenuBarText::triggerCount(const TriggerSettings &settings)
 {
     //: How many of the triggers (%2) are enabled (%1).
     return tr("%1/%2 enabled").arg(settings.enabledCount()).arg(TriggerCatalog::all().size());
+}
+
+QString MenuBarText::deviceRuleCount(int count)
+{
+    if (count <= 0)
+        return {};
+    // translate(), not tr(): these pure functions need no meta-object.
+    return count == 1 ? QCoreApplication::translate("MenuBarText", "1 device rule")
+                      : QCoreApplication::translate("MenuBarText", "%1 device rules").arg(count);
+}
+
+QString MenuBarText::triggerDetail(const QString &action, const QString &rules, const QString &note)
+{
+    QStringList parts{action};
+    for (const QString &part : {rules, note}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(QStringLiteral(" \u00b7 "));
 }

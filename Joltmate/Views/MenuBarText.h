@@ -26,4 +26,9 @@ public:
     }
     // "N/M enabled", of every trigger kind.
     Q_INVOKABLE static QString triggerCount(const TriggerSettings &settings);
+    // The USB row's "2 device rules"; empty without rules.
+    Q_INVOKABLE static QString deviceRuleCount(int count);
+    // A trigger row's detail: the action, then the rules and the note where there are any.
+    Q_INVOKABLE static QString triggerDetail(const QString &action, const QString &rules,
+                                             const QString &note);
 };

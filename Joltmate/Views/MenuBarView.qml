@@ -138,7 +138,11 @@ Rectangle {
                     objectName: modelData.kind + "Row"
                     symbol: modelData.symbol
                     title: modelData.title
-                    detail: ViewText.actionTitle(trigger.actionType) + (note ? " \u00b7 " + note : "")
+                    // The USB row counts the device rules that answer before it.
+                    readonly property string rules: modelData.kind === "usb"
+                                                    ? MenuBarText.deviceRuleCount(panel.viewModel.deviceRules.count)
+                                                    : ""
+                    detail: MenuBarText.triggerDetail(ViewText.actionTitle(trigger.actionType), rules, note)
                     isEnabled: trigger.isEnabled
                 }
             }

@@ -3,8 +3,8 @@ import QtQuick
 import QtQuick.Layouts
 import Joltmate.Views
 
-// One card per trigger kind, in the catalog's order, and the alert for a picked action
-// that still needs its input.
+// One card per trigger kind, in the catalog's order, the device rules under them, and the
+// alert for a picked action that still needs its input.
 Item {
     id: page
 
@@ -55,6 +55,23 @@ Item {
                 onLoaded: (item as TriggerCard).actionPicked.connect(page.actionValidation)
             }
         }
+
+        // Under both trigger cards, across the page.
+        DeviceRulesCard {
+            objectName: "deviceRulesCard"
+            viewModel: page.viewModel
+            Layout.columnSpan: 2
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            onActionPicked: action => page.actionValidation(action)
+            onAddDeviceRequested: addDeviceSheet.open()
+        }
+    }
+
+    AddDeviceSheet {
+        id: addDeviceSheet
+        book: page.viewModel.deviceRules
+        defaultAction: page.viewModel.triggerSettings.config("usb").actionType
     }
 
     AlertDialog {

@@ -2,6 +2,7 @@
 // cost of a storm of add/remove uevents, over the real udev monitor fed through umockdev.
 #include "support/Testbed.h"
 
+#include "JumpingClock.h"
 #include "Platform/Platform.h"
 #include "Triggers/RawUevent.h"
 #include "Triggers/USBTrigger.h"
@@ -102,9 +103,12 @@ struct Counter {
 // waits for each event, while the main loop sleeps in its poll as it would waiting for a
 // real device.
 using Emit = std::function<void(int, const std::function<void()> &)>;
+// Every sample is a plug alone in its settling window: the clock jumps past the previous
+// one first (a removal waits one window by design, and is not timed here).
 void latency(const char *label, const Emit &send)
 {
-    USBTrigger trigger(Platform::createDeviceRegistry());
+    const auto clock = std::make_shared<JumpingClock>();
+    USBTrigger trigger(Platform::createDeviceRegistry(), nullptr, clock);
     trigger.setEventFilter(USBEventFilter::both);
     Counter counter(trigger);
     trigger.start();
@@ -114,6 +118,7 @@ void latency(const char *label, const Emit &send)
     std::thread emitter([&] {
         for (int i = 0; i < latencySamples; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            clock->jump(10 * PlugSettler::settlingWindowMs);
             send(i, [&] { sentNs[size_t(i)] = nowNs(); });
             const auto start = Clock::now();
             while (counter.count.load() <= i) {
@@ -207,17 +212,16 @@ int main(int argc, char **argv)
     }
 
     latency("raw datagram, stamped at send()", [](int i, const std::function<void()> &stamp) {
-        const QByteArray datagram =
-            RawUevent::usbDevice(i % 2 ? "remove" : "add", 1000 + quint64(i));
+        const QByteArray datagram = RawUevent::usbDevice("add", 1000 + quint64(i));
         const RawUevent::Link link;
         stamp();
         link.send(datagram);
     });
     gchar *path = umockdev_testbed_add_device(testbed, "usb", "benchdev", nullptr, nullptr,
                                               "DEVTYPE", "usb_device", nullptr);
-    latency("umockdev_testbed_uevent call", [path](int i, const std::function<void()> &stamp) {
+    latency("umockdev_testbed_uevent call", [path](int, const std::function<void()> &stamp) {
         stamp();
-        umockdev_testbed_uevent(testbed, path, i % 2 ? "remove" : "add");
+        umockdev_testbed_uevent(testbed, path, "add");
     });
     g_free(path);
 

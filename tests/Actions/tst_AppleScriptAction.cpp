@@ -236,17 +236,25 @@ private Q_SLOTS:
         QCOMPARE(entries(), Entries{});
     }
 
-    void unreadableFileOnlyWritesADiagnostic_data()
+    // A script file that cannot be read is a failed run with an entry saying why, as for
+    // the shell script action.
+    void unreadableFileIsAFailedRunWithAnEntry_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("missing") << "gone.js";
-        QTest::newRow("folder") << "folder.js";
-        QTest::newRow("FIFO, which would block") << "fifo.js";
-        QTest::newRow("device") << "zero.js";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "gone.js"
+                                 << "no such file";
+        QTest::newRow("folder") << "folder.js"
+                                << "it is a folder";
+        QTest::newRow("FIFO, which would block") << "fifo.js"
+                                                 << "it is not a regular file";
+        QTest::newRow("device") << "zero.js"
+                                << "it is not a regular file";
     }
-    void unreadableFileOnlyWritesADiagnostic()
+    void unreadableFileIsAFailedRunWithAnEntry()
     {
         QFETCH(QString, name);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.js")));
         QCOMPARE(::mkfifo(qPrintable(dir.filePath(QStringLiteral("fifo.js"))), 0600), 0);
@@ -254,11 +262,14 @@ private Q_SLOTS:
         LogCapture log;
         AppleScriptAction action(Platform::createScriptEngine());
         action.setSource(AppleScriptSource::file(dir.filePath(name)));
-        QVERIFY(run(action).succeeded());
+        const ActionResult result = run(action);
+        QVERIFY(!result.succeeded());
+        const QString text = "Cannot read the script: " + reason;
+        QCOMPARE(result.error()->description, "AppleScript error: " + text);
         QCOMPARE(
             log.messages(QStringLiteral("AppleScriptAction")),
             QStringList{QStringLiteral("AppleScriptAction: failed to initialize NSAppleScript")});
-        QCOMPARE(entries(), Entries{});
+        QCOMPARE(entries(), (Entries{{dir.filePath(name), text, true}}));
     }
 
     void aFileIsReadAnewOnEveryRun()
@@ -397,28 +408,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("message");
+        // The memory rows get time enough to reach the cap on a loaded machine.
+        QTest::addColumn<int>("timeoutMs");
         QTest::newRow("endless loop") << "while (true) {}"
-                                      << "Script exceeded 0.5s timeout — interrupted";
-        QTest::newRow("waiting on a program") << "run('sleep', ['30'])"
-                                              << "Script exceeded 0.5s timeout — interrupted";
+                                      << "Script exceeded 0.5s timeout — interrupted" << 500;
+        QTest::newRow("waiting on a program")
+            << "run('sleep', ['30'])"
+            << "Script exceeded 0.5s timeout — interrupted" << 500;
         QTest::newRow("allocation loop") << "var a = []; while (true) a.push({x: [1, 2, 3]});"
-                                         << "Script exceeded its memory limit of 64 MiB";
+                                         << "Script exceeded its memory limit of 64 MiB" << 8000;
         QTest::newRow("one huge string") << "var s = 'x'; while (true) s = s + s;"
-                                         << "Script exceeded its memory limit of 64 MiB";
+                                         << "Script exceeded its memory limit of 64 MiB" << 8000;
     }
     void boundsEndTheRun()
     {
         QFETCH(QString, script);
         QFETCH(QString, message);
+        QFETCH(int, timeoutMs);
         ScriptLimits limits = AppleScriptAction::defaultLimits();
-        limits.timeout = 500ms;
+        limits.timeout = std::chrono::milliseconds(timeoutMs);
         limits.memoryBytes = 64 * 1024 * 1024;
         AppleScriptAction action(Platform::createScriptEngine(), limits);
         action.setSource(AppleScriptSource::inlineText(script));
         QElapsedTimer clock;
         clock.start();
         const ActionResult result = run(action);
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < timeoutMs + 10000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!result.succeeded());
         QCOMPARE(result.error()->description, QStringLiteral("AppleScript error: ") + message);
         QCOMPARE(entries(), (Entries{{inlineLabel, message, true}}));

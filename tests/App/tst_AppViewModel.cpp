@@ -7,8 +7,10 @@
 #include "Actions/SoundAction.h"
 #include "Logging/LogStore.h"
 #include "Platform/AudioPlayer.h"
+#include "Platform/DeviceRegistry.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
+#include "Triggers/FakeSettlingClock.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/USBTrigger.h"
 #include "support/Files.h"
@@ -20,6 +22,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -60,6 +65,7 @@ struct Rig {
     std::shared_ptr<FakeDeviceRegistry> registry = std::make_shared<FakeDeviceRegistry>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeOutputVolume> volume = std::make_shared<FakeOutputVolume>();
+    std::shared_ptr<FakeSettlingClock> clock = std::make_shared<FakeSettlingClock>();
 
     PlatformServices services()
     {
@@ -68,6 +74,7 @@ struct Rig {
         s.deviceRegistry = registry;
         s.workspace = workspace;
         s.outputVolume = volume;
+        s.settlingClock = clock;
         return s;
     }
 };
@@ -80,10 +87,63 @@ void slap(AppViewModel &vm)
     vm.motionSensor()->handleSample(1.5, 0, -1);
 }
 
+// One device plugged in or removed, and the settling window over.
 void plug(Rig &rig, DeviceChange change)
 {
     QVERIFY(rig.registry->current);
     rig.registry->current->deliver({change});
+    QCoreApplication::processEvents();
+    rig.clock->advance(10 * PlugSettler::settlingWindowMs);
+}
+
+USBDeviceInfo keyInfo(const QString &port, const QString &serial)
+{
+    return {"/devices/pci0000:00/0000:00:14.0/usb1/" + port,
+            port,
+            "1050",
+            "0407",
+            serial,
+            "00",
+            "Yubico.com",
+            "Yubikey 4/5 OTP+U2F+CCID",
+            "Yubico",
+            "YubiKey OTP+FIDO+CCID"};
+}
+const USBDeviceInfo driveInfo{"/devices/pci0000:00/0000:00:14.0/usb2/2-1",
+                              "2-1",
+                              "0781",
+                              "5581",
+                              "4C530001230818115393",
+                              "00",
+                              "SanDisk Corp.",
+                              "Ultra",
+                              " USB",
+                              " SanDisk 3.2Gen1"};
+const USBDeviceInfo hubInfo{"/devices/pci0000:00/0000:00:14.0/usb1",
+                            "usb1",
+                            "1d6b",
+                            "0002",
+                            "0000:00:14.0",
+                            "09",
+                            "Linux Foundation",
+                            "2.0 root hub",
+                            "",
+                            ""};
+
+// A removal's sparse uevent: only the path.
+USBDeviceInfo pathOnly(const QString &path)
+{
+    USBDeviceInfo info;
+    info.path = path;
+    return info;
+}
+
+// One plug or removal of a real device, and the settling window over.
+void plugRecord(Rig &rig, DeviceChange change, const USBDeviceInfo &info)
+{
+    rig.registry->current->deliverRecords({{change, info}});
+    QCoreApplication::processEvents();
+    rig.clock->advance(10 * PlugSettler::settlingWindowMs);
 }
 
 QStringList logOutputs()
@@ -130,10 +190,12 @@ private Q_SLOTS:
 
         plug(rig, DeviceChange::added);
         QTRY_COMPARE(logOutputs().size(), 2);
-        QCOMPARE(logOutputs().first(), "Play Sound / Triggered by USB connected");
+        QCOMPARE(logOutputs().first(),
+                 "Play Sound / Triggered by USB connected: Gadget 1 (1234:0001)");
         plug(rig, DeviceChange::removed);
         QTRY_COMPARE(logOutputs().size(), 3);
-        QCOMPARE(logOutputs().first(), "Play Sound / Triggered by USB disconnected");
+        QCOMPARE(logOutputs().first(),
+                 "Play Sound / Triggered by USB disconnected: Gadget 2 (1234:0002)");
     }
 
     void disabledSlapOnlyRecordsTheTime()
@@ -166,7 +228,7 @@ private Q_SLOTS:
 
         QSignalSpy dated(&vm, &AppViewModel::lastTriggerDateChanged);
         plug(rig, DeviceChange::removed);
-        QVERIFY(dated.wait(2000));
+        QTRY_COMPARE(dated.size(), 1);
         QVERIFY(LogStore::shared().entries().isEmpty());
         QTest::qWait(20);
         QVERIFY(rig.workspace->journal.isEmpty());
@@ -271,6 +333,163 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(TriggerSettings::decode(file.readAll()),
                  std::optional(TriggerSettings::defaults()));
+    }
+
+    // "Lock when my key is removed" and "run backup.sh when my drive is plugged in", beside
+    // a rule this version cannot use: rules answer before the USB mapping.
+    void deviceRulesRunInsteadOfTheMapping()
+    {
+        const QByteArray rules =
+            R"([{"vendorId":"1050","productId":"0407","serial":"9876543",)"
+            R"("usbEventFilter":"disconnectOnly","actionType":"lockScreen"},)"
+            R"({"vendorId":"0781","productId":"5581","usbEventFilter":"connectOnly",)"
+            R"("actionType":"runShellScript"},)"
+            R"({"vendorId":"0781","productId":"5581","actionType":"teleport"}])";
+        writeTriggers(
+            R"({"slap":{"isEnabled":true,"actionType":"panic","usbEventFilter":"both"},)"
+            R"("usb":{"isEnabled":true,"actionType":"playSound","usbEventFilter":"both"},)"
+            R"("deviceRules":)" +
+            rules + "}");
+        Rig rig;
+        AppViewModel vm(rig.services());
+        QCOMPARE(vm.deviceRules()->count(), 2);
+        QCOMPARE(vm.deviceRules()->rules().size(), 3);
+        const QString key = "Yubico.com Yubikey 4/5 OTP+U2F+CCID (1050:0407)";
+
+        plugRecord(rig, DeviceChange::added, keyInfo("1-2", "9876543")); // no rule: mapping
+        plugRecord(rig, DeviceChange::removed, pathOnly(keyInfo("1-2", {}).path)); // the rule
+        plugRecord(rig, DeviceChange::added, keyInfo("1-3", "9876544"));           // the other key
+        plugRecord(rig, DeviceChange::removed, pathOnly(keyInfo("1-3", {}).path));
+        plugRecord(rig, DeviceChange::added, driveInfo);
+        QTRY_COMPARE(logOutputs(),
+                     (QStringList{
+                         "Run Shell Script / Triggered by USB connected: SanDisk Corp. Ultra "
+                         "(0781:5581)",
+                         "Play Sound / Triggered by USB disconnected: " + key,
+                         "Play Sound / Triggered by USB connected: " + key,
+                         "Lock Screen / Triggered by USB disconnected: " + key,
+                         "Play Sound / Triggered by USB connected: " + key,
+                     }));
+
+        // A change writes every rule back, the unusable one as it was read.
+        vm.deviceRules()->setAction(1, int(ActionType::openApp));
+        QFile file(triggersFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonArray saved = QJsonDocument::fromJson(file.readAll())["deviceRules"].toArray();
+        QCOMPARE(saved.size(), 3);
+        QCOMPARE(saved[1]["actionType"].toString(), "openApp");
+        QCOMPARE(saved[2].toObject(), QJsonDocument::fromJson(rules).array()[2].toObject());
+    }
+
+    // Rules are noticed inside a dock's one event, and pass a watcher filter that would
+    // have dropped the event.
+    void ruleDeviceInsideAMergedPlugAndPastTheFilter()
+    {
+        Rig rig;
+        AppViewModel vm(rig.services());
+        TriggerSettings settings = vm.triggerSettings();
+        settings.deviceRules.rules << DeviceRule::forDevice(
+            USBTrigger::deviceOf(driveInfo), USBEventFilter::both, ActionType::showDesktop);
+        vm.setTriggerSettings(settings);
+        vm.usbTrigger()->setEventFilter(USBEventFilter::disconnectOnly);
+        // A hub first, then the receiver and the drive in one plug.
+        USBDeviceInfo receiver = keyInfo("1-1.1", {});
+        receiver.vendorId = "046d";
+        receiver.productId = "c52b";
+        rig.registry->current->deliverRecords(
+            {{DeviceChange::added, hubInfo}, {DeviceChange::added, receiver}});
+        plugRecord(rig, DeviceChange::added, driveInfo);
+        QTRY_COMPARE(logOutputs(), QStringList{"Show Desktop / Triggered by USB connected: "
+                                               "SanDisk Corp. Ultra (0781:5581)"});
+    }
+
+    void ruleBookAddsChangesAndRemoves()
+    {
+        Rig rig;
+        rig.registry->attached = {hubInfo, keyInfo("1-2", "9876543"), driveInfo};
+        AppViewModel vm(rig.services());
+        DeviceRuleBook &book = *vm.deviceRules();
+        QSignalSpy changed(&book, &DeviceRuleBook::rulesChanged);
+        const QVariantList connected = book.connectedDevices();
+        QCOMPARE(connected.size(), 2); // the root hub left out
+        QCOMPARE(connected[0].toMap()["name"], "Yubico.com Yubikey 4/5 OTP+U2F+CCID");
+        QCOMPARE(connected[0].toMap()["ids"], "1050:0407");
+        QCOMPARE(connected[0].toMap()["serial"], "9876543");
+
+        book.addLockOnRemoval(connected[0].toMap());
+        book.add(connected[1].toMap(), int(USBEventFilter::connectOnly),
+                 int(ActionType::runShellScript));
+        book.add(QVariantMap{{"name", "junk"}, {"vendorId", "xyz"}}, 0, 0); // refused
+        QCOMPARE(book.count(), 2);
+        QCOMPARE(changed.size(), 2);
+        const auto rules = vm.triggerSettings().deviceRules.rules;
+        QCOMPARE(rules[0].usbEventFilter, USBEventFilter::disconnectOnly);
+        QCOMPARE(rules[0].actionType, ActionType::lockScreen);
+        QCOMPARE(rules[0].serial, "9876543");
+        book.setMatchesSerial(0, QString());
+        book.setFilter(0, int(USBEventFilter::both));
+        book.setFilter(0, 17); // out of range: nothing
+        QCOMPARE(vm.triggerSettings().deviceRules.rules[0].serial, QString());
+        QCOMPARE(vm.triggerSettings().deviceRules.rules[0].usbEventFilter, USBEventFilter::both);
+        book.remove(0);
+        book.remove(5);
+        QCOMPARE(book.rules().size(), 1);
+        QCOMPARE(book.rules()[0].toMap()["ids"], "0781:5581");
+        // Saved at once.
+        QCOMPARE(ConfigStore().load().deviceRules.rules.size(), 1);
+    }
+
+    // The next plug becomes the new rule's device, and runs nothing.
+    void captureTakesTheNextPlug()
+    {
+        Rig rig;
+        AppViewModel vm(rig.services());
+        DeviceRuleBook &book = *vm.deviceRules();
+        book.captureNextPlug();
+        QVERIFY(book.isCapturing());
+        plugRecord(rig, DeviceChange::added, keyInfo("1-2", "9876543"));
+        QTRY_VERIFY(!book.isCapturing());
+        QCOMPARE(book.capturedDevice()["ids"], "1050:0407");
+        QCOMPARE(book.captureMessage(), QString());
+        QTest::qWait(20);
+        QVERIFY(LogStore::shared().entries().isEmpty());
+
+        // A hub alone, nothing at all, detection off: each says so.
+        book.captureNextPlug();
+        plugRecord(rig, DeviceChange::added, hubInfo);
+        QTRY_VERIFY(!book.isCapturing());
+        QVERIFY(book.captureMessage().startsWith("That was a hub."));
+        QVERIFY(book.capturedDevice().isEmpty());
+        book.setCaptureTimeout(10);
+        book.captureNextPlug();
+        QTRY_VERIFY(!book.isCapturing());
+        QVERIFY(book.captureMessage().startsWith("Nothing was plugged in within"));
+        book.captureNextPlug();
+        book.cancelCapture();
+        QVERIFY(!book.isCapturing());
+        QVERIFY(!vm.usbTrigger()->isCapturing());
+        vm.config()->setDetectionEnabled(false);
+        book.captureNextPlug();
+        QVERIFY(!book.isCapturing());
+        QVERIFY(book.captureMessage().contains("turn detection on"));
+        // A plug after a cancelled capture runs the mapping as usual.
+        vm.config()->setDetectionEnabled(true);
+        plugRecord(rig, DeviceChange::added, driveInfo);
+        QTRY_COMPARE(LogStore::shared().entries().size(), 1);
+    }
+
+    void filesWithoutRulesKeepTheirShape()
+    {
+        writeTriggers(
+            R"({"slap":{"isEnabled":true,"actionType":"panic","usbEventFilter":"both"},)"
+            R"("usb":{"isEnabled":true,"actionType":"playSound","usbEventFilter":"both"}})");
+        Rig rig;
+        AppViewModel vm(rig.services());
+        QVERIFY(vm.triggerSettings().deviceRules.isEmpty());
+        vm.setTriggerSettings(vm.triggerSettings());
+        QFile file(triggersFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!QJsonDocument::fromJson(file.readAll()).object().contains("deviceRules"));
     }
 
     void logTimeIsHandlingTimeAndDateIsTheEvents()

@@ -83,7 +83,7 @@ private Q_SLOTS:
         gchar *usb = umockdev_testbed_add_device(testbed, "usb", "usb1", nullptr, "idVendor",
                                                  "1d6b", nullptr, "DEVTYPE", "usb_device", nullptr);
         g_free(usb);
-        QTRY_COMPARE(newestLog(), "Play Sound / Triggered by USB connected");
+        QTRY_VERIFY(newestLog().startsWith("Play Sound / Triggered by USB connected: "));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.peak() > 0.05, 5000);
         recorder.stop();
 

@@ -49,6 +49,33 @@ private Q_SLOTS:
         QCOMPARE(count(false, true), "1/2 enabled");
         QCOMPARE(count(true, true), "2/2 enabled");
     }
+
+    // The panel's USB row: "Play Sound · 2 device rules", with the source note after.
+    void triggerDetail_data()
+    {
+        QTest::addColumn<int>("rules");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << 0 << ""
+                              << "Play Sound";
+        QTest::newRow("one") << 1 << ""
+                             << "Play Sound \u00b7 1 device rule";
+        QTest::newRow("two") << 2 << ""
+                             << "Play Sound \u00b7 2 device rules";
+        QTest::newRow("note") << 0 << "not running"
+                              << "Play Sound \u00b7 not running";
+        QTest::newRow("both") << 3 << "not running"
+                              << "Play Sound \u00b7 3 device rules \u00b7 not running";
+    }
+    void triggerDetail()
+    {
+        QFETCH(int, rules);
+        QFETCH(QString, note);
+        QFETCH(QString, expected);
+        QCOMPARE(
+            MenuBarText::triggerDetail("Play Sound", MenuBarText::deviceRuleCount(rules), note),
+            expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(MenuBarTextTest)

@@ -6,6 +6,7 @@
 
 #include "Logging/LogStore.h"
 #include "Platform/SleepMonitor.h"
+#include "Triggers/FakeSettlingClock.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/SleepGate.h"
 #include "Triggers/USBTrigger.h"
@@ -45,12 +46,14 @@ private:
     QDBusConnection m_bus;
 };
 
-// What a laptop's hub does on waking: every device goes and comes back, 1 ms apart.
+// What a laptop's hub does around sleep: devices come and go, 1 ms apart. Each on a port of
+// its own, so none passes for a re-enumeration of an earlier one.
 void reenumerate(int devices)
 {
+    static int port = 0;
     QList<QByteArray> paths;
     for (int i = 0; i < devices; ++i) {
-        const QByteArray name = "usb" + QByteArray::number(i + 1);
+        const QByteArray name = "1-" + QByteArray::number(++port);
         gchar *path =
             umockdev_testbed_add_device(testbed, "usb", name.constData(), nullptr, "idVendor",
                                         "1d6b", nullptr, "DEVTYPE", "usb_device", nullptr);
@@ -78,6 +81,12 @@ void shake(FakeAccelerometer &accelerometer)
     }));
 }
 
+bool anyStartsWith(const QStringList &lines, const QString &prefix)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString &line) { return line.startsWith(prefix); });
+}
+
 QStringList logged()
 {
     QStringList outputs;
@@ -100,8 +109,15 @@ private Q_SLOTS:
         services.accelerometer = accelerometer;
         services.workspace = std::make_shared<FakeWorkspace>();
         services.outputVolume = std::make_shared<FakeOutputVolume>();
+        auto usbClock = std::make_shared<FakeSettlingClock>();
+        services.settlingClock = usbClock;
         const std::shared_ptr<SleepMonitor> monitor = services.sleepMonitor;
         LogCapture log;
+        // Each poll ends a settling window: whatever has been read so far goes out.
+        const auto usbLines = [&](const char *text) {
+            usbClock->advance(10 * PlugSettler::settlingWindowMs);
+            return log.messages("USBTrigger").filter(text).size();
+        };
         AppViewModel vm(services);
         double now = 100;
         // One clock for the gate and the slap cooldown, so "a minute later" holds for both.
@@ -117,7 +133,7 @@ private Q_SLOTS:
         shake(*accelerometer);
         reenumerate(3);
         // Everything arrived and was dropped.
-        QTRY_VERIFY(log.messages("USBTrigger").filter("USB event: usbDisconnect").size() >= 1);
+        QTRY_VERIFY(usbLines("USB event: usbDisconnect") >= 1);
         QTRY_COMPARE(vm.motionSensor()->sampleCount(), 170);
         QCOMPARE(logged(), QStringList());
 
@@ -128,7 +144,8 @@ private Q_SLOTS:
         reenumerate(3);
         shake(*accelerometer);
         QTRY_COMPARE(vm.motionSensor()->sampleCount(), 170);
-        QTRY_VERIFY(log.messages("USBTrigger").filter("USB event: usbConnect").size() >= 2);
+        QTRY_VERIFY(usbLines("USB event: usbConnect") >= 2);
+        QTRY_VERIFY(usbLines("USB event: usbDisconnect") >= 2);
         QTest::qWait(100);
         QCOMPARE(logged(), QStringList());
         QCOMPARE(log.messages("SleepGate").filter("Dropping trigger events").size(), 1);
@@ -136,8 +153,9 @@ private Q_SLOTS:
         // A minute later the same burst and shake fire as usual.
         now += 60;
         reenumerate(3);
-        QTRY_VERIFY(logged().contains("Play Sound / Triggered by USB disconnected"));
-        QVERIFY(logged().contains("Play Sound / Triggered by USB connected"));
+        QTRY_VERIFY((usbLines(""),
+                     anyStartsWith(logged(), "Play Sound / Triggered by USB disconnected: ")));
+        QVERIFY(anyStartsWith(logged(), "Play Sound / Triggered by USB connected: "));
         shake(*accelerometer);
         QTRY_VERIFY(logged().contains("Panic Mode / Triggered by Slap"));
     }

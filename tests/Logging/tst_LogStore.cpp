@@ -39,12 +39,12 @@ LogEntry entry(int n, bool isError = false, QString filePath = {})
                     isError};
 }
 
-QByteArray manyEntries(int count)
+QByteArray manyEntries(int count, QJsonDocument::JsonFormat format = QJsonDocument::Indented)
 {
     QJsonArray array;
     for (int i = 0; i < count; ++i)
         array.append(entry(count - i).toJson());
-    return QJsonDocument(array).toJson();
+    return QJsonDocument(array).toJson(format);
 }
 
 } // namespace
@@ -88,16 +88,59 @@ private Q_SLOTS:
         QCOMPARE(store.entries().first().id, b.id);
     }
 
-    void largerFileLoadsWholeAndTrimsAtNextAppend()
+    // A file with more entries than are kept (another tool's, or made by hand): the newest
+    // 200 load, the rest is never decoded; the file itself is replaced only at the next change.
+    void largerFileLoadsItsNewest200_data()
     {
+        QTest::addColumn<int>("count");
+        QTest::newRow("250") << 250;
+        QTest::newRow("200,000 (30 MB)") << 200'000;
+    }
+    void largerFileLoadsItsNewest200()
+    {
+        QFETCH(int, count);
         QTemporaryDir dir;
-        writeFile(QDir(dir.path()).filePath("logs.json"), manyEntries(250));
+        const QString path = QDir(dir.path()).filePath("logs.json");
+        const QByteArray bytes = manyEntries(count, QJsonDocument::Compact);
+        QVERIFY(bytes.size() < JsonFile::maxFileSize);
+        writeFile(path, bytes);
         LogStore store(dir.path());
-        QCOMPARE(store.entries().size(), 250);
-        store.append(entry(999));
+        QCOMPARE(store.entries().size(), 200);
+        QCOMPARE(store.entries().first().output, QStringLiteral("output %1").arg(count));
+        QCOMPARE(store.entries().last().output, QStringLiteral("output %1").arg(count - 199));
+        QVERIFY(readFile(path) == bytes); // untouched at load
+        store.append(entry(count + 1));
         QCOMPARE(store.entries().size(), 200);
         store.flush();
-        QCOMPARE(QJsonDocument::fromJson(readFile(store.fileURL())).array().size(), 200);
+        const QJsonArray written = QJsonDocument::fromJson(readFile(store.fileURL())).array();
+        QCOMPARE(written.size(), 200);
+        QCOMPARE(written.at(1).toObject().value("output").toString(),
+                 QStringLiteral("output %1").arg(count));
+    }
+
+    // One huge hand-made entry is cut to the program's own bound, with the note, and the
+    // next write no longer carries it.
+    void aHugeEntryIsBoundedLikeTheProgramsOwn()
+    {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("logs.json");
+        LogEntry huge = entry(1);
+        huge.output = QString(30 * 1000 * 1000, QLatin1Char('x'));
+        huge.filePath = QString(100 * 1000, QLatin1Char('p'));
+        writeFile(path, QJsonDocument(QJsonArray{huge.toJson()}).toJson(QJsonDocument::Compact));
+        LogStore store(dir.path());
+        QCOMPARE(store.entries().size(), 1);
+        const QString note = QStringLiteral("[output truncated: first %1 of %2 bytes shown]")
+                                 .arg(LogStore::maxOutputBytes)
+                                 .arg(30 * 1000 * 1000);
+        QCOMPARE(store.entries().first().output,
+                 QString(LogStore::maxOutputBytes, QLatin1Char('x')) + '\n' + note);
+        QVERIFY(store.entries().first().filePath.size() < 5000);
+        QCOMPARE(store.entries().first().id, huge.id);
+        store.append(entry(2));
+        store.flush();
+        QVERIFY2(readFile(path).size() < 30 * 1024,
+                 qPrintable(QString::number(readFile(path).size())));
     }
 
     void fileFromAnotherWriterLoads()
@@ -173,6 +216,12 @@ private Q_SLOTS:
                           R"("source":"s","filePath":"","output":"o","isError":false}])");
         QTest::newRow("object") << QByteArray("{}");
         QTest::newRow("truncated") << QByteArray("[{\"id\":");
+        // Beyond the 200 that are decoded, the array must still be whole.
+        QByteArray cut = manyEntries(250);
+        cut.chop(cut.size() - cut.lastIndexOf('}'));
+        QTest::newRow("truncated after 200 entries") << cut;
+        QTest::newRow("something after the array") << manyEntries(3) + "]";
+        QTest::newRow("empty element") << QByteArray("[,]");
     }
 
     void malformedFileLoadsEmpty()

@@ -200,6 +200,64 @@ private Q_SLOTS:
         QVERIFY(updater.lastCheck().isValid());
     }
 
+    // Hostile answers say what happened, not Qt's bare texts.
+    void hostileAnswersSayWhatHappened_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("redirect loop")
+            << "/loop"
+            << "Could not check for updates: the update feed redirects in a loop or to no feed "
+               "(after ";
+        QTest::newRow("redirects between two addresses")
+            << "/a"
+            << "Could not check for updates: the update feed redirects in a loop or to no feed "
+               "(after ";
+        // 256 MiB of zeros, gzip-compressed to about 250 KB.
+        QTest::newRow("gzip bomb") << "/bomb"
+                                   << "Could not check for updates: the update feed could not be "
+                                      "unpacked: its compressed data is damaged or unpacks to far "
+                                      "more than a feed holds";
+    }
+
+    void hostileAnswersSayWhatHappened()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        int port = 0;
+        const auto hostile = startServer(
+            {QStringLiteral("-u"), QStringLiteral("-c"),
+             QStringLiteral(
+                 "import gzip, http.server\n"
+                 "bomb = gzip.compress(bytes(256 << 20), 9)\n"
+                 "class H(http.server.BaseHTTPRequestHandler):\n"
+                 "    def do_GET(self):\n"
+                 "        if self.path in ('/loop', '/a', '/b'):\n"
+                 "            to = {'/loop': '/loop', '/a': '/b', '/b': '/a'}[self.path]\n"
+                 "            self.send_response(302); self.send_header('Location', to)\n"
+                 "            self.send_header('Content-Length', '0'); self.end_headers()\n"
+                 "        else:\n"
+                 "            self.send_response(200)\n"
+                 "            self.send_header('Content-Type', 'application/json')\n"
+                 "            self.send_header('Content-Encoding', 'gzip')\n"
+                 "            self.send_header('Content-Length', str(len(bomb)))\n"
+                 "            self.end_headers(); self.wfile.write(bomb)\n"
+                 "    def log_message(self, *args): pass\n"
+                 "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)\n"
+                 "print('port', s.server_address[1], flush=True)\n"
+                 "s.serve_forever()\n")},
+            &port);
+        QVERIFY(hostile);
+        FeedUpdater updater(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path),
+                            QStringLiteral("0.1.0"), Paths::settingsFile(),
+                            Platform::createFeedFetch());
+        const UpdateCheckResult result = runCheck(updater);
+        QCOMPARE(int(result.kind), int(Kind::failed));
+        QVERIFY2(result.message.startsWith(message), qPrintable(result.message));
+        hostile->kill();
+        hostile->waitForFinished();
+    }
+
     void serverThatNeverAnswers()
     {
         int port = 0;

@@ -7,13 +7,16 @@
 #include "Translations.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Views/SettingsWindow.h"
+#include "Views/UpdateNoticeWindow.h"
 #include "support/fakes/FakeAccelerometer.h"
+#include "support/fakes/FakeDeviceRegistry.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QThread>
 
@@ -89,6 +92,21 @@ int main(int argc, char *argv[])
     accelerometer->result.description =
         QStringLiteral("hidraw device /dev/hidraw2 (SPU accelerometer)");
     services.accelerometer = accelerometer;
+    // The USB devices a desk has plugged in, for the device rules and the Add Device sheet.
+    auto registry = std::make_shared<FakeDeviceRegistry>();
+    const QString bus = QStringLiteral("/devices/pci0000:00/0000:00:14.0/");
+    registry->attached = {
+        {bus + "usb1", "usb1", "1d6b", "0002", "0000:00:14.0", "09", "Linux Foundation",
+         "2.0 root hub", "Linux 6.1.0-17-amd64 xhci-hcd", "xHCI Host Controller"},
+        {bus + "usb1/1-2", "1-2", "1050", "0407", "9876543", "00", "Yubico.com",
+         "Yubikey 4/5 OTP+U2F+CCID", "Yubico", "YubiKey OTP+FIDO+CCID"},
+        {bus + "usb2/2-1", "2-1", "0781", "5581", "4C530001230818115393", "00", "SanDisk Corp.",
+         "Ultra", " USB", " SanDisk 3.2Gen1"},
+        {bus + "usb1/1-3", "1-3", "04e8", "6860", "R58M41ABCDE", "00",
+         "Samsung Electronics Co., Ltd", "Galaxy series, misc. (MTP mode)", "SAMSUNG",
+         "SAMSUNG_Android"},
+    };
+    services.deviceRegistry = registry;
     AppViewModel viewModel(services);
     LogStore &log = LogStore::shared();
     // A trigger three minutes ago for the header, then the log the pictures show.
@@ -141,6 +159,31 @@ int main(int argc, char *argv[])
         ok = image.save(out + QStringLiteral("/Actions-configured-end.png")) && ok;
     }
     ok = shoot(settings, 3, out + QStringLiteral("/Logs.png")) && ok;
+
+    // Three device rules, and the Add Device sheet over them.
+    DeviceRuleBook &rules = *viewModel.deviceRules();
+    const QVariantList devices = rules.connectedDevices();
+    rules.addLockOnRemoval(devices[0].toMap());
+    rules.add(devices[1].toMap(), int(USBEventFilter::connectOnly),
+              int(ActionType::runShellScript));
+    rules.add(devices[2].toMap(), int(USBEventFilter::connectOnly), int(ActionType::playSound));
+    ok = shoot(settings, 1, out + QStringLiteral("/Triggers-device-rules.png")) && ok;
+    // The card of the page on screen: the window keeps other pages' items too.
+    QObject *card = nullptr;
+    for (QObject *candidate :
+         settings.window()->findChildren<QObject *>(QStringLiteral("deviceRulesCard"))) {
+        if (candidate->property("visible").toBool())
+            card = candidate;
+    }
+    if (card) {
+        QMetaObject::invokeMethod(card, "openAddDevice");
+        ok = shoot(settings, 1, out + QStringLiteral("/Triggers-add-device.png")) && ok;
+        if (auto *sheet = settings.window()->findChild<QObject *>(QStringLiteral("addDeviceSheet")))
+            QMetaObject::invokeMethod(sheet, "close");
+    } else {
+        std::fprintf(stderr, "screenshots: no device rules card\n");
+        ok = false;
+    }
     log.clear();
     ok = shoot(settings, 3, out + QStringLiteral("/Logs-empty.png")) && ok;
     // Without a tray, while panic mode is on: the panel's banner in the sidebar. Only the
@@ -149,5 +192,18 @@ int main(int argc, char *argv[])
     settings.setHasTray(false);
     viewModel.setIsPanicActive(true);
     ok = shoot(settings, 0, out + QStringLiteral("/General-no-tray-panic.png")) && ok;
+    // Without a tray, a newer version: the notice beside the open settings window.
+    UpdateNoticeWindow notice;
+    if (notice.show(QStringLiteral("Joltmate 1.2.0 is available"),
+                    QStringLiteral("Faster slaps, and the log exports say why they fail."),
+                    QUrl(QStringLiteral("https://joltmate.example/releases/1.2.0")))) {
+        settle(300);
+        const QImage image = notice.view()->grabWindow();
+        const QString file = out + QStringLiteral("/Update-notice.png");
+        ok = image.save(file) && ok;
+        std::printf("%s (%dx%d)\n", qPrintable(file), image.width(), image.height());
+    } else {
+        ok = false;
+    }
     return ok ? 0 : 1;
 }

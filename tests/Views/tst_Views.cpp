@@ -4,6 +4,8 @@
 #include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Platform/AudioPlayer.h"
+#include "Triggers/FakeSettlingClock.h"
+#include "Triggers/PlugSettler.h"
 #include "support/fakes/FakeAccelerometer.h"
 #include "support/fakes/FakeAudioOutput.h"
 #include "support/fakes/FakeDeviceRegistry.h"
@@ -33,7 +35,8 @@ public:
     {
         PlatformServices services = PlatformServices::system();
         services.accelerometer = std::make_shared<FakeAccelerometer>();
-        services.deviceRegistry = std::make_shared<FakeDeviceRegistry>();
+        services.deviceRegistry = m_registry;
+        services.settlingClock = m_clock;
         services.workspace = m_workspace;
         services.outputVolume = std::make_shared<FakeOutputVolume>();
         services.audioOutput = std::make_shared<FakeAudioOutput>(m_sounds);
@@ -57,6 +60,20 @@ public:
         m_viewModel->setAppleScriptSource(true, {}, {});
         config->setSoundFilePath({});
         m_viewModel->setTriggerSettings(TriggerSettings::defaults());
+        m_viewModel->deviceRules()->cancelCapture();
+        m_registry->attached = {
+            {"/devices/pci0000:00/0000:00:14.0/usb1",
+             "usb1",
+             "1d6b",
+             "0002",
+             "0000:00:14.0",
+             "09",
+             "Linux Foundation",
+             "2.0 root hub",
+             {},
+             {}},
+            keyInfo("1-2", "9876543"),
+        };
         m_logStore.clear();
         m_sounds->opened.clear();
         m_sounds->plays = 0;
@@ -70,6 +87,13 @@ public:
         if (m_workspace->apps.isEmpty())
             m_workspace->add(QStringLiteral("Editor"), QStringLiteral("org.example.Editor"));
         m_viewModel->tryAction(ActionType::panic);
+    }
+    // A YubiKey plugged in on a port, with its serial, and the settling window over.
+    Q_INVOKABLE void plugKey(const QString &port, const QString &serial)
+    {
+        m_registry->current->deliverRecords({{DeviceChange::added, keyInfo(port, serial)}});
+        QCoreApplication::processEvents();
+        m_clock->advance(10 * PlugSettler::settlingWindowMs);
     }
     Q_INVOKABLE bool isPanicEngaged() const { return m_viewModel->panicAction()->isPanicActive(); }
     // What the applications were asked to do, as "<verb> <label>".
@@ -118,6 +142,22 @@ public:
     }
 
 private:
+    static USBDeviceInfo keyInfo(const QString &port, const QString &serial)
+    {
+        return {"/devices/pci0000:00/0000:00:14.0/usb1/" + port,
+                port,
+                "1050",
+                "0407",
+                serial,
+                "00",
+                "Yubico.com",
+                "Yubikey 4/5 OTP+U2F+CCID",
+                "Yubico",
+                "YubiKey OTP+FIDO+CCID"};
+    }
+
+    std::shared_ptr<FakeDeviceRegistry> m_registry = std::make_shared<FakeDeviceRegistry>();
+    std::shared_ptr<FakeSettlingClock> m_clock = std::make_shared<FakeSettlingClock>();
     std::shared_ptr<SoundLog> m_sounds;
     std::shared_ptr<FakeWorkspace> m_workspace;
     LogStore m_logStore;

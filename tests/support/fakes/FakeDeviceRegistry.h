@@ -22,21 +22,41 @@ public:
         }
         std::optional<QString> matchUSBDevices() override { return m_registry->matchFailure; }
         std::optional<QString> enableNotifications() override { return m_registry->enableFailure; }
-        std::vector<DeviceChange> takePendingChanges() override
+        std::vector<DeviceChangeRecord> takePendingChanges() override
         {
             ++m_registry->drains;
             return std::exchange(pending, {});
         }
         QString description() const override { return QStringLiteral("fake registry"); }
 
-        // One readiness carrying these changes.
-        void deliver(std::vector<DeviceChange> changes)
+        // One readiness carrying these changes, each of a device of its own on a port of its
+        // own.
+        void deliver(const std::vector<DeviceChange> &changes)
         {
-            pending.insert(pending.end(), changes.begin(), changes.end());
+            std::vector<DeviceChangeRecord> records;
+            for (DeviceChange change : changes) {
+                const QString n = QString::number(++m_registry->devicesMade);
+                records.push_back({change,
+                                   {QStringLiteral("/devices/fake/1-") + n,
+                                    QStringLiteral("1-") + n,
+                                    QStringLiteral("1234"),
+                                    n,
+                                    {},
+                                    QStringLiteral("00"),
+                                    {},
+                                    {},
+                                    {},
+                                    QStringLiteral("Gadget ") + n}});
+            }
+            deliverRecords(records);
+        }
+        void deliverRecords(const std::vector<DeviceChangeRecord> &records)
+        {
+            pending.insert(pending.end(), records.begin(), records.end());
             Q_EMIT changesPending();
         }
 
-        std::vector<DeviceChange> pending;
+        std::vector<DeviceChangeRecord> pending;
 
     private:
         FakeDeviceRegistry *m_registry;
@@ -52,11 +72,15 @@ public:
         return std::make_unique<Port>(this);
     }
 
+    std::vector<USBDeviceInfo> attachedUSBDevices() const override { return attached; }
+
     std::optional<QString> createFailure;
     std::optional<QString> matchFailure;
     std::optional<QString> enableFailure;
+    std::vector<USBDeviceInfo> attached;
     int portsCreated = 0;
     int livePorts = 0;
     int drains = 0;
+    int devicesMade = 0;
     Port *current = nullptr;
 };

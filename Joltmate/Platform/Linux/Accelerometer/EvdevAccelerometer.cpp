@@ -2,7 +2,7 @@
 
 #include "Platform/Linux/Accelerometer/DeviceWait.h"
 #include "Platform/Linux/Accelerometer/ExternalBus.h"
-#include "Platform/Linux/Accelerometer/UdevEnumeration.h"
+#include "Platform/Linux/Common/UdevEnumeration.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "Platform/Linux/Accelerometer/DeviceWait.h"
 #include "Platform/Linux/Accelerometer/ExternalBus.h"
 #include "Platform/Linux/Accelerometer/SysfsFile.h"
-#include "Platform/Linux/Accelerometer/UdevEnumeration.h"
+#include "Platform/Linux/Common/UdevEnumeration.h"
 
 #include <QDir>
 #include <QLoggingCategory>

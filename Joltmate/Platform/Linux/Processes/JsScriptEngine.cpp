@@ -158,18 +158,29 @@ std::unique_ptr<Script> JsScriptEngine::fromSource(const QString &source)
     return std::make_unique<JsScript>(m_launcher, source, QString());
 }
 
-std::unique_ptr<Script> JsScriptEngine::fromFile(const QString &path)
+std::unique_ptr<Script> JsScriptEngine::fromFile(const QString &path, QString *error)
 {
+    const auto refuse = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return nullptr;
+    };
     // Only regular files of a script's size: a FIFO would block, /dev/zero never end.
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxScriptBytes)
-        return nullptr;
+    if (!info.exists())
+        return refuse(QStringLiteral("no such file"));
+    if (info.isDir())
+        return refuse(QStringLiteral("it is a folder"));
+    if (!info.isFile())
+        return refuse(QStringLiteral("it is not a regular file"));
+    if (info.size() > maxScriptBytes)
+        return refuse(QStringLiteral("it is larger than %1 MiB").arg(maxScriptBytes >> 20));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
+        return refuse(file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return nullptr; // a folder opens but cannot be read
+        return refuse(file.errorString());
     return std::make_unique<JsScript>(m_launcher, QString::fromUtf8(bytes), path);
 }
 

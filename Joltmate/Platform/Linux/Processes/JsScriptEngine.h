@@ -12,7 +12,7 @@ public:
     explicit JsScriptEngine(std::shared_ptr<ProcessLauncher> launcher);
 
     std::unique_ptr<Script> fromSource(const QString &source) override;
-    std::unique_ptr<Script> fromFile(const QString &path) override;
+    std::unique_ptr<Script> fromFile(const QString &path, QString *error = nullptr) override;
 
     // JOLTMATE_SCRIPT_RUNNER, else beside the program, else in ../libexec/joltmate.
     static QString runnerPath();

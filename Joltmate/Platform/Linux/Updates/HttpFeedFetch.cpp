@@ -65,6 +65,8 @@ void HttpFeedFetch::fetch(const QUrl &url, const QString &userAgent,
     // Every redirect is checked against the same rule as the first address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
+    // A compressed feed unpacks to at most its own bound, well before Qt's 10 MiB default.
+    request.setDecompressedSafetyCheckThreshold(maxSize);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
@@ -73,7 +75,9 @@ void HttpFeedFetch::fetch(const QUrl &url, const QString &userAgent,
     m_abortReason.clear();
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
+    m_redirects = 0;
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &target) {
+        ++m_redirects;
         if (isAllowedAddress(target)) {
             Q_EMIT reply->redirectAllowed();
             return;
@@ -114,7 +118,24 @@ FeedFetchResult HttpFeedFetch::evaluate(QNetworkReply *reply) const
         result.failure = m_abortReason;
         return result;
     }
+    // Qt's own text for this one says nothing a user can act on ("Decompression failed:"
+    // and nothing after it).
+    if (reply->errorString().startsWith(QLatin1String("Decompression failed"))) {
+        result.failure = QStringLiteral("the update feed could not be unpacked: its compressed "
+                                        "data is damaged or unpacks to far more than a feed "
+                                        "holds");
+        return result;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Qt 6.4 ends a redirect loop after two turns with the status 100, which is no answer.
+    const int code = status.toInt();
+    if (status.isValid() && m_redirects > 0 && (code < 200 || (code >= 300 && code < 400))) {
+        result.failure = QStringLiteral("the update feed redirects in a loop or to no feed "
+                                        "(after %1 redirects the server answered %2)")
+                             .arg(m_redirects)
+                             .arg(code);
+        return result;
+    }
     if (status.isValid() && status.toInt() != 200) {
         const QString phrase =
             reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

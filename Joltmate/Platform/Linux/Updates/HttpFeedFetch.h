@@ -28,5 +28,6 @@ private:
     std::chrono::milliseconds m_timeout{0};
     bool m_timedOut = false;
     QString m_abortReason;
+    int m_redirects = 0;
     QTimer m_deadline;
 };

@@ -7,4 +7,5 @@
 class UdevDeviceRegistry : public DeviceRegistry {
 public:
     std::unique_ptr<DeviceNotificationPort> createNotificationPort(QString *failure) override;
+    std::vector<USBDeviceInfo> attachedUSBDevices() const override;
 };
