@@ -5,6 +5,7 @@
 #include "Core/TriggerConfig.h"
 #include "Core/TriggerEngine.h"
 #include "Core/TriggerSettings.h"
+#include "DeviceRuleBook.h"
 #include "Logging/LogStore.h"
 #include "Platform/Updater.h"
 
@@ -31,6 +32,13 @@ struct TriggerEngineForeign {
     QML_FOREIGN(TriggerEngine)
     QML_NAMED_ELEMENT(TriggerEngine)
     QML_UNCREATABLE("The coordinator owns the trigger engine.")
+};
+
+struct DeviceRuleBookForeign {
+    Q_GADGET
+    QML_FOREIGN(DeviceRuleBook)
+    QML_NAMED_ELEMENT(DeviceRuleBook)
+    QML_UNCREATABLE("The coordinator owns the device rules.")
 };
 
 struct LogStoreForeign {

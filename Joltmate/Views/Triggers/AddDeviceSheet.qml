@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Joltmate.Views
@@ -8,7 +9,7 @@ Rectangle {
     id: sheet
     objectName: "addDeviceSheet"
 
-    property QtObject book
+    property DeviceRuleBook book
     // What "Add" starts a rule with: runs on plug-in, with the USB trigger's action.
     property int defaultAction: 0
     readonly property bool opened: visible
@@ -81,12 +82,13 @@ Rectangle {
                 id: deviceRepeater
                 model: sheet.devices
                 DeviceChoiceRow {
+                    id: choice
                     required property int index
                     required property var modelData
                     objectName: "connectedDevice" + index
                     device: modelData
-                    onAddRequested: sheet.choose(modelData, false)
-                    onLockPresetRequested: sheet.choose(modelData, true)
+                    onAddRequested: sheet.choose(choice.modelData, false)
+                    onLockPresetRequested: sheet.choose(choice.modelData, true)
                 }
             }
             Divider { Layout.fillWidth: true }
@@ -109,7 +111,7 @@ Rectangle {
             }
             DeviceChoiceRow {
                 objectName: "capturedDevice"
-                visible: sheet.book.capturedDevice.ids !== undefined
+                visible: "ids" in sheet.book.capturedDevice
                 device: sheet.book.capturedDevice
                 onAddRequested: sheet.choose(device, false)
                 onLockPresetRequested: sheet.choose(device, true)

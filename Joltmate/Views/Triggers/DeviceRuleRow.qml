@@ -8,7 +8,7 @@ Rectangle {
 
     required property int index
     required property var modelData
-    property QtObject book
+    property DeviceRuleBook book
     property var pickerValues: []
     property var filterValues: []
     signal actionPicked(int action)

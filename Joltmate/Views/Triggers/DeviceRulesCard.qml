@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Joltmate.Views
@@ -10,8 +11,8 @@ SettingsCard {
     title: qsTr("Device Rules")
     subtitle: qsTr("Run an action when one particular device is plugged in or removed, instead of the USB trigger's action.")
 
-    required property QtObject viewModel
-    readonly property QtObject book: viewModel.deviceRules
+    required property AppViewModel viewModel
+    readonly property DeviceRuleBook book: viewModel.deviceRules
     readonly property var pickerValues: ViewText.actionPickerValues()
     readonly property var filterValues: ViewText.filterValues()
     // A new action was picked: the page warns when it still needs its input.
