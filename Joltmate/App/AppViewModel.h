@@ -1,11 +1,11 @@
 #pragma once
 
+#include "App/DeviceRuleBook.h"
 #include "Config/AppConfig.h"
 #include "Config/ConfigStore.h"
 #include "Core/ActionEngine.h"
 #include "Core/TriggerEngine.h"
 #include "Core/TriggerSettings.h"
-#include "DeviceRuleBook.h"
 #include "Platform/PlatformServices.h"
 
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "App/AppViewModel.h"
+#include "App/DeviceRuleBook.h"
 #include "Config/AppConfig.h"
 #include "Core/TriggerConfig.h"
 #include "Core/TriggerEngine.h"
 #include "Core/TriggerSettings.h"
-#include "DeviceRuleBook.h"
 #include "Logging/LogStore.h"
 #include "Platform/Updater.h"
 

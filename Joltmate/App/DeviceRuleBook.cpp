@@ -1,4 +1,4 @@
-#include "DeviceRuleBook.h"
+#include "App/DeviceRuleBook.h"
 
 #include "App/AppViewModel.h"
 #include "Platform/DeviceRegistry.h"
