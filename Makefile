@@ -54,6 +54,16 @@ screenshots:
 		tests/rig/run-test --needs x11 -- $(BUILD)/bin/joltmate-screenshots $(SCREENSHOT_DIR)
 	JOLTMATE_RIG_LANG=$(SCREENSHOT_LANG) JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate \
 		tests/rig/run-test --needs x11 -- $(BUILD)/bin/joltmate-tray-screenshots $(SCREENSHOT_DIR)
+	# Small screens, offscreen: 1366x768 less a 32-pixel panel; 1366x900 at scale 2.
+	JOLTMATE_RIG_LANG=$(SCREENSHOT_LANG) JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate \
+		tests/rig/run-test -- $(BUILD)/bin/joltmate-screenshots $(SCREENSHOT_DIR) \
+		small-1366x768-panel \
+		-platform offscreen:configfile=$(CURDIR)/tests/Views/support/screen-laptop-with-panel.json
+	QT_SCALE_FACTOR=2 JOLTMATE_RIG_LANG=$(SCREENSHOT_LANG) \
+		JOLTMATE_DATA_DIR=$(CURDIR)/$(BUILD)/share/joltmate \
+		tests/rig/run-test -- $(BUILD)/bin/joltmate-screenshots $(SCREENSHOT_DIR) \
+		small-1366x900-scale2 \
+		-platform offscreen:configfile=$(CURDIR)/tests/Views/support/screen-laptop.json
 
 # Brings translations/*.ts up to date with the texts in the sources (then translate the
 # new ones, marked unfinished, in each file).

@@ -27,14 +27,6 @@
 <context>
     <name>ActionCatalog</name>
     <message>
-        <source>AppleScript</source>
-        <translation>AppleScript</translation>
-    </message>
-    <message>
-        <source>No AppleScript is configured yet. Set one in the Actions tab.</source>
-        <translation>Es ist noch kein AppleScript eingerichtet. Legen Sie eines im Reiter Aktionen fest.</translation>
-    </message>
-    <message>
         <source>Lock Screen</source>
         <translation>Bildschirm sperren</translation>
     </message>
@@ -70,12 +62,47 @@
         <source>Play Sound</source>
         <translation>Klang abspielen</translation>
     </message>
+    <message>
+        <source>Run Script</source>
+        <translation>Skript ausführen</translation>
+    </message>
+    <message>
+        <source>No script is configured yet. Set one in the Actions tab.</source>
+        <translation>Es ist noch kein Skript eingerichtet. Legen Sie eines im Reiter Aktionen fest.</translation>
+    </message>
 </context>
 <context>
     <name>ActionPickerRow</name>
     <message>
         <source>Action</source>
         <translation>Aktion</translation>
+    </message>
+</context>
+<context>
+    <name>AddDeviceSheet</name>
+    <message>
+        <source>Add Device</source>
+        <translation>Gerät hinzufügen</translation>
+    </message>
+    <message>
+        <source>Connected now</source>
+        <translation>Jetzt angeschlossen</translation>
+    </message>
+    <message>
+        <source>No USB devices are connected, apart from hubs.</source>
+        <translation>Außer Hubs sind keine USB-Geräte angeschlossen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Plug in a device now…</source>
+        <translation>Schließen Sie jetzt ein Gerät an …</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
     </message>
 </context>
 <context>
@@ -90,19 +117,22 @@
     </message>
 </context>
 <context>
+    <name>AppViewModel</name>
+    <message>
+        <source>%1 (tried)</source>
+        <translation>%1 (getestet)</translation>
+    </message>
+    <message>
+        <source>Joltmate: %1 failed</source>
+        <translation>Joltmate: %1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Tried from the Triggers tab</source>
+        <translation>Im Reiter Auslöser getestet</translation>
+    </message>
+</context>
+<context>
     <name>AppleScriptActionCard</name>
-    <message>
-        <source>AppleScript</source>
-        <translation>AppleScript</translation>
-    </message>
-    <message>
-        <source>Run a script file or inline AppleScript text.</source>
-        <translation>Eine Skriptdatei oder eingebetteten AppleScript-Text ausführen.</translation>
-    </message>
-    <message>
-        <source>Choose AppleScript File</source>
-        <translation>AppleScript-Datei wählen</translation>
-    </message>
     <message>
         <source>Scripts (*.js *.txt)</source>
         <translation>Skripte (*.js *.txt)</translation>
@@ -126,6 +156,10 @@
     <message>
         <source>No file selected</source>
         <translation>Keine Datei gewählt</translation>
+    </message>
+    <message>
+        <source>Choose Script File</source>
+        <translation>Skriptdatei wählen</translation>
     </message>
 </context>
 <context>
@@ -156,14 +190,117 @@
     </message>
 </context>
 <context>
+    <name>DesktopFileDialog</name>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceChoiceRow</name>
+    <message>
+        <source>serial %1</source>
+        <translation>Seriennummer %1</translation>
+    </message>
+    <message>
+        <source>Lock the screen when it is removed</source>
+        <translation>Beim Entfernen den Bildschirm sperren</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRuleBook</name>
+    <message>
+        <source>Nothing was plugged in within %1 seconds.</source>
+        <translation>Innerhalb von %1 Sekunden wurde nichts angeschlossen.</translation>
+    </message>
+    <message>
+        <source>Detection was turned off.</source>
+        <translation>Die Erkennung wurde ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>USB devices are not being watched: turn detection on first.</source>
+        <translation>USB-Geräte werden nicht überwacht: Schalten Sie zuerst die Erkennung ein.</translation>
+    </message>
+    <message>
+        <source>Plug in the device now…</source>
+        <translation>Schließen Sie das Gerät jetzt an …</translation>
+    </message>
+    <message>
+        <source>That was a hub. Plug the device itself into it, or into the computer.</source>
+        <translation>Das war ein Hub. Schließen Sie das Gerät selbst daran oder am Rechner an.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRuleRow</name>
+    <message>
+        <source>any serial</source>
+        <translation>jede Seriennummer</translation>
+    </message>
+    <message>
+        <source>%1 · skipped: %2</source>
+        <translation>%1 · übersprungen: %2</translation>
+    </message>
+    <message>
+        <source>When</source>
+        <translation>Wann</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Try</source>
+        <translation>Testen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>only serial %1</source>
+        <translation>nur Seriennummer %1</translation>
+    </message>
+    <message>
+        <source>Match any</source>
+        <translation>Beliebiges zulassen</translation>
+    </message>
+    <message>
+        <source>Match serial</source>
+        <translation>Seriennummer prüfen</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRulesCard</name>
+    <message>
+        <source>Device Rules</source>
+        <translation>Geräteregeln</translation>
+    </message>
+    <message>
+        <source>Run an action when one particular device is plugged in or removed, instead of the USB trigger&apos;s action.</source>
+        <translation>Eine Aktion ausführen, wenn ein bestimmtes Gerät angeschlossen oder entfernt wird, statt der Aktion des USB-Auslösers.</translation>
+    </message>
+    <message>
+        <source>No device rules yet: add a device to run its own action.</source>
+        <translation>Noch keine Geräteregeln: Fügen Sie ein Gerät hinzu, um eine eigene Aktion dafür auszuführen.</translation>
+    </message>
+    <message>
+        <source>Add Device…</source>
+        <translation>Gerät hinzufügen …</translation>
+    </message>
+</context>
+<context>
     <name>EmptyLogsView</name>
     <message>
         <source>No logs yet</source>
         <translation>Noch keine Protokolle</translation>
-    </message>
-    <message>
-        <source>Triggered actions appear here, including Shell Script and AppleScript output.</source>
-        <translation>Ausgelöste Aktionen erscheinen hier, samt der Ausgabe von Shell-Skript und AppleScript.</translation>
     </message>
 </context>
 <context>
@@ -208,14 +345,6 @@
         <translation>Sekunden zwischen Auslösungen</translation>
     </message>
     <message>
-        <source>Startup</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>Start Joltmate with your desktop session.</source>
-        <translation>Joltmate mit Ihrer Desktop-Sitzung starten.</translation>
-    </message>
-    <message>
         <source>Start at login</source>
         <translation>Bei der Anmeldung starten</translation>
     </message>
@@ -234,6 +363,45 @@
     <message>
         <source>No accelerometer</source>
         <translation>Kein Beschleunigungssensor</translation>
+    </message>
+    <message>
+        <source>Startup and Notifications</source>
+        <translation>Start und Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>Joltmate in your desktop session.</source>
+        <translation>Joltmate in Ihrer Desktop-Sitzung.</translation>
+    </message>
+    <message>
+        <source>Notify when an action fails</source>
+        <translation>Benachrichtigen, wenn eine Aktion fehlschlägt</translation>
+    </message>
+    <message>
+        <source>A desktop notification says what went wrong; the Logs tab keeps it.</source>
+        <translation>Eine Benachrichtigung sagt, was schiefging; der Reiter Protokolle behält es.</translation>
+    </message>
+</context>
+<context>
+    <name>GnomeShellIntegration</name>
+    <message>
+        <source>GNOME lets Joltmate hide and raise other applications&apos; windows only through Joltmate&apos;s GNOME Shell extension.</source>
+        <translation>GNOME erlaubt Joltmate das Ausblenden und Hervorholen der Fenster anderer Anwendungen nur über die GNOME-Shell-Erweiterung von Joltmate.</translation>
+    </message>
+    <message>
+        <source>Enable GNOME Integration</source>
+        <translation>GNOME-Integration aktivieren</translation>
+    </message>
+    <message>
+        <source>GNOME Integration could not be turned on: %1</source>
+        <translation>Die GNOME-Integration konnte nicht eingeschaltet werden: %1</translation>
+    </message>
+    <message>
+        <source>GNOME Integration is on.</source>
+        <translation>Die GNOME-Integration ist eingeschaltet.</translation>
+    </message>
+    <message>
+        <source>Joltmate&apos;s GNOME Shell extension is installed and turned on. GNOME loads a newly installed extension only when you log in: log out and back in to finish.</source>
+        <translation>Die GNOME-Shell-Erweiterung von Joltmate ist installiert und eingeschaltet. GNOME lädt eine neu installierte Erweiterung erst bei der Anmeldung: Melden Sie sich zum Abschluss ab und wieder an.</translation>
     </message>
 </context>
 <context>
@@ -281,6 +449,26 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Log in to a session that allows window control (see above) to continue.</source>
         <translation>Bitte in einer Sitzung mit Fenstersteuerung anmelden (siehe oben).</translation>
+    </message>
+    <message>
+        <source>Run a script file or inline JavaScript text.</source>
+        <translation>Eine Skriptdatei oder eingebetteten JavaScript-Text ausführen.</translation>
+    </message>
+    <message>
+        <source>Triggered actions appear here, including shell script and JavaScript output.</source>
+        <translation>Ausgelöste Aktionen erscheinen hier, samt der Ausgabe von Shell-Skripten und JavaScript.</translation>
+    </message>
+    <message>
+        <source>Saves a screenshot of every display to your Desktop. On Wayland the desktop asks once for its screenshot permission.</source>
+        <translation>Speichert ein Bildschirmfoto jedes Bildschirms auf Ihrem Schreibtisch. Unter Wayland fragt die Arbeitsumgebung einmal nach der Berechtigung für Bildschirmfotos.</translation>
+    </message>
+    <message>
+        <source>Window control</source>
+        <translation>Fenstersteuerung</translation>
+    </message>
+    <message>
+        <source>Which Sessions Allow It</source>
+        <translation>Welche Sitzungen das erlauben</translation>
     </message>
 </context>
 <context>
@@ -342,6 +530,14 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Show less</source>
+        <translation>Weniger anzeigen</translation>
+    </message>
+    <message>
+        <source>Show all</source>
+        <translation>Alles anzeigen</translation>
+    </message>
 </context>
 <context>
     <name>LogListModel</name>
@@ -380,12 +576,29 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Clear Logs</source>
         <translation>Protokolle leeren</translation>
     </message>
-    <message numerus="yes">
-        <source>%n log entries</source>
-        <translation>
-            <numerusform>%n Protokolleintrag</numerusform>
-            <numerusform>%n Protokolleinträge</numerusform>
-        </translation>
+    <message>
+        <source>Exported to %1</source>
+        <translation>Exportiert nach %1</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Errors</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Search source and output</source>
+        <translation>Quelle und Ausgabe durchsuchen</translation>
+    </message>
+    <message>
+        <source>Search the log</source>
+        <translation>Protokoll durchsuchen</translation>
     </message>
 </context>
 <context>
@@ -413,6 +626,14 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>%1/%2 enabled</source>
         <extracomment>How many of the triggers (%2) are enabled (%1).</extracomment>
         <translation>%1/%2 aktiviert</translation>
+    </message>
+    <message>
+        <source>1 device rule</source>
+        <translation>1 Geräteregel</translation>
+    </message>
+    <message>
+        <source>%1 device rules</source>
+        <translation>%1 Geräteregeln</translation>
     </message>
 </context>
 <context>
@@ -500,11 +721,11 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <name>PanicBanner</name>
     <message>
         <source>Panic mode is active</source>
-        <translation>Der Panikmodus ist aktiv</translation>
+        <translation>Panikmodus aktiv</translation>
     </message>
     <message>
         <source>Restore Windows</source>
-        <translation>Fenster wiederherstellen</translation>
+        <translation>Wiederherstellen</translation>
     </message>
 </context>
 <context>
@@ -512,10 +733,6 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Capture Screenshot</source>
         <translation>Bildschirmfoto aufnehmen</translation>
-    </message>
-    <message>
-        <source>Saves a screenshot of every display to your Desktop. Requires Screen Recording permission.</source>
-        <translation>Speichert ein Bildschirmfoto jedes Bildschirms auf Ihrem Schreibtisch. Erfordert die Berechtigung zur Bildschirmaufnahme.</translation>
     </message>
     <message>
         <source>No setup required</source>
@@ -535,6 +752,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Slap and USB automations are ready.</source>
         <translation>Klaps- und USB-Automatisierungen sind bereit.</translation>
+    </message>
+    <message>
+        <source>Slap and USB automations are paused.</source>
+        <translation>Klaps- und USB-Automatisierungen sind pausiert.</translation>
     </message>
 </context>
 <context>
@@ -710,6 +931,21 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     </message>
 </context>
 <context>
+    <name>TriggerCard</name>
+    <message>
+        <source>Not configured: set it up in the Actions tab</source>
+        <translation>Nicht eingerichtet: im Reiter Aktionen einrichten</translation>
+    </message>
+    <message>
+        <source>Ran</source>
+        <translation>Ausgeführt</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
     <name>TriggerCatalog</name>
     <message>
         <source>Slap</source>
@@ -725,6 +961,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Try trigger</source>
         <translation>Auslöser testen</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiviert</translation>
     </message>
 </context>
 <context>
@@ -751,6 +991,17 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Go to Actions</source>
         <translation>Zu den Aktionen</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateNoticeView</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Open Release Page</source>
+        <translation>Seite der Veröffentlichung öffnen</translation>
     </message>
 </context>
 <context>
@@ -815,6 +1066,18 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <extracomment>%1 is the time in seconds, as &quot;0.5s&quot;.</extracomment>
         <translation>Abklingzeit %1</translation>
     </message>
+    <message>
+        <source>1 log entry</source>
+        <translation>1 Protokolleintrag</translation>
+    </message>
+    <message>
+        <source>%1 log entries</source>
+        <translation>%1 Protokolleinträge</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeView</name>
@@ -831,16 +1094,8 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <translation>Erforderliche Berechtigung</translation>
     </message>
     <message>
-        <source>Accessibility</source>
-        <translation>Barrierefreiheit</translation>
-    </message>
-    <message>
         <source>Permission granted</source>
         <translation>Berechtigung erteilt</translation>
-    </message>
-    <message>
-        <source>Open Accessibility Settings</source>
-        <translation>Einstellungen zur Barrierefreiheit öffnen</translation>
     </message>
     <message>
         <source>Accelerometer</source>

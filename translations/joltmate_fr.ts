@@ -27,14 +27,6 @@
 <context>
     <name>ActionCatalog</name>
     <message>
-        <source>AppleScript</source>
-        <translation>AppleScript</translation>
-    </message>
-    <message>
-        <source>No AppleScript is configured yet. Set one in the Actions tab.</source>
-        <translation>Aucun AppleScript n’est encore configuré. Définissez-en un dans l’onglet Actions.</translation>
-    </message>
-    <message>
         <source>Lock Screen</source>
         <translation>Verrouiller l’écran</translation>
     </message>
@@ -70,12 +62,47 @@
         <source>Play Sound</source>
         <translation>Jouer un son</translation>
     </message>
+    <message>
+        <source>Run Script</source>
+        <translation>Exécuter un script</translation>
+    </message>
+    <message>
+        <source>No script is configured yet. Set one in the Actions tab.</source>
+        <translation>Aucun script n’est encore configuré. Définissez-en un dans l’onglet Actions.</translation>
+    </message>
 </context>
 <context>
     <name>ActionPickerRow</name>
     <message>
         <source>Action</source>
         <translation>Action</translation>
+    </message>
+</context>
+<context>
+    <name>AddDeviceSheet</name>
+    <message>
+        <source>Add Device</source>
+        <translation>Ajouter un périphérique</translation>
+    </message>
+    <message>
+        <source>Connected now</source>
+        <translation>Branchés en ce moment</translation>
+    </message>
+    <message>
+        <source>No USB devices are connected, apart from hubs.</source>
+        <translation>Aucun périphérique USB n’est branché, à part des concentrateurs.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Plug in a device now…</source>
+        <translation>Branchez un périphérique maintenant…</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
     </message>
 </context>
 <context>
@@ -90,19 +117,22 @@
     </message>
 </context>
 <context>
+    <name>AppViewModel</name>
+    <message>
+        <source>%1 (tried)</source>
+        <translation>%1 (test)</translation>
+    </message>
+    <message>
+        <source>Joltmate: %1 failed</source>
+        <translation>Joltmate : échec de « %1 »</translation>
+    </message>
+    <message>
+        <source>Tried from the Triggers tab</source>
+        <translation>Testé depuis l’onglet Déclencheurs</translation>
+    </message>
+</context>
+<context>
     <name>AppleScriptActionCard</name>
-    <message>
-        <source>AppleScript</source>
-        <translation>AppleScript</translation>
-    </message>
-    <message>
-        <source>Run a script file or inline AppleScript text.</source>
-        <translation>Exécuter un fichier de script ou un texte AppleScript intégré.</translation>
-    </message>
-    <message>
-        <source>Choose AppleScript File</source>
-        <translation>Choisir un fichier AppleScript</translation>
-    </message>
     <message>
         <source>Scripts (*.js *.txt)</source>
         <translation>Scripts (*.js *.txt)</translation>
@@ -126,6 +156,10 @@
     <message>
         <source>No file selected</source>
         <translation>Aucun fichier choisi</translation>
+    </message>
+    <message>
+        <source>Choose Script File</source>
+        <translation>Choisir un fichier de script</translation>
     </message>
 </context>
 <context>
@@ -156,14 +190,117 @@
     </message>
 </context>
 <context>
+    <name>DesktopFileDialog</name>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceChoiceRow</name>
+    <message>
+        <source>serial %1</source>
+        <translation>numéro de série %1</translation>
+    </message>
+    <message>
+        <source>Lock the screen when it is removed</source>
+        <translation>Verrouiller l’écran au retrait</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRuleBook</name>
+    <message>
+        <source>Nothing was plugged in within %1 seconds.</source>
+        <translation>Rien n’a été branché en %1 secondes.</translation>
+    </message>
+    <message>
+        <source>Detection was turned off.</source>
+        <translation>La détection a été désactivée.</translation>
+    </message>
+    <message>
+        <source>USB devices are not being watched: turn detection on first.</source>
+        <translation>Les périphériques USB ne sont pas surveillés : activez d’abord la détection.</translation>
+    </message>
+    <message>
+        <source>Plug in the device now…</source>
+        <translation>Branchez le périphérique maintenant…</translation>
+    </message>
+    <message>
+        <source>That was a hub. Plug the device itself into it, or into the computer.</source>
+        <translation>C’était un concentrateur. Branchez le périphérique lui-même dessus, ou sur l’ordinateur.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRuleRow</name>
+    <message>
+        <source>any serial</source>
+        <translation>tout numéro de série</translation>
+    </message>
+    <message>
+        <source>%1 · skipped: %2</source>
+        <translation>%1 · ignorée : %2</translation>
+    </message>
+    <message>
+        <source>When</source>
+        <translation>Quand</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Try</source>
+        <translation>Tester</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>only serial %1</source>
+        <translation>numéro de série %1 uniquement</translation>
+    </message>
+    <message>
+        <source>Match any</source>
+        <translation>Accepter tout</translation>
+    </message>
+    <message>
+        <source>Match serial</source>
+        <translation>Vérifier le numéro de série</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceRulesCard</name>
+    <message>
+        <source>Device Rules</source>
+        <translation>Règles par périphérique</translation>
+    </message>
+    <message>
+        <source>Run an action when one particular device is plugged in or removed, instead of the USB trigger&apos;s action.</source>
+        <translation>Exécuter une action quand un périphérique précis est branché ou retiré, à la place de l’action du déclencheur USB.</translation>
+    </message>
+    <message>
+        <source>No device rules yet: add a device to run its own action.</source>
+        <translation>Aucune règle par périphérique pour l’instant : ajoutez un périphérique pour lui associer sa propre action.</translation>
+    </message>
+    <message>
+        <source>Add Device…</source>
+        <translation>Ajouter un périphérique…</translation>
+    </message>
+</context>
+<context>
     <name>EmptyLogsView</name>
     <message>
         <source>No logs yet</source>
         <translation>Aucun journal pour l’instant</translation>
-    </message>
-    <message>
-        <source>Triggered actions appear here, including Shell Script and AppleScript output.</source>
-        <translation>Les actions déclenchées apparaissent ici, avec la sortie des scripts shell et AppleScript.</translation>
     </message>
 </context>
 <context>
@@ -208,14 +345,6 @@
         <translation>Secondes entre deux déclenchements</translation>
     </message>
     <message>
-        <source>Startup</source>
-        <translation>Démarrage</translation>
-    </message>
-    <message>
-        <source>Start Joltmate with your desktop session.</source>
-        <translation>Lancer Joltmate avec votre session de bureau.</translation>
-    </message>
-    <message>
         <source>Start at login</source>
         <translation>Lancer à la connexion</translation>
     </message>
@@ -234,6 +363,45 @@
     <message>
         <source>No accelerometer</source>
         <translation>Aucun accéléromètre</translation>
+    </message>
+    <message>
+        <source>Startup and Notifications</source>
+        <translation>Démarrage et notifications</translation>
+    </message>
+    <message>
+        <source>Joltmate in your desktop session.</source>
+        <translation>Joltmate dans votre session de bureau.</translation>
+    </message>
+    <message>
+        <source>Notify when an action fails</source>
+        <translation>Avertir quand une action échoue</translation>
+    </message>
+    <message>
+        <source>A desktop notification says what went wrong; the Logs tab keeps it.</source>
+        <translation>Une notification indique ce qui a échoué ; l’onglet Journaux le conserve.</translation>
+    </message>
+</context>
+<context>
+    <name>GnomeShellIntegration</name>
+    <message>
+        <source>GNOME lets Joltmate hide and raise other applications&apos; windows only through Joltmate&apos;s GNOME Shell extension.</source>
+        <translation>GNOME ne permet à Joltmate de masquer et de ramener les fenêtres des autres applications qu’au moyen de l’extension GNOME Shell de Joltmate.</translation>
+    </message>
+    <message>
+        <source>Enable GNOME Integration</source>
+        <translation>Activer l’intégration à GNOME</translation>
+    </message>
+    <message>
+        <source>GNOME Integration could not be turned on: %1</source>
+        <translation>L’intégration à GNOME n’a pas pu être activée : %1</translation>
+    </message>
+    <message>
+        <source>GNOME Integration is on.</source>
+        <translation>L’intégration à GNOME est activée.</translation>
+    </message>
+    <message>
+        <source>Joltmate&apos;s GNOME Shell extension is installed and turned on. GNOME loads a newly installed extension only when you log in: log out and back in to finish.</source>
+        <translation>L’extension GNOME Shell de Joltmate est installée et activée. GNOME ne charge une extension nouvellement installée qu’à la connexion : déconnectez-vous puis reconnectez-vous pour terminer.</translation>
     </message>
 </context>
 <context>
@@ -281,6 +449,26 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Log in to a session that allows window control (see above) to continue.</source>
         <translation>Connectez-vous à une session avec contrôle des fenêtres (voir plus haut).</translation>
+    </message>
+    <message>
+        <source>Run a script file or inline JavaScript text.</source>
+        <translation>Exécuter un fichier de script ou un texte JavaScript intégré.</translation>
+    </message>
+    <message>
+        <source>Triggered actions appear here, including shell script and JavaScript output.</source>
+        <translation>Les actions déclenchées apparaissent ici, avec la sortie des scripts shell et JavaScript.</translation>
+    </message>
+    <message>
+        <source>Saves a screenshot of every display to your Desktop. On Wayland the desktop asks once for its screenshot permission.</source>
+        <translation>Enregistre une capture de chaque écran sur votre Bureau. Sous Wayland, le bureau demande une fois l’autorisation de faire des captures d’écran.</translation>
+    </message>
+    <message>
+        <source>Window control</source>
+        <translation>Contrôle des fenêtres</translation>
+    </message>
+    <message>
+        <source>Which Sessions Allow It</source>
+        <translation>Quelles sessions le permettent</translation>
     </message>
 </context>
 <context>
@@ -342,6 +530,14 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Show less</source>
+        <translation>Afficher moins</translation>
+    </message>
+    <message>
+        <source>Show all</source>
+        <translation>Tout afficher</translation>
+    </message>
 </context>
 <context>
     <name>LogListModel</name>
@@ -380,12 +576,29 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Clear Logs</source>
         <translation>Effacer les journaux</translation>
     </message>
-    <message numerus="yes">
-        <source>%n log entries</source>
-        <translation>
-            <numerusform>%n entrée de journal</numerusform>
-            <numerusform>%n entrées de journal</numerusform>
-        </translation>
+    <message>
+        <source>Exported to %1</source>
+        <translation>Exporté vers %1</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Afficher</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tous</translation>
+    </message>
+    <message>
+        <source>Errors</source>
+        <translation>Erreurs</translation>
+    </message>
+    <message>
+        <source>Search source and output</source>
+        <translation>Rechercher dans la source et la sortie</translation>
+    </message>
+    <message>
+        <source>Search the log</source>
+        <translation>Rechercher dans le journal</translation>
     </message>
 </context>
 <context>
@@ -413,6 +626,14 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>%1/%2 enabled</source>
         <extracomment>How many of the triggers (%2) are enabled (%1).</extracomment>
         <translation>%1/%2 activés</translation>
+    </message>
+    <message>
+        <source>1 device rule</source>
+        <translation>1 règle de périphérique</translation>
+    </message>
+    <message>
+        <source>%1 device rules</source>
+        <translation>%1 règles de périphérique</translation>
     </message>
 </context>
 <context>
@@ -500,11 +721,11 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <name>PanicBanner</name>
     <message>
         <source>Panic mode is active</source>
-        <translation>Le mode panique est actif</translation>
+        <translation>Mode panique actif</translation>
     </message>
     <message>
         <source>Restore Windows</source>
-        <translation>Restaurer les fenêtres</translation>
+        <translation>Tout restaurer</translation>
     </message>
 </context>
 <context>
@@ -512,10 +733,6 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Capture Screenshot</source>
         <translation>Faire une capture d’écran</translation>
-    </message>
-    <message>
-        <source>Saves a screenshot of every display to your Desktop. Requires Screen Recording permission.</source>
-        <translation>Enregistre une capture de chaque écran sur votre Bureau. Nécessite l’autorisation d’enregistrer l’écran.</translation>
     </message>
     <message>
         <source>No setup required</source>
@@ -535,6 +752,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Slap and USB automations are ready.</source>
         <translation>Les automatisations par tape et USB sont prêtes.</translation>
+    </message>
+    <message>
+        <source>Slap and USB automations are paused.</source>
+        <translation>Les automatisations par tape et USB sont en pause.</translation>
     </message>
 </context>
 <context>
@@ -710,6 +931,21 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     </message>
 </context>
 <context>
+    <name>TriggerCard</name>
+    <message>
+        <source>Not configured: set it up in the Actions tab</source>
+        <translation>Non configurée : configurez-la dans l’onglet Actions</translation>
+    </message>
+    <message>
+        <source>Ran</source>
+        <translation>Exécutée</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Échec : %1</translation>
+    </message>
+</context>
+<context>
     <name>TriggerCatalog</name>
     <message>
         <source>Slap</source>
@@ -725,6 +961,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Try trigger</source>
         <translation>Tester</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Activé</translation>
     </message>
 </context>
 <context>
@@ -751,6 +991,17 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Go to Actions</source>
         <translation>Aller aux actions</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateNoticeView</name>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Open Release Page</source>
+        <translation>Ouvrir la page de la version</translation>
     </message>
 </context>
 <context>
@@ -815,6 +1066,18 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <extracomment>%1 is the time in seconds, as &quot;0.5s&quot;.</extracomment>
         <translation>Repos %1</translation>
     </message>
+    <message>
+        <source>1 log entry</source>
+        <translation>1 entrée de journal</translation>
+    </message>
+    <message>
+        <source>%1 log entries</source>
+        <translation>%1 entrées de journal</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeView</name>
@@ -831,16 +1094,8 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <translation>Autorisation requise</translation>
     </message>
     <message>
-        <source>Accessibility</source>
-        <translation>Accessibilité</translation>
-    </message>
-    <message>
         <source>Permission granted</source>
         <translation>Autorisation accordée</translation>
-    </message>
-    <message>
-        <source>Open Accessibility Settings</source>
-        <translation>Ouvrir les paramètres d’accessibilité</translation>
     </message>
     <message>
         <source>Accelerometer</source>

@@ -4,6 +4,7 @@
 #include "Actions/ShellScriptAction.h"
 #include "Config/AppConfig.h"
 #include "Logging/LogStore.h"
+#include "Platform/GuidanceTexts.h"
 #include "Platform/PlatformServices.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@ Q_LOGGING_CATEGORY(lcAppleScript, "com.joltmate.AppleScriptAction")
 
 namespace {
 
-const QString logSource = QStringLiteral("AppleScript");
+const QString logSource = QString::fromUtf8(GuidanceTexts::scriptActionTitle);
 
 // Appended on a later turn of the main loop, after the run has returned or failed.
 void appendLater(const QString &label, const QString &output, bool isError)
@@ -105,7 +106,7 @@ QCoro::Task<ActionResult> AppleScriptAction::execute(TriggerEvent)
                                  .arg(maxConcurrentRuns);
         qCCritical(lcAppleScript, "AppleScriptAction: %s", qUtf8Printable(text));
         appendLater(label, text, true);
-        co_return ActionError{QStringLiteral("tooManyRuns(%1)").arg(maxConcurrentRuns), text};
+        co_return ActionError{QStringLiteral("tooManyRuns(%1)").arg(maxConcurrentRuns), text, true};
     }
     const RunSlot slot(m_runsInProgress);
 
@@ -119,7 +120,9 @@ QCoro::Task<ActionResult> AppleScriptAction::execute(TriggerEvent)
         if (const QString printed = outcome.text.value_or(QString()); !printed.isEmpty())
             appendLater(label, printed, false);
         appendLater(label, message, true);
-        co_return ActionError(AppleScriptError::executionFailed(message));
+        ActionError error = AppleScriptError::executionFailed(message);
+        error.recorded = true;
+        co_return error;
     }
     if (const QString text = outcome.text.value_or(QString()); !text.isEmpty())
         appendLater(label, text, false); // untrimmed

@@ -2,6 +2,7 @@
 
 #include "Core/ActionDescriptor.h"
 #include "Core/ActionHandler.h"
+#include "Platform/GuidanceTexts.h"
 #include "Platform/ScriptEngine.h"
 
 #include <QJsonObject>
@@ -78,18 +79,16 @@ public:
     static std::shared_ptr<ActionHandler> create(const PlatformServices &services,
                                                  AppConfig *config);
     static bool isConfigured(const AppConfig &config);
-    static constexpr ActionDescriptor descriptor{
-        ActionType::runAppleScript,
-        QT_TRANSLATE_NOOP("ActionCatalog", "AppleScript"),
-        "Run AppleScript",
-        "text.page.fill",
-        7,
-        7,
-        "AppleScriptActionCard",
-        &isConfigured,
-        QT_TRANSLATE_NOOP("ActionCatalog",
-                          "No AppleScript is configured yet. Set one in the Actions tab."),
-        &create};
+    static constexpr ActionDescriptor descriptor{ActionType::runAppleScript,
+                                                 GuidanceTexts::scriptActionTitle,
+                                                 GuidanceTexts::scriptActionTitle,
+                                                 "text.page.fill",
+                                                 7,
+                                                 7,
+                                                 "AppleScriptActionCard",
+                                                 &isConfigured,
+                                                 GuidanceTexts::scriptNotConfigured,
+                                                 &create};
 
     QString name() const override { return QString::fromUtf8(descriptor.logName); }
     ActionType actionType() const override { return descriptor.type; }

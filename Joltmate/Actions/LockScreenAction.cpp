@@ -16,8 +16,11 @@ LockScreenAction::LockScreenAction(std::shared_ptr<SessionLock> lock, QObject *p
 QCoro::Task<ActionResult> LockScreenAction::execute(TriggerEvent)
 {
     const std::optional<QString> failure = co_await m_lock->lock();
-    if (failure)
+    if (failure) {
         qCCritical(lcLockScreen, GuidanceTexts::lockScreenFailedLog, qUtf8Printable(*failure));
+        // A screen left unlocked is a failure the user must see, not a quiet success.
+        co_return ActionError{QStringLiteral("lockFailed(\"%1\")").arg(*failure), *failure};
+    }
     co_return ActionResult::success();
 }
 

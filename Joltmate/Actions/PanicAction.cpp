@@ -13,10 +13,16 @@ PanicAction::PanicAction(std::shared_ptr<Workspace> workspace, std::shared_ptr<O
 QCoro::Task<ActionResult> PanicAction::execute(TriggerEvent)
 {
     // Runs start on the main thread and neither branch suspends, so runs never interleave.
-    if (m_isPanicActive)
+    if (m_isPanicActive) {
         restore();
-    else
-        engage();
+        co_return ActionResult::success();
+    }
+    engage();
+    // Muted, but every window still in view: the user must not take that for panic mode.
+    if (const std::optional<QString> why = m_workspace->windowControlUnavailable())
+        co_return ActionError{
+            QStringLiteral("windowsNotHidden"),
+            QStringLiteral("Sound muted, but no window was hidden: %1").arg(*why)};
     co_return ActionResult::success();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Config/AppConfig.h"
 #include "Platform/AudioPlayer.h"
+#include "Platform/GuidanceTexts.h"
 #include "Platform/Paths.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/ScreenCapture.h"
@@ -22,6 +23,14 @@ ActionError ScreenshotError::nonZeroExit(int status)
 ActionError ScreenshotError::writeFailed(const QString &cause)
 {
     return {QStringLiteral("writeFailed(\"%1\")").arg(cause), cause};
+}
+
+ActionError ScreenshotError::permissionDenied(const QString &cause)
+{
+    QString description = QString::fromUtf8(GuidanceTexts::screenshotPermissionMissing);
+    if (!cause.isEmpty())
+        description += QStringLiteral(" (%1)").arg(cause);
+    return {QStringLiteral("permissionDenied"), description};
 }
 
 ScreenshotAction::ScreenshotAction(std::shared_ptr<ScreenCapture> capture,
@@ -79,10 +88,9 @@ QStringList ScreenshotAction::outputPaths(const QString &folder, const QString &
 QCoro::Task<ActionResult> ScreenshotAction::execute(TriggerEvent trigger)
 {
     if (!m_capture->hasPermission()) {
-        qCCritical(lcScreenshot,
-                   "ScreenshotAction: Screen Recording permission not granted — requesting");
+        qCCritical(lcScreenshot, "%s", GuidanceTexts::screenshotPermissionLog);
         m_capture->requestPermission();
-        co_return ActionResult::success();
+        co_return ScreenshotError::permissionDenied({});
     }
 
     const QString folder = destinationFolder();
@@ -104,11 +112,10 @@ QCoro::Task<ActionResult> ScreenshotAction::execute(TriggerEvent trigger)
     }
     if (result.denied) {
         // The desktop asked the user, who refused: as without the permission.
-        qCCritical(lcScreenshot,
-                   "ScreenshotAction: Screen Recording permission not granted — requesting");
+        qCCritical(lcScreenshot, "%s", GuidanceTexts::screenshotPermissionLog);
         if (!result.description.isEmpty())
             qCDebug(lcScreenshot, "ScreenshotAction: %s", qUtf8Printable(result.description));
-        co_return ActionResult::success();
+        co_return ScreenshotError::permissionDenied(result.description);
     }
     if (result.writeError) {
         qCCritical(lcScreenshot, "ScreenshotAction: %s", qUtf8Printable(*result.writeError));

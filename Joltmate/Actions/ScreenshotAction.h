@@ -18,6 +18,8 @@ struct ScreenshotError {
     static ActionError nonZeroExit(int status);
     // A file could not be written whole (a full Desktop); cause names the file.
     static ActionError writeFailed(const QString &cause);
+    // The desktop did not let us take the picture; cause is the desktop's own word, if any.
+    static ActionError permissionDenied(const QString &cause);
 };
 
 // Saves one picture per screen to the Desktop, with a shutter sound.

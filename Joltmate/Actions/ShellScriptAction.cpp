@@ -109,7 +109,7 @@ QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
         QTimer::singleShot(0, QCoreApplication::instance(), [path, text] {
             LogStore::shared().append(LogEntry::make(logSource, path, text, true));
         });
-        co_return ActionError{QStringLiteral("tooManyRuns(%1)").arg(maxConcurrentRuns), text};
+        co_return ActionError{QStringLiteral("tooManyRuns(%1)").arg(maxConcurrentRuns), text, true};
     }
     const RunSlot slot(m_runsInProgress);
     StreamCollector output(outputLimit);
@@ -165,8 +165,12 @@ QCoro::Task<ActionResult> ShellScriptAction::execute(TriggerEvent)
             store.append(LogEntry::make(logSource, path,
                                         QStringLiteral("Exited with code %1").arg(status), true));
     });
-    if (status != 0)
-        co_return ActionError(ScriptError::nonZeroExit(status));
+    if (status != 0) {
+        ActionError error = ScriptError::nonZeroExit(status);
+        // An error entry is there unless the script printed only to its standard output.
+        error.recorded = !errorText.isEmpty() || outputText.isEmpty();
+        co_return error;
+    }
     co_return ActionResult::success();
 }
 

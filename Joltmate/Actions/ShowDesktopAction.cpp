@@ -15,8 +15,10 @@ ShowDesktopAction::ShowDesktopAction(std::shared_ptr<Desktop> desktop, QObject *
 
 QCoro::Task<ActionResult> ShowDesktopAction::execute(TriggerEvent)
 {
-    if (const std::optional<QString> failure = m_desktop->toggleShowingDesktop())
+    if (const std::optional<QString> failure = m_desktop->toggleShowingDesktop()) {
         qCCritical(lcShowDesktop, GuidanceTexts::showDesktopFailedLog, qUtf8Printable(*failure));
+        co_return ActionError{QStringLiteral("toggleFailed(\"%1\")").arg(*failure), *failure};
+    }
     co_return ActionResult::success();
 }
 

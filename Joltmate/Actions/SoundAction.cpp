@@ -54,7 +54,13 @@ std::shared_ptr<ActionHandler> SoundAction::create(const PlatformServices &servi
                                                    AppConfig *config)
 {
     auto action = std::make_shared<SoundAction>(services.audioOutput);
-    if (!config->soundFilePath().isEmpty())
+    if (!config->soundFilePath().isEmpty()) {
         action->preparePlayer(SoundSource::custom(config->soundFilePath()));
+    } else if (const QString picked = config->bundledSound(); !picked.isEmpty()) {
+        // The built-in sound picked earlier; one that is gone leaves the default.
+        for (const BundledSound &sound : BundledSound::loadAll())
+            if (sound.fileName == picked)
+                action->preparePlayer(SoundSource::bundled(sound));
+    }
     return action;
 }

@@ -11,13 +11,23 @@
 #include "Actions/SoundAction.h"
 #include "Core/USBDevice.h"
 #include "Logging/LogStore.h"
+#include "Platform/Desktop.h"
+#include "Platform/DesktopNotifier.h"
+#include "Platform/FileChooser.h"
+#include "Platform/Workspace.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/SleepGate.h"
 #include "Triggers/TriggerCatalog.h"
 #include "Triggers/USBTrigger.h"
 
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QWindow>
+
+Q_LOGGING_CATEGORY(lcCoordinator, "com.joltmate.AppViewModel")
 
 namespace {
 
@@ -42,7 +52,9 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
       m_triggerEngine(std::make_unique<TriggerEngine>(m_config.get())),
       m_actionEngine(std::make_unique<ActionEngine>()), m_configStore(),
       // The first load neither notifies nor saves, so a first launch writes no file.
-      m_triggerSettings(m_configStore.load())
+      m_triggerSettings(m_configStore.load()), m_notifier(services.notifier),
+      m_fileChooser(services.fileChooser), m_workspace(services.workspace),
+      m_desktop(services.desktop)
 {
     for (const ActionDescriptor *action : ActionCatalog::all())
         m_actionEngine->registerHandler(action->create(services, m_config.get()));
@@ -70,6 +82,9 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
         [gate = m_sleepGate.get()](const TriggerEvent &event) { return gate->admits(event); });
     connect(m_sleepGate.get(), &SleepGate::resumed, m_motionSensor, &MotionSensorTrigger::resettle);
 
+    connect(
+        m_actionEngine.get(), &ActionEngine::runFailed, this,
+        [this](ActionType type, const ActionError &error) { reportFailure(type, error, false); });
     // The panic flag shows what each run left behind.
     connect(m_actionEngine.get(), &ActionEngine::runFinished, this,
             &AppViewModel::refreshPanicState);
@@ -174,20 +189,125 @@ std::optional<ActionType> AppViewModel::resolveAction(const TriggerEvent &event)
     return m_triggerSettings.resolve(event);
 }
 
+QString AppViewModel::logSource(ActionType type, bool tried) const
+{
+    const auto handler = m_actionEngine->handlers().value(type);
+    const QString name = handler ? handler->name() : rawValue(type);
+    return tried ? tr("%1 (tried)").arg(name) : name;
+}
+
+namespace {
+
+QCoro::Task<> notifyFailure(std::shared_ptr<DesktopNotifier> notifier, QString summary,
+                            QString body)
+{
+    if (const std::optional<QString> error = co_await notifier->notify(summary, body))
+        qCWarning(lcCoordinator, "Cannot show the failure as a notification: %s",
+                  qUtf8Printable(*error));
+}
+
+} // namespace
+
+void AppViewModel::reportFailure(ActionType type, const ActionError &error, bool tried)
+{
+    const QString text = error.description.isEmpty() ? error.text : error.description;
+    if (!error.recorded)
+        LogStore::shared().append(LogEntry::make(logSource(type, tried), QString(), text, true));
+    // A try shows its outcome beside its button; only unattended runs need the desktop.
+    if (tried || !m_notifier || !m_config->notifyOnFailure())
+        return;
+    const auto handler = m_actionEngine->handlers().value(type);
+    const QString name = handler ? handler->name() : rawValue(type);
+    notifyFailure(m_notifier, tr("Joltmate: %1 failed").arg(name), text);
+}
+
+namespace {
+
+// "Audio files (*.mp3 *.wav)" as a name and its patterns; a bare name is its own pattern.
+std::pair<QString, QStringList> parseNameFilter(const QString &filter)
+{
+    static const QRegularExpression form(QStringLiteral("^(.*?)\\s*\\(([^()]*)\\)\\s*$"));
+    const QRegularExpressionMatch match = form.match(filter);
+    if (!match.hasMatch())
+        return {filter, {filter}};
+    return {match.captured(1), match.captured(2).split(u' ', Qt::SkipEmptyParts)};
+}
+
+// The window as the portal names it; Wayland would need an exported handle
+// (xdg-foreign), which the portal also takes as absent.
+QString portalParent(QObject *window)
+{
+    auto *qwindow = qobject_cast<QWindow *>(window);
+    if (!qwindow || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    return QStringLiteral("x11:%1").arg(qwindow->winId(), 0, 16);
+}
+
+QCoro::Task<> runChoice(std::shared_ptr<FileChooser> chooser, FileChoiceRequest request, int id,
+                        QPointer<AppViewModel> coordinator)
+{
+    const FileChoice choice = co_await chooser->choose(std::move(request));
+    if (coordinator)
+        Q_EMIT coordinator->fileChoiceEnded(id, int(choice.outcome), choice.path, choice.reason);
+}
+
+} // namespace
+
+int AppViewModel::chooseFile(const QVariantMap &request, QObject *window)
+{
+    const int id = m_nextFileChoice++;
+    FileChoiceRequest choice;
+    choice.save = request.value(QStringLiteral("save")).toBool();
+    choice.title = request.value(QStringLiteral("title")).toString();
+    choice.acceptLabel = request.value(QStringLiteral("acceptLabel")).toString();
+    choice.suggestedName = request.value(QStringLiteral("suggestedName")).toString();
+    choice.folder = request.value(QStringLiteral("folder")).toString();
+    for (const QString &filter : request.value(QStringLiteral("nameFilters")).toStringList())
+        choice.filters << parseNameFilter(filter);
+    choice.parentWindow = portalParent(window);
+    QTimer::singleShot(0, this, [this, choice, id, chooser = m_fileChooser] {
+        if (!chooser) {
+            Q_EMIT fileChoiceEnded(id, int(FileChoice::Outcome::unavailable), {},
+                                   QStringLiteral("no desktop file chooser"));
+            return;
+        }
+        runChoice(chooser, choice, id, QPointer(this));
+    });
+    return id;
+}
+
 namespace {
 
 QCoro::Task<> runTried(std::shared_ptr<ActionHandler> handler, TriggerEvent event,
                        QPointer<AppViewModel> coordinator)
 {
-    // Errors of a tried action are dropped: no output line, no log entry.
-    [[maybe_unused]] const ActionResult result = co_await handler->execute(event);
-    if (coordinator) {
-        coordinator->setIsPanicActive(coordinator->panicAction()->isPanicActive());
-        Q_EMIT coordinator->tryActionFinished(handler->actionType());
-    }
+    // Logged like a trigger's run, under a source that says it was a try.
+    const ActionResult result = co_await handler->execute(event);
+    if (!coordinator)
+        co_return;
+    const ActionType type = handler->actionType();
+    if (const auto &error = result.error())
+        coordinator->reportFailure(type, *error, true);
+    coordinator->setIsPanicActive(coordinator->panicAction()->isPanicActive());
+    Q_EMIT coordinator->tryActionFinished(type);
+    const QString failure =
+        result.error() ? (result.error()->description.isEmpty() ? result.error()->text
+                                                                : result.error()->description)
+                       : QString();
+    Q_EMIT coordinator->tryActionOutcome(type, result.succeeded(), failure);
 }
 
 } // namespace
+
+QString AppViewModel::actionUnavailable(const QString &actionId) const
+{
+    std::optional<QString> why;
+    if (actionId == rawValue(ActionType::panic) && m_workspace)
+        why = m_workspace->windowControlUnavailable();
+    else if (actionId == rawValue(ActionType::showDesktop) && m_desktop)
+        why = m_desktop->unavailableReason();
+    return why.value_or(QString());
+}
 
 void AppViewModel::tryAction(ActionType type)
 {
@@ -195,6 +315,8 @@ void AppViewModel::tryAction(ActionType type)
     if (!handler)
         return;
     const TriggerEvent event{TriggerType::slap, QDateTime::currentDateTimeUtc(), {}};
+    LogStore::shared().append(
+        LogEntry::make(logSource(type, true), QString(), tr("Tried from the Triggers tab"), false));
     // Like the engine's runs: a task of its own, started on a later turn of the main loop.
     QTimer::singleShot(0, this,
                        [handler, event, self = QPointer(this)] { runTried(handler, event, self); });

@@ -16,6 +16,10 @@
 #include <optional>
 
 class AppleScriptAction;
+class DesktopNotifier;
+class FileChooser;
+class Desktop;
+class Workspace;
 class LockScreenAction;
 class MotionSensorTrigger;
 class OpenAppAction;
@@ -82,7 +86,15 @@ public:
     // Every assignment saves, also when nothing changed.
     void setTriggerSettings(const TriggerSettings &settings);
 
+    // Asks the desktop's file chooser. request: save (bool), title, acceptLabel,
+    // suggestedName, folder, nameFilters ("Audio files (*.mp3 *.wav)"); window: the
+    // view's window, which the chooser belongs to. fileChoiceEnded answers with the id
+    // returned here, always on a later turn.
+    Q_INVOKABLE int chooseFile(const QVariantMap &request, QObject *window);
     Q_INVOKABLE void tryAction(ActionType type);
+    // Why the action (by its id, "panic") cannot work in this session, for its card; ""
+    // when it can, or when only a run would tell.
+    Q_INVOKABLE QString actionUnavailable(const QString &actionId) const;
     Q_INVOKABLE void setSoundFile(const QString &path);
     Q_INVOKABLE void setShellScriptPath(const QString &path);
     Q_INVOKABLE void setAppleScriptSource(bool isFile, const QString &filePath,
@@ -103,8 +115,19 @@ Q_SIGNALS:
     void isPanicActiveChanged();
     void lastTriggerDateChanged();
     void triggerSettingsChanged();
+    // outcome: 0 chosen (path set), 1 cancelled, 2 no desktop chooser (reason says why).
+    void fileChoiceEnded(int requestId, int outcome, const QString &path, const QString &reason);
     // After a run started by tryAction() has ended.
     void tryActionFinished(ActionType type);
+    // The same run's outcome: failure empty when it ran, else the failure's text.
+    void tryActionOutcome(ActionType type, bool succeeded, const QString &failure);
+
+public:
+    // A failed run, seen by the user: an error entry in the activity log (unless the
+    // handler wrote one) and, when the setting allows, a desktop notification.
+    void reportFailure(ActionType type, const ActionError &error, bool tried);
+    // The log source of a run of type; a try says so.
+    QString logSource(ActionType type, bool tried) const;
 
 private:
     void setLastTriggerDate(const QDateTime &date);
@@ -124,4 +147,9 @@ private:
     DeviceRuleBook *m_deviceRules = nullptr; // a child
     // Holds trigger events back around suspend and resume.
     std::unique_ptr<SleepGate> m_sleepGate;
+    std::shared_ptr<DesktopNotifier> m_notifier;
+    std::shared_ptr<FileChooser> m_fileChooser;
+    std::shared_ptr<Workspace> m_workspace;
+    std::shared_ptr<Desktop> m_desktop;
+    int m_nextFileChoice = 1;
 };

@@ -59,6 +59,7 @@ QVariantList DeviceRuleBook::rules() const
             {QStringLiteral("name"), rule.name.isEmpty() ? rule.ids() : rule.name},
             {QStringLiteral("ids"), rule.ids()},
             {QStringLiteral("serial"), rule.serial},
+            {QStringLiteral("matchesSerial"), !rule.serial.isEmpty() && !rule.anySerial},
             {QStringLiteral("usbEventFilter"), int(rule.usbEventFilter)},
             {QStringLiteral("actionType"), int(rule.actionType)},
             {QStringLiteral("isUsable"), rule.isUsable()},
@@ -146,12 +147,13 @@ void DeviceRuleBook::setFilter(int index, int filter)
     });
 }
 
-void DeviceRuleBook::setMatchesSerial(int index, const QString &serial)
+void DeviceRuleBook::setMatchesSerial(int index, bool matches)
 {
     edit([&](QList<DeviceRule> &rules) {
-        if (index < 0 || index >= rules.size() || !rules[index].isUsable())
+        if (index < 0 || index >= rules.size() || !rules[index].isUsable() ||
+            rules[index].serial.isEmpty())
             return false;
-        rules[index].serial = serial;
+        rules[index].anySerial = !matches;
         return true;
     });
 }

@@ -23,6 +23,7 @@ class DeviceRuleBook : public QObject {
     Q_PROPERTY(bool isCapturing READ isCapturing NOTIFY captureChanged)
     Q_PROPERTY(QString captureMessage READ captureMessage NOTIFY captureChanged)
     Q_PROPERTY(QVariantMap capturedDevice READ capturedDevice NOTIFY captureChanged)
+    Q_PROPERTY(bool hasCapturedDevice READ hasCapturedDevice NOTIFY captureChanged)
 
 public:
     static constexpr int captureTimeoutMs = 30'000;
@@ -30,8 +31,8 @@ public:
     DeviceRuleBook(AppViewModel *coordinator, std::shared_ptr<DeviceRegistry> registry,
                    USBTrigger *usb);
 
-    // Each rule as the views show it: name, ids, serial, usbEventFilter, actionType,
-    // isUsable, problem.
+    // Each rule as the views show it: name, ids, serial, matchesSerial, usbEventFilter,
+    // actionType, isUsable, problem.
     QVariantList rules() const;
     int count() const;
 
@@ -43,8 +44,8 @@ public:
     Q_INVOKABLE void remove(int index);
     Q_INVOKABLE void setAction(int index, int action);
     Q_INVOKABLE void setFilter(int index, int filter);
-    // Matching the serial too tells two identical devices apart.
-    Q_INVOKABLE void setMatchesSerial(int index, const QString &serial);
+    // Matching the serial too tells two identical devices apart; the serial is kept either way.
+    Q_INVOKABLE void setMatchesSerial(int index, bool matches);
     Q_INVOKABLE void tryRule(int index);
 
     // Waits for the next plug (up to captureTimeoutMs); it runs no action.
@@ -53,6 +54,7 @@ public:
     bool isCapturing() const { return m_capturing; }
     QString captureMessage() const { return m_captureMessage; }
     QVariantMap capturedDevice() const { return m_capturedDevice; }
+    bool hasCapturedDevice() const { return !m_capturedDevice.isEmpty(); }
 
     void setCaptureTimeout(int ms) { m_timeout.setInterval(ms); }
 

@@ -2,6 +2,7 @@
 
 #include "App/AppViewModel.h"
 #include "App/SettingsWindowObserver.h"
+#include "Config/AppConfig.h"
 #include "Config/EnvironmentFile.h"
 #include "Logging/LogStore.h"
 #include "Platform/AccessGrant.h"
@@ -11,7 +12,9 @@
 #include "Platform/Platform.h"
 #include "Platform/Updater.h"
 #include "Platform/WindowList.h"
+#include "Triggers/MotionSensorTrigger.h"
 #include "Updates/FeedUpdater.h"
+#include "Views/MenuBarText.h"
 #include "Views/SettingsWindow.h"
 #include "Views/TrayPanel.h"
 #include "Views/UpdateNoticeWindow.h"
@@ -120,7 +123,21 @@ void JoltmateApp::showTrayIcon()
 {
     createPanel();
     m_trayIcon = std::make_unique<QSystemTrayIcon>(trayIcon());
-    m_trayIcon->setToolTip(QStringLiteral("Joltmate"));
+    // The tooltip follows the state: panic mode, paused, no sensor.
+    const auto updateToolTip = [this] {
+        if (!m_trayIcon)
+            return;
+        const MotionSensorTrigger *sensor = m_viewModel->motionSensor();
+        m_trayIcon->setToolTip(MenuBarText::trayToolTip(m_viewModel->config()->detectionEnabled(),
+                                                        m_viewModel->isPanicActive(),
+                                                        sensor && sensor->isActive()));
+    };
+    updateToolTip();
+    connect(m_viewModel->config(), &AppConfig::detectionEnabledChanged, m_trayIcon.get(),
+            updateToolTip);
+    connect(m_viewModel, &AppViewModel::isPanicActiveChanged, m_trayIcon.get(), updateToolTip);
+    if (MotionSensorTrigger *sensor = m_viewModel->motionSensor())
+        connect(sensor, &TriggerSource::isActiveChanged, m_trayIcon.get(), updateToolTip);
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)

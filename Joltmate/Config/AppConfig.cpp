@@ -61,7 +61,9 @@ AppConfig::AppConfig(std::shared_ptr<LoginItem> loginItem, QObject *parent)
           readBool(*m_settings, "appleScriptSourceIsFile", defaultAppleScriptSourceIsFile)),
       m_openAppPath(readString(*m_settings, "openAppPath")),
       m_openAppBundleID(readString(*m_settings, "openAppBundleID")),
-      m_loginItem(std::move(loginItem)), m_startAtLogin(m_loginItem && m_loginItem->isEnabled())
+      m_notifyOnFailure(readBool(*m_settings, "notifyOnFailure", defaultNotifyOnFailure)),
+      m_bundledSound(readString(*m_settings, "bundledSound")), m_loginItem(std::move(loginItem)),
+      m_startAtLogin(m_loginItem && m_loginItem->isEnabled())
 {
     if (m_loginItem)
         connect(m_loginItem.get(), &LoginItem::changed, this, &AppConfig::refreshStartAtLogin);
@@ -132,6 +134,16 @@ void AppConfig::setOpenAppPath(const QString &value)
 void AppConfig::setOpenAppBundleID(const QString &value)
 {
     assign(m_openAppBundleID, value, "openAppBundleID", &AppConfig::openAppBundleIDChanged);
+}
+
+void AppConfig::setNotifyOnFailure(bool value)
+{
+    assign(m_notifyOnFailure, value, "notifyOnFailure", &AppConfig::notifyOnFailureChanged);
+}
+
+void AppConfig::setBundledSound(const QString &value)
+{
+    assign(m_bundledSound, value, "bundledSound", &AppConfig::bundledSoundChanged);
 }
 
 void AppConfig::setStartAtLogin(bool value)

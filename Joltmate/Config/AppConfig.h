@@ -30,6 +30,13 @@ class AppConfig : public QObject {
     Q_PROPERTY(QString openAppPath READ openAppPath WRITE setOpenAppPath NOTIFY openAppPathChanged)
     Q_PROPERTY(QString openAppBundleID READ openAppBundleID WRITE setOpenAppBundleID NOTIFY
                    openAppBundleIDChanged)
+    // The built-in sound picked on the Actions tab, by file name ("chime.mp3"); empty: the
+    // default sound.
+    Q_PROPERTY(
+        QString bundledSound READ bundledSound WRITE setBundledSound NOTIFY bundledSoundChanged)
+    // A desktop notification for each failed action run.
+    Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY
+                   notifyOnFailureChanged)
     // The desktop's autostart entry, not a key of the settings file: it reads back what the
     // desktop will do, also after the entry was removed by hand.
     Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
@@ -39,6 +46,7 @@ public:
     static constexpr bool defaultDetectionEnabled = true;
     static constexpr double defaultSlapCooldown = 0.5;
     static constexpr bool defaultAppleScriptSourceIsFile = true;
+    static constexpr bool defaultNotifyOnFailure = true;
 
     // Without a login item, "start at login" stays off: there is no facility behind it.
     explicit AppConfig(std::shared_ptr<LoginItem> loginItem = nullptr, QObject *parent = nullptr);
@@ -55,6 +63,8 @@ public:
     QString openAppPath() const { return m_openAppPath; }
     QString openAppBundleID() const { return m_openAppBundleID; }
     bool startAtLogin() const { return m_startAtLogin; }
+    bool notifyOnFailure() const { return m_notifyOnFailure; }
+    QString bundledSound() const { return m_bundledSound; }
 
     void setSensitivity(double value);
     void setDetectionEnabled(bool value);
@@ -66,6 +76,8 @@ public:
     void setAppleScriptSourceIsFile(bool value);
     void setOpenAppPath(const QString &value);
     void setOpenAppBundleID(const QString &value);
+    void setNotifyOnFailure(bool value);
+    void setBundledSound(const QString &value);
     // A failed write is logged and keeps the old state; the change signal still fires so a
     // switch that was flipped shows the state again.
     void setStartAtLogin(bool value);
@@ -82,6 +94,8 @@ Q_SIGNALS:
     void openAppPathChanged();
     void openAppBundleIDChanged();
     void startAtLoginChanged();
+    void notifyOnFailureChanged();
+    void bundledSoundChanged();
 
 private:
     void refreshStartAtLogin();
@@ -99,6 +113,8 @@ private:
     bool m_appleScriptSourceIsFile;
     QString m_openAppPath;
     QString m_openAppBundleID;
+    bool m_notifyOnFailure;
+    QString m_bundledSound;
     std::shared_ptr<LoginItem> m_loginItem;
     bool m_startAtLogin;
 };

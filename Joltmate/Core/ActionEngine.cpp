@@ -18,6 +18,8 @@ QCoro::Task<> runHandler(std::shared_ptr<ActionHandler> handler, TriggerEvent ev
                                     .toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         std::fflush(stdout);
+        if (engine)
+            Q_EMIT engine->runFailed(type, *error);
     }
     if (engine)
         Q_EMIT engine->runFinished(type, result.succeeded());

@@ -31,6 +31,8 @@ public:
 Q_SIGNALS:
     // After every run the engine started has ended, with or without error.
     void runFinished(ActionType type, bool succeeded);
+    // Before runFinished, for a run that ended with an error.
+    void runFailed(ActionType type, const ActionError &error);
 
 private:
     void dispatch(const TriggerEvent &event, const Resolver &resolver);

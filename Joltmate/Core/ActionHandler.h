@@ -11,10 +11,13 @@
 #include <utility>
 
 // A failure of a run: text is the error kind with its payload, e.g. "nonZeroExit(1)";
-// description is the readable sentence.
+// description is the readable sentence. recorded: the handler has already written the
+// failure to the activity log (the script actions log their output), so nobody adds it
+// again.
 struct ActionError {
     QString text;
     QString description;
+    bool recorded = false;
 
     friend bool operator==(const ActionError &, const ActionError &) = default;
 };

@@ -11,6 +11,7 @@ const QString vendorKey = QStringLiteral("vendorId");
 const QString productKey = QStringLiteral("productId");
 const QString serialKey = QStringLiteral("serial");
 const QString nameKey = QStringLiteral("name");
+const QString anySerialKey = QStringLiteral("anySerial");
 const QString filterKey = QStringLiteral("usbEventFilter");
 const QString actionKey = QStringLiteral("actionType");
 
@@ -25,7 +26,8 @@ bool isId(const QString &text)
 bool DeviceRule::matches(TriggerType type, const USBDevice &device) const
 {
     return isUsable() && admits(usbEventFilter, type) && device.vendorId == vendorId &&
-           device.productId == productId && (serial.isEmpty() || device.serial == serial);
+           device.productId == productId &&
+           (serial.isEmpty() || anySerial || device.serial == serial);
 }
 
 DeviceRule DeviceRule::forDevice(const USBDevice &device, USBEventFilter filter, ActionType action)
@@ -54,6 +56,10 @@ QJsonValue DeviceRule::toJson() const
         object.remove(serialKey);
     else
         object.insert(serialKey, serial);
+    if (anySerial)
+        object.insert(anySerialKey, true);
+    else
+        object.remove(anySerialKey);
     if (name.isEmpty())
         object.remove(nameKey);
     else
@@ -99,6 +105,7 @@ DeviceRule DeviceRule::fromJson(const QJsonValue &value)
     rule.vendorId = USBDevice::normalizedId(vendor.toString());
     rule.productId = USBDevice::normalizedId(product.toString());
     rule.serial = serial.toString();
+    rule.anySerial = object.value(anySerialKey).toBool(false);
     rule.name = object.value(nameKey).toString();
     rule.usbEventFilter = *usbEventFilter;
     rule.actionType = *action;

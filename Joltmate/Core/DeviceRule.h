@@ -18,6 +18,7 @@ struct DeviceRule {
     Q_PROPERTY(QString vendorId MEMBER vendorId)
     Q_PROPERTY(QString productId MEMBER productId)
     Q_PROPERTY(QString serial MEMBER serial)
+    Q_PROPERTY(bool anySerial MEMBER anySerial)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(USBEventFilter usbEventFilter MEMBER usbEventFilter)
     Q_PROPERTY(ActionType actionType MEMBER actionType)
@@ -29,7 +30,10 @@ public:
     QString vendorId;  // 4 lowercase hex digits
     QString productId; // 4 lowercase hex digits
     QString serial;    // empty: any device with these ids
-    QString name;      // the device's name when the rule was made, for the views
+    // The serial is remembered but any device with these ids matches ("anySerial" in the
+    // file), so the choice can be undone.
+    bool anySerial = false;
+    QString name; // the device's name when the rule was made, for the views
     USBEventFilter usbEventFilter = USBEventFilter::both; // plug in, removal or both
     ActionType actionType = ActionType::lockScreen;
     // A rule read from a file that this version cannot use (unknown action, malformed ids):
@@ -41,9 +45,9 @@ public:
     friend bool operator==(const DeviceRule &a, const DeviceRule &b)
     {
         return a.vendorId == b.vendorId && a.productId == b.productId && a.serial == b.serial &&
-               a.name == b.name && a.usbEventFilter == b.usbEventFilter &&
-               a.actionType == b.actionType && a.problem == b.problem &&
-               (a.isUsable() || a.stored == b.stored);
+               a.anySerial == b.anySerial && a.name == b.name &&
+               a.usbEventFilter == b.usbEventFilter && a.actionType == b.actionType &&
+               a.problem == b.problem && (a.isUsable() || a.stored == b.stored);
     }
 
     QString ids() const { return vendorId + QLatin1Char(':') + productId; }

@@ -11,4 +11,6 @@ public:
 
     // Requests the opposite of the current state; empty on success, else the failure.
     virtual std::optional<QString> toggleShowingDesktop() = 0;
+    // Why no request can work in this session, known without trying; empty otherwise.
+    virtual std::optional<QString> unavailableReason() const { return std::nullopt; }
 };

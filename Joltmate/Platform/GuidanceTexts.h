@@ -9,11 +9,15 @@
 // translated where they are shown; the log lines stay English.
 namespace GuidanceTexts {
 
+// macOS: "Input Monitoring access status (0=granted,1=denied,2=unknown): %u"
+inline constexpr const char *accelerometerAccessStatusLog =
+    "Accelerometer access status (0=granted,1=denied,2=unknown): %u";
+
 // macOS: "Input Monitoring NOT granted. Requested access (granted now: %{bool}d). If still
 // not working, enable Joltmate under System Settings ▸ Privacy & Security ▸ Input
 // Monitoring, then restart the app."
 inline constexpr const char *inputMonitoringNotGrantedLog =
-    "Input Monitoring NOT granted. Requested access (granted now: %s). If still not "
+    "Accelerometer access NOT granted. Requested access (granted now: %s). If still not "
     "working, give your user read access to the accelerometer (install Joltmate's udev rule "
     "70-joltmate-accelerometer.rules into /etc/udev/rules.d and log in again), then restart "
     "the app.";
@@ -84,6 +88,48 @@ inline constexpr const char *showDesktopFailedLog =
 
 } // namespace GuidanceTexts
 
+// Screenshots. On Linux the desktop's screenshot portal, not a privacy setting, decides.
+namespace GuidanceTexts {
+
+// macOS: "ScreenshotAction: Screen Recording permission not granted — requesting"
+inline constexpr const char *screenshotPermissionLog =
+    "ScreenshotAction: the desktop's screenshot permission is not granted — requesting";
+
+// The failure of a refused capture, as the activity log and the notification say it.
+inline constexpr const char *screenshotPermissionMissing =
+    "The desktop did not allow the screenshot (its screenshot portal's permission)";
+
+} // namespace GuidanceTexts
+
+// The script action runs JavaScript: no text may call it AppleScript.
+namespace GuidanceTexts {
+
+// macOS: "AppleScript" (the action's title in the pickers, the panel and the log) and
+// "Run AppleScript" (the handler's name)
+// (in the action catalogue's translation context, where the other titles are)
+inline constexpr const char *scriptActionTitle = QT_TRANSLATE_NOOP("ActionCatalog", "Run Script");
+
+// macOS: "Run a script file or inline AppleScript text."
+inline constexpr const char *scriptCardSubtitle =
+    QT_TRANSLATE_NOOP("GuidanceTexts", "Run a script file or inline JavaScript text.");
+
+// macOS: "No AppleScript is configured yet. Set one in the Actions tab."
+inline constexpr const char *scriptNotConfigured =
+    QT_TRANSLATE_NOOP("ActionCatalog", "No script is configured yet. Set one in the Actions tab.");
+
+// macOS: "Triggered actions appear here, including Shell Script and AppleScript output."
+inline constexpr const char *emptyLogsExplanation = QT_TRANSLATE_NOOP(
+    "GuidanceTexts",
+    "Triggered actions appear here, including shell script and JavaScript output.");
+
+// macOS: "Saves a screenshot of every display to your Desktop. Requires Screen Recording
+// permission."
+inline constexpr const char *screenshotDescription = QT_TRANSLATE_NOOP(
+    "GuidanceTexts", "Saves a screenshot of every display to your Desktop. On "
+                     "Wayland the desktop asks once for its screenshot permission.");
+
+} // namespace GuidanceTexts
+
 // Welcome window texts. Window control on Linux is a property of the session, not a
 // permission: the sentences say where to get it.
 namespace GuidanceTexts {
@@ -101,6 +147,14 @@ inline constexpr const char *accessibilityMissing = QT_TRANSLATE_NOOP(
     "GuidanceTexts",
     "Required to hide windows in Panic Mode.\nClick the button below to see which sessions "
     "allow it.");
+
+// macOS: "Accessibility" (the permission row's title)
+inline constexpr const char *windowControlTitle =
+    QT_TRANSLATE_NOOP("GuidanceTexts", "Window control");
+
+// macOS: "Open Accessibility Settings"
+inline constexpr const char *windowControlHelpButton =
+    QT_TRANSLATE_NOOP("GuidanceTexts", "Which Sessions Allow It");
 
 // macOS: "Grant Accessibility permission above to continue."
 inline constexpr const char *accessibilityFootnote = QT_TRANSLATE_NOOP(

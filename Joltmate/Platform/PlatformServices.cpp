@@ -11,5 +11,6 @@ PlatformServices PlatformServices::system()
         Platform::createDesktop(),         Platform::createAudioOutput(),
         Platform::createScriptEngine(),    Platform::createSleepMonitor(),
         Platform::createProcessLauncher(), Platform::createLoginItem(),
+        Platform::createDesktopNotifier(), Platform::createFileChooser(),
     };
 }

@@ -5,7 +5,9 @@
 class AccelerometerDevice;
 class AudioOutput;
 class Desktop;
+class DesktopNotifier;
 class DeviceRegistry;
+class FileChooser;
 class LoginItem;
 class OutputVolume;
 class ProcessLauncher;
@@ -30,6 +32,10 @@ struct PlatformServices {
     std::shared_ptr<SleepMonitor> sleepMonitor;
     std::shared_ptr<ProcessLauncher> processLauncher;
     std::shared_ptr<LoginItem> loginItem;
+    // Failed runs are told through it; none: they are only logged.
+    std::shared_ptr<DesktopNotifier> notifier;
+    // The desktop's file chooser; none: the views show their own.
+    std::shared_ptr<FileChooser> fileChooser;
     // Times the USB watcher's settling; none = real time.
     std::shared_ptr<SettlingClock> settlingClock = nullptr;
 

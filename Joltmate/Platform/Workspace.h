@@ -68,6 +68,9 @@ public:
                     answers[i] << app;
         return answers;
     }
+    // Why other applications' windows cannot be hidden or raised in this session; empty
+    // where they can.
+    virtual std::optional<QString> windowControlUnavailable() const { return std::nullopt; }
     // This program's own identifier; its own windows report it as theirs.
     virtual std::optional<QString> ownBundleIdentifier() const = 0;
     // Launches the application at path, or brings it to the front when it already runs;

@@ -115,8 +115,7 @@ void MotionSensorTrigger::start()
 
     NotificationHub &hub = NotificationHub::instance();
     const AccelerometerDevice::Access access = m_accelerometer->checkAccess();
-    qCInfo(lcMotionSensor, "Input Monitoring access status (0=granted,1=denied,2=unknown): %u",
-           unsigned(access));
+    qCInfo(lcMotionSensor, GuidanceTexts::accelerometerAccessStatusLog, unsigned(access));
     if (access != AccelerometerDevice::Access::granted) {
         const bool grantedNow = m_accelerometer->requestAccess();
         qCCritical(lcMotionSensor, GuidanceTexts::inputMonitoringNotGrantedLog,

@@ -2,9 +2,37 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Joltmate.Views
 
-// A continuous slider tinted with the accent colour.
+// A continuous slider tinted with the accent colour. Dragging stays continuous; the
+// keyboard steps by keyStep (the value's displayed precision), Page Up/Down by ten steps.
 Slider {
     id: control
+
+    property real keyStep: (to - from) / 100
+
+    function stepBy(steps) {
+        const stepped = Math.round((value + steps * keyStep) / keyStep) * keyStep
+        const next = Math.min(to, Math.max(from, stepped))
+        if (next === value)
+            return
+        value = next
+        moved()
+    }
+
+    Keys.onPressed: event => {
+        const steps = {
+            [Qt.Key_Left]: -1, [Qt.Key_Down]: -1, [Qt.Key_Right]: 1, [Qt.Key_Up]: 1,
+            [Qt.Key_PageDown]: -10, [Qt.Key_PageUp]: 10
+        }[event.key]
+        if (steps !== undefined) {
+            stepBy(steps)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+            value = event.key === Qt.Key_Home ? from : to
+            moved()
+            event.accepted = true
+        }
+    }
+    Accessible.role: Accessible.Slider
 
     implicitHeight: 22
     background: Rectangle {
@@ -31,4 +59,6 @@ Slider {
         color: control.pressed ? JoltPalette.knobFillPressed : JoltPalette.knobFill
         border.color: JoltPalette.knobStroke
     }
+
+    FocusRing { targetRadius: 4 }
 }

@@ -27,4 +27,7 @@ Switch {
         }
     }
     contentItem: null
+    Accessible.role: Accessible.CheckBox
+
+    FocusRing { targetRadius: control.height / 2 }
 }

@@ -10,6 +10,8 @@ SettingsCard {
     property string description
     property string status
     property bool ready: false
+    // Why it cannot work in this session; "" when it can.
+    property string unavailable: ""
 
     RowLayout {
         Layout.fillWidth: true
@@ -17,8 +19,9 @@ SettingsCard {
         ActionIcon { symbol: card.symbol }
         BrandBadge {
             objectName: "statusBadge"
-            text: card.status
-            tone: card.ready ? BrandBadge.Tone.Success : BrandBadge.Tone.Neutral
+            text: card.unavailable.length > 0 ? qsTr("Not available here") : card.status
+            tone: card.unavailable.length > 0 ? BrandBadge.Tone.Warning
+                  : card.ready ? BrandBadge.Tone.Success : BrandBadge.Tone.Neutral
         }
         Item { Layout.fillWidth: true }
     }
@@ -28,5 +31,10 @@ SettingsCard {
         font: Theme.body
         color: JoltPalette.textMuted
         wrapMode: Text.WordWrap
+    }
+    WarningLine {
+        objectName: "unavailableReason"
+        visible: card.unavailable.length > 0
+        text: card.unavailable.charAt(0).toUpperCase() + card.unavailable.slice(1) + "."
     }
 }

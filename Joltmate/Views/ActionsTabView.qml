@@ -12,6 +12,8 @@ Item {
 
     required property AppViewModel viewModel
     readonly property int actionCardHeight: Theme.actionCardHeight
+    // It scrolls its own cards: one row of them is the least it shows.
+    implicitHeight: actionCardHeight
 
     // The card of the given objectName ("soundCard"), or null.
     function card(name) {
@@ -34,6 +36,7 @@ Item {
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
         GridLayout {
             width: scroll.availableWidth

@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 import QtQuick.Layouts
 import Joltmate.Views
 
-// A modal alert with a title, a message, a default button and "Cancel".
+// A modal alert with a title, a message, its default button and then "Cancel". Return
+// takes the default button wherever the focus is; Space the focused one; Esc cancels.
 Dialog {
     id: alert
 
@@ -18,6 +19,7 @@ Dialog {
     width: 340
     padding: 20
     closePolicy: Popup.CloseOnEscape
+    focus: true
 
     background: Rectangle {
         color: JoltPalette.popupFill
@@ -42,19 +44,24 @@ Dialog {
     footer: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
+        ProminentButton {
+            objectName: "acceptButton"
+            text: alert.acceptTitle
+            focus: true
+            Layout.bottomMargin: 16
+            font: Theme.body
+            onClicked: alert.accept()
+            Keys.onReturnPressed: alert.accept()
+            Keys.onEnterPressed: alert.accept()
+        }
         BorderedButton {
             objectName: "cancelButton"
             text: qsTr("Cancel")
             Layout.bottomMargin: 16
-            onClicked: alert.reject()
-        }
-        ProminentButton {
-            objectName: "acceptButton"
-            text: alert.acceptTitle
-            Layout.bottomMargin: 16
             Layout.rightMargin: 20
-            font: Theme.body
-            onClicked: alert.accept()
+            onClicked: alert.reject()
+            Keys.onReturnPressed: alert.accept()
+            Keys.onEnterPressed: alert.accept()
         }
     }
 }

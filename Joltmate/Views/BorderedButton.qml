@@ -24,4 +24,8 @@ Button {
         border.width: 1
         border.color: JoltPalette.hairline
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    FocusRing {}
 }

@@ -20,6 +20,13 @@ struct AppViewModelForeign {
     QML_UNCREATABLE("The application creates the coordinator.")
 };
 
+struct DeviceRuleBookForeign {
+    Q_GADGET
+    QML_FOREIGN(DeviceRuleBook)
+    QML_NAMED_ELEMENT(DeviceRuleBook)
+    QML_UNCREATABLE("The coordinator owns the device rules.")
+};
+
 struct AppConfigForeign {
     Q_GADGET
     QML_FOREIGN(AppConfig)
@@ -32,13 +39,6 @@ struct TriggerEngineForeign {
     QML_FOREIGN(TriggerEngine)
     QML_NAMED_ELEMENT(TriggerEngine)
     QML_UNCREATABLE("The coordinator owns the trigger engine.")
-};
-
-struct DeviceRuleBookForeign {
-    Q_GADGET
-    QML_FOREIGN(DeviceRuleBook)
-    QML_NAMED_ELEMENT(DeviceRuleBook)
-    QML_UNCREATABLE("The coordinator owns the device rules.")
 };
 
 struct LogStoreForeign {

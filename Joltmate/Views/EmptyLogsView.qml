@@ -27,7 +27,7 @@ Item {
         }
         Text {
             Layout.fillWidth: true
-            text: qsTr("Triggered actions appear here, including Shell Script and AppleScript output.")
+            text: ViewText.emptyLogsExplanation
             font: Theme.callout
             color: JoltPalette.textMuted
             horizontalAlignment: Text.AlignHCenter

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Joltmate.Views
 
@@ -33,8 +34,14 @@ RowLayout {
             text: row.value.length > 0 ? row.value : row.placeholder
             color: row.value.length > 0 ? JoltPalette.textPrimary : JoltPalette.textDim
             font: Theme.callout
+            // Cut in the middle, so the start of the path and the file name stay in view;
+            // the whole path on hover.
             elide: Text.ElideMiddle
             maximumLineCount: 1
+            HoverHandler { id: pathHover }
+            ToolTip.visible: pathHover.hovered && truncated
+            ToolTip.text: text
+            ToolTip.delay: 400
         }
     }
     BorderedButton {

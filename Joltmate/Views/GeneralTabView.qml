@@ -59,6 +59,7 @@ ColumnLayout {
                 value: page.config.sensitivity
                 from: 0.1
                 to: 0.5
+                keyStep: 0.01
                 onMoved: v => page.config.sensitivity = v
             }
 
@@ -72,6 +73,7 @@ ColumnLayout {
                 value: page.config.slapCooldown
                 from: 0.1
                 to: 2.0
+                keyStep: 0.1
                 onMoved: v => page.config.slapCooldown = v
             }
         }
@@ -86,8 +88,8 @@ ColumnLayout {
 
         SettingsCard {
             objectName: "startupCard"
-            title: qsTr("Startup")
-            subtitle: qsTr("Start Joltmate with your desktop session.")
+            title: qsTr("Startup and Notifications")
+            subtitle: qsTr("Joltmate in your desktop session.")
             Layout.preferredWidth: 1
             Layout.fillHeight: true
 
@@ -120,6 +122,36 @@ ColumnLayout {
                         page.config.startAtLogin = checked
                         checked = Qt.binding(() => page.config.startAtLogin)
                     }
+                }
+            }
+
+            Divider {}
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                ColumnLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Text {
+                        text: qsTr("Notify when an action fails")
+                        font: Theme.styled(Theme.body, Font.DemiBold)
+                        color: JoltPalette.textPrimary
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: qsTr("A desktop notification says what went wrong; the Logs tab keeps it.")
+                        font: Theme.callout
+                        color: JoltPalette.textMuted
+                        wrapMode: Text.WordWrap
+                    }
+                }
+                AccentSwitch {
+                    objectName: "notifyOnFailureSwitch"
+                    Accessible.name: qsTr("Notify when an action fails")
+                    checked: page.config.notifyOnFailure
+                    onToggled: page.config.notifyOnFailure = checked
                 }
             }
         }

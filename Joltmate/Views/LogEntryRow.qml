@@ -14,6 +14,8 @@ Rectangle {
     required property string outputPreview
     required property bool isError
     required property var timestamp
+    // The whole output instead of its first three lines.
+    property bool expanded: false
 
     implicitHeight: column.implicitHeight + 14
     radius: 8
@@ -98,13 +100,14 @@ Rectangle {
             id: output
             objectName: "outputText"
             Layout.fillWidth: true
-            // At most three lines show; the whole output is there to select once focused.
-            Layout.preferredHeight: Math.min(contentHeight, lineMetrics.height * 3)
+            // At most three lines show; the whole output stays selectable.
+            Layout.preferredHeight: row.expanded ? contentHeight
+                                                 : Math.min(contentHeight, lineMetrics.height * 3)
             clip: true
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            text: activeFocus ? row.output : row.outputPreview
+            text: activeFocus || row.expanded ? row.output : row.outputPreview
             font: Theme.styled(Theme.caption, undefined, true)
             color: row.isError ? JoltPalette.dangerText : JoltPalette.textPrimary
             selectionColor: JoltPalette.accent
@@ -113,6 +116,26 @@ Rectangle {
                 id: lineMetrics
                 font: output.font
             }
+        }
+
+        Text {
+            objectName: "expandButton"
+            // The preview holds the first lines only: more is there when the whole text is
+            // longer, or when the preview itself runs past three lines.
+            visible: row.output.length > row.outputPreview.length
+                     || output.contentHeight > lineMetrics.height * 3 + 1
+            text: row.expanded ? qsTr("Show less") : qsTr("Show all")
+            font: Theme.caption
+            color: JoltPalette.accentText
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: row.expanded = !row.expanded
+            activeFocusOnTab: true
+            Keys.onSpacePressed: row.expanded = !row.expanded
+            Keys.onReturnPressed: row.expanded = !row.expanded
+            TapHandler { onTapped: row.expanded = !row.expanded }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            FocusRing { targetRadius: 3 }
         }
     }
 }

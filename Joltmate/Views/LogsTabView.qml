@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Joltmate.Views
 
@@ -10,27 +9,45 @@ Item {
     id: page
 
     required property LogStore logStore
+    // The coordinator, for the desktop's save dialog; null: Qt's dialog.
+    property AppViewModel viewModel: null
     readonly property alias entryCount: entries.count
+    // The header row and the list's least height, or the explanation: the window scrolls
+    // the page where it is shorter.
+    implicitHeight: entries.count > 0 ? 520 : card.implicitHeight
     readonly property alias exportDialog: exportDialog
+    // The last export's outcome, shown under the header: "" before any, else what happened.
+    property string exportStatus: ""
+    property bool exportFailed: false
 
-    // The save panel's confirmed location; a cancelled panel writes nothing.
+    // The save panel's confirmed location; a cancelled panel writes nothing. A failure
+    // stays in the window with its cause: it is the user's file that was not written.
     function exportConfirmed(url) {
-        entries.exportTo(url)
+        exportFailed = !entries.exportTo(url)
+        exportStatus = exportFailed ? entries.exportFailure
+                                    : qsTr("Exported to %1").arg(ViewText.localPath(url))
     }
 
     LogListModel {
         id: entries
         store: page.logStore
     }
+    LogFilterModel {
+        id: shown
+        entries: entries
+        errorsOnly: filterControl.value === 1
+        searchText: searchField.text
+    }
 
-    FileDialog {
+    DesktopFileDialog {
         id: exportDialog
+        viewModel: page.viewModel
         title: qsTr("Export Logs")
-        fileMode: FileDialog.SaveFile
+        saving: true
         nameFilters: [qsTr("Plain text (*.txt)")]
-        defaultSuffix: "txt"
-        selectedFile: ViewText.defaultExportUrl
-        onAccepted: page.exportConfirmed(selectedFile)
+        folder: ViewText.exportFolder
+        suggestedName: "Joltmate-Logs.txt"
+        onChosen: path => page.exportConfirmed(ViewText.fileUrl(path))
     }
 
     SettingsCard {
@@ -60,7 +77,7 @@ Item {
 
             Text {
                 objectName: "countText"
-                text: qsTr("%n log entries", "", entries.count)
+                text: ViewText.logCount(entries.count, shown.count, shown.errorsOnly || shown.searchText.trim().length > 0)
                 font: Theme.callout
                 color: JoltPalette.textMuted
             }
@@ -77,6 +94,56 @@ Item {
             }
         }
 
+        RowLayout {
+            objectName: "filterRow"
+            visible: entries.count > 0
+            Layout.fillWidth: true
+            spacing: 10
+
+            SegmentedControl {
+                id: filterControl
+                objectName: "filterControl"
+                Accessible.name: qsTr("Show")
+                values: [0, 1]
+                titles: [qsTr("All"), qsTr("Errors")]
+                value: 0
+                onPicked: v => value = v
+            }
+            TextField {
+                id: searchField
+                objectName: "searchField"
+                Layout.fillWidth: true
+                placeholderText: qsTr("Search source and output")
+                placeholderTextColor: JoltPalette.textDim
+                color: JoltPalette.textPrimary
+                font: Theme.callout
+                selectByMouse: true
+                Accessible.name: qsTr("Search the log")
+                background: Rectangle {
+                    implicitHeight: 24
+                    radius: 6
+                    color: JoltPalette.rowFill
+                    border.width: 1
+                    border.color: searchField.activeFocus ? JoltPalette.accent : JoltPalette.hairline
+                }
+            }
+        }
+
+        WarningLine {
+            objectName: "exportFailure"
+            visible: page.exportFailed && page.exportStatus.length > 0
+            text: page.exportStatus
+        }
+        Text {
+            objectName: "exportDone"
+            visible: !page.exportFailed && page.exportStatus.length > 0
+            Layout.fillWidth: true
+            text: page.exportStatus
+            font: Theme.callout
+            color: JoltPalette.successText
+            elide: Text.ElideMiddle
+        }
+
         ListView {
             id: list
             objectName: "entryList"
@@ -87,7 +154,7 @@ Item {
             Layout.minimumHeight: 320
             clip: true
             spacing: 6
-            model: entries
+            model: shown
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
             delegate: LogEntryRow {
                 width: ListView.view.width - 14

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Joltmate.Views
 
@@ -34,6 +35,11 @@ Rectangle {
             color: JoltPalette.textPrimary
             elide: Text.ElideRight
             maximumLineCount: 1
+            // Cut short at a small width: the whole text on hover.
+            HoverHandler { id: titleHover }
+            ToolTip.visible: titleHover.hovered && truncated
+            ToolTip.text: text
+            ToolTip.delay: 400
         }
         Text {
             Layout.fillWidth: true
@@ -44,6 +50,11 @@ Rectangle {
             wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight
+            // Cut short at a small width: the whole text on hover.
+            HoverHandler { id: detailHover }
+            ToolTip.visible: detailHover.hovered && truncated
+            ToolTip.text: text
+            ToolTip.delay: 400
         }
     }
 }

@@ -42,3 +42,16 @@ QString MenuBarText::triggerDetail(const QString &action, const QString &rules, 
     }
     return parts.join(QStringLiteral(" \u00b7 "));
 }
+
+QString MenuBarText::trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning)
+{
+    if (panicActive)
+        return QCoreApplication::translate(
+            "MenuBarText", "Joltmate: panic mode is on (Restore Windows in the panel)");
+    if (!detectionEnabled)
+        return QCoreApplication::translate("MenuBarText", "Joltmate: detection paused");
+    if (!sensorRunning)
+        return QCoreApplication::translate("MenuBarText",
+                                           "Joltmate: no accelerometer, USB triggers only");
+    return QCoreApplication::translate("MenuBarText", "Joltmate: detection active");
+}

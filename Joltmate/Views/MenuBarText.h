@@ -31,4 +31,7 @@ public:
     // A trigger row's detail: the action, then the rules and the note where there are any.
     Q_INVOKABLE static QString triggerDetail(const QString &action, const QString &rules,
                                              const QString &note);
+    // The tray icon's tooltip: the state a glance at the tray should tell, the most
+    // pressing first (panic mode holds windows hidden; then paused; then no sensor).
+    static QString trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning);
 };

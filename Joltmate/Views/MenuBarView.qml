@@ -144,6 +144,8 @@ Rectangle {
                                                     : ""
                     detail: MenuBarText.triggerDetail(ViewText.actionTitle(trigger.actionType), rules, note)
                     isEnabled: trigger.isEnabled
+                    paused: !panel.viewModel.config.detectionEnabled
+                    sourceMissing: note.length > 0
                 }
             }
         }
@@ -165,10 +167,14 @@ Rectangle {
                 onClicked: panel.host.openSettings()
             }
             RowLayout {
+                visible: updatesButton.visible || contactButton.visible
                 spacing: 8
                 Layout.fillWidth: true
+                // Offered only where the deployment configured them (share/joltmate/.env).
                 MenuPanelButtonStyle {
+                    id: updatesButton
                     objectName: "updatesButton"
+                    visible: panel.updaterController.isConfigured
                     text: qsTr("Updates")
                     symbol: "arrow.triangle.2.circlepath"
                     kind: MenuPanelButtonStyle.Kind.Secondary
@@ -179,7 +185,9 @@ Rectangle {
                     }
                 }
                 MenuPanelButtonStyle {
+                    id: contactButton
                     objectName: "contactButton"
+                    visible: panel.host.hasContact
                     text: qsTr("Contact")
                     symbol: "envelope.fill"
                     kind: MenuPanelButtonStyle.Kind.Secondary

@@ -53,4 +53,8 @@ Button {
         border.color: button.kind === MenuPanelButtonStyle.Kind.Quiet ? JoltPalette.hairline
                                                                        : JoltPalette.accentStrong
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    FocusRing {}
 }

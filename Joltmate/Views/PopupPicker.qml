@@ -75,4 +75,7 @@ ComboBox {
             border.color: JoltPalette.hairline
         }
     }
+    Accessible.role: Accessible.ComboBox
+
+    FocusRing {}
 }

@@ -32,4 +32,8 @@ Button {
         radius: 6
         color: control.down ? JoltPalette.accentPressed : JoltPalette.accent
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    FocusRing {}
 }

@@ -14,6 +14,20 @@ Rectangle {
     property var value
     signal picked(var value)
 
+    // One stop in the Tab order; the arrow keys move the choice.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.PageTabList
+    Keys.onPressed: event => {
+        const step = event.key === Qt.Key_Left ? -1 : event.key === Qt.Key_Right ? 1 : 0
+        if (step === 0)
+            return
+        const at = control.values.indexOf(control.value)
+        const next = Math.min(control.values.length - 1, Math.max(0, at + step))
+        if (next !== at)
+            control.picked(control.values[next])
+        event.accepted = true
+    }
+
     implicitWidth: row.implicitWidth + 4
     implicitHeight: 22
     radius: 6
@@ -36,6 +50,10 @@ Rectangle {
                 readonly property bool selected: control.values[index] === control.value
 
                 objectName: "segment_" + (control.keys[index] ?? modelData)
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData
+                Accessible.checkable: true
+                Accessible.checked: selected
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 implicitWidth: label.implicitWidth + 24
@@ -55,4 +73,6 @@ Rectangle {
             }
         }
     }
+
+    FocusRing {}
 }

@@ -40,9 +40,14 @@ RowLayout {
                 tone: header.config.detectionEnabled ? BrandBadge.Tone.Success : BrandBadge.Tone.Neutral
             }
             Text {
-                text: qsTr("Slap and USB automations are ready.")
+                objectName: "heroTitle"
+                Layout.fillWidth: true
+                // With detection off nothing is ready: say so rather than the opposite.
+                text: header.config.detectionEnabled ? qsTr("Slap and USB automations are ready.")
+                                                     : qsTr("Slap and USB automations are paused.")
                 font: Theme.styled(Theme.title2, Font.Bold)
                 color: JoltPalette.textPrimary
+                wrapMode: Text.WordWrap
             }
             Text {
                 objectName: "heroSubtitle"

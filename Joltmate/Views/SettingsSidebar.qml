@@ -68,6 +68,15 @@ Rectangle {
                     readonly property color contentColor: selected ? "white" : JoltPalette.textMuted
 
                     objectName: "tabButton" + index
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: SettingsTab.titles[index]
+                    Accessible.checkable: true
+                    Accessible.checked: selected
+                    Accessible.onPressAction: sidebar.tabSelected(index)
+                    Keys.onSpacePressed: sidebar.tabSelected(index)
+                    Keys.onReturnPressed: sidebar.tabSelected(index)
+                    Keys.onEnterPressed: sidebar.tabSelected(index)
                     Layout.fillWidth: true
                     implicitHeight: label.implicitHeight + 20
                     radius: 8
@@ -97,6 +106,7 @@ Rectangle {
                     TapHandler {
                         onTapped: sidebar.tabSelected(tabButton.index)
                     }
+                    FocusRing { targetRadius: 8 }
                 }
             }
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Window
 import Joltmate.Views
@@ -19,12 +20,43 @@ Window {
         selectedTab = SettingsTab.fromRaw(value)
     }
 
+    // Tabs by the keyboard: one step either way, or straight to the nth.
+    function stepTab(step) {
+        selectedTab = (selectedTab + step + SettingsTab.count) % SettingsTab.count
+    }
+
+    // Never larger than the screen's free area (a 1366x768 laptop with a panel, or a
+    // scale factor of 2): what does not fit scrolls instead.
+    readonly property int availableWidth: Screen.desktopAvailableWidth > 0
+                                          ? Screen.desktopAvailableWidth : Theme.windowIdealWidth
+    readonly property int availableHeight: Screen.desktopAvailableHeight > 0
+                                           ? Screen.desktopAvailableHeight : Theme.windowIdealHeight
+
     title: qsTr("Joltmate Settings")
-    width: Theme.windowIdealWidth
-    height: Theme.windowIdealHeight
-    minimumWidth: Theme.windowMinimumWidth
-    minimumHeight: Theme.windowMinimumHeight
+    width: Math.min(Theme.windowIdealWidth, availableWidth)
+    height: Math.min(Theme.windowIdealHeight, availableHeight)
+    minimumWidth: Math.min(Theme.windowMinimumWidth, availableWidth)
+    minimumHeight: Math.min(Theme.windowMinimumHeight, availableHeight)
     color: JoltPalette.windowBackground
+
+    Shortcut {
+        sequences: ["Ctrl+Tab", "Ctrl+PgDown"]
+        onActivated: window.stepTab(1)
+    }
+    Shortcut {
+        sequences: ["Ctrl+Shift+Tab", "Ctrl+Backtab", "Ctrl+PgUp"]
+        onActivated: window.stepTab(-1)
+    }
+    Shortcut { sequence: "Ctrl+1"; onActivated: window.selectedTab = 0 }
+    Shortcut { sequence: "Ctrl+2"; onActivated: window.selectedTab = 1 }
+    Shortcut { sequence: "Ctrl+3"; onActivated: window.selectedTab = 2 }
+    Shortcut { sequence: "Ctrl+4"; onActivated: window.selectedTab = 3 }
+    Shortcut {
+        objectName: "closeShortcut"
+        // The desktop's close keys (Ctrl+W, Ctrl+F4) and Esc.
+        sequences: ["Ctrl+W", "Ctrl+F4", "Esc"]
+        onActivated: window.close()
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -42,40 +74,65 @@ Window {
             Layout.fillHeight: true
             color: JoltPalette.panelBackground
 
-            ColumnLayout {
+            // Header and page fill the area; where the window is smaller than they need,
+            // they keep their size and scroll, with the scroll bars in view.
+            Flickable {
+                id: pageArea
+                objectName: "pageArea"
                 anchors.fill: parent
-                anchors.margins: 22
-                spacing: 18
-
-                SettingsHeroHeader {
-                    Layout.fillWidth: true
-                    viewModel: window.viewModel
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                contentWidth: Math.max(width, Theme.pageMinimumWidth + 44)
+                contentHeight: Math.max(height, header.implicitHeight + 18 + page.minimumHeight + 44)
+                readonly property bool scrollsVertically: contentHeight > height + 0.5
+                readonly property bool scrollsHorizontally: contentWidth > width + 0.5
+                ScrollBar.vertical: ScrollBar {
+                    objectName: "pageScrollBar"
+                    policy: pageArea.scrollsVertically ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
+                ScrollBar.horizontal: ScrollBar {
+                    policy: pageArea.scrollsHorizontally ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 }
 
-                Loader {
-                    id: page
-                    objectName: "page"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    readonly property int tab: window.selectedTab
-                    onTabChanged: load()
-                    Component.onCompleted: load()
-                    // A page file per tab, given what it needs as it is created.
-                    function load() {
-                        const files = ["GeneralTabView", "TriggersTabView", "ActionsTabView", "LogsTabView"]
-                        const names = ["generalPage", "triggersPage", "actionsPage", "logsPage"]
-                        const properties = { objectName: names[tab] }
-                        if (tab === SettingsTab.Case.Logs)
-                            properties.logStore = window.logStore
-                        else
-                            properties.viewModel = window.viewModel
-                        setSource(Qt.resolvedUrl(files[tab] + ".qml"), properties)
+                ColumnLayout {
+                    x: 22
+                    y: 22
+                    width: pageArea.contentWidth - 44
+                    height: pageArea.contentHeight - 44
+                    spacing: 18
+
+                    SettingsHeroHeader {
+                        id: header
+                        Layout.fillWidth: true
+                        viewModel: window.viewModel
                     }
-                    onLoaded: {
-                        const triggers = item as TriggersTabView
-                        if (triggers) {
-                            triggers.selectedTab = Qt.binding(() => window.selectedTab)
-                            triggers.selectedTabWritten.connect(window.selectTabRaw)
+
+                    Loader {
+                        id: page
+                        objectName: "page"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        // The least the page needs: its own implicit height (the Actions
+                        // page scrolls itself and asks for little).
+                        readonly property real minimumHeight: item ? (item as Item).implicitHeight : 0
+                        readonly property int tab: window.selectedTab
+                        onTabChanged: load()
+                        Component.onCompleted: load()
+                        // A page file per tab, given what it needs as it is created.
+                        function load() {
+                            const files = ["GeneralTabView", "TriggersTabView", "ActionsTabView", "LogsTabView"]
+                            const names = ["generalPage", "triggersPage", "actionsPage", "logsPage"]
+                            const properties = { objectName: names[tab], viewModel: window.viewModel }
+                            if (tab === SettingsTab.Case.Logs)
+                                properties.logStore = window.logStore
+                            setSource(Qt.resolvedUrl(files[tab] + ".qml"), properties)
+                        }
+                        onLoaded: {
+                            const triggers = item as TriggersTabView
+                            if (triggers) {
+                                triggers.selectedTab = Qt.binding(() => window.selectedTab)
+                                triggers.selectedTabWritten.connect(window.selectTabRaw)
+                            }
                         }
                     }
                 }

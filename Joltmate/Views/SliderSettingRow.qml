@@ -12,6 +12,8 @@ ColumnLayout {
     property real value
     property real from
     property real to
+    // What one arrow key press changes: the precision the value text shows.
+    property real keyStep: 0.01
     signal moved(real value)
 
     spacing: 10
@@ -49,6 +51,8 @@ ColumnLayout {
         Layout.fillWidth: true
         from: row.from
         to: row.to
+        keyStep: row.keyStep
+        Accessible.name: row.title
         value: row.value
         onMoved: row.moved(value)
     }

@@ -60,11 +60,25 @@ void SoundMenu::reload()
     Q_EMIT soundsChanged();
 }
 
+int SoundMenu::storedIndex() const
+{
+    if (m_viewModel) {
+        const QString picked = m_viewModel->config()->bundledSound();
+        for (qsizetype i = 0; i < m_sounds.size(); ++i)
+            if (m_sounds.at(i).fileName == picked)
+                return int(i);
+    }
+    return m_defaultIndex;
+}
+
 void SoundMenu::choose(int index, bool preview)
 {
     if (!m_viewModel || index < 0 || index >= m_sounds.size())
         return;
     m_viewModel->soundAction()->preparePlayer(SoundSource::bundled(m_sounds.at(index)));
+    // Kept, so the tab shows it again and the next start loads it.
+    m_viewModel->config()->setBundledSound(m_sounds.at(index).fileName);
+    m_viewModel->config()->setSoundFilePath(QString());
     if (!preview)
         return;
     // The view model's handler, not a raw pointer: the task may outlive this menu.

@@ -29,9 +29,12 @@ public:
 
     // Reads the built-in folder afresh.
     Q_INVOKABLE void reload();
-    // Loads sound `index` into the sound action; with preview, plays it once in a task of
-    // its own on a later turn of the loop, its outcome ignored. An index outside the list
-    // does nothing.
+    // The index of the stored pick, else of the default sound.
+    Q_INVOKABLE int storedIndex() const;
+    // Loads sound `index` into the sound action and stores it as the chosen sound (a custom
+    // file chosen before gives way to it); with preview, plays it once in a task of its own
+    // on a later turn of the loop, its outcome ignored. An index outside the list does
+    // nothing.
     Q_INVOKABLE void choose(int index, bool preview);
 
 Q_SIGNALS:

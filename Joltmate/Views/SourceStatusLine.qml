@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Joltmate.Views
 
@@ -30,5 +31,10 @@ RowLayout {
         font: Theme.caption
         color: JoltPalette.textMuted
         elide: Text.ElideRight
+        // Cut short at a small width: the whole text on hover.
+        HoverHandler { id: statusHover }
+        ToolTip.visible: statusHover.hovered && truncated
+        ToolTip.text: text
+        ToolTip.delay: 400
     }
 }

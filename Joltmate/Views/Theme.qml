@@ -17,8 +17,11 @@ QtObject {
     readonly property font caption: Qt.font({ family: systemFamily, pixelSize: 10 })
     readonly property font caption2: Qt.font({ family: systemFamily, pixelSize: 10, weight: Font.Medium })
 
-    readonly property int windowMinimumWidth: 1024
-    readonly property int windowMinimumHeight: 768
+    // What the window's content needs once its pages scroll: the sidebar beside the
+    // narrowest page area, and the header above a few rows of a page.
+    readonly property int pageMinimumWidth: 600
+    readonly property int windowMinimumWidth: sidebarWidth + pageMinimumWidth + 44
+    readonly property int windowMinimumHeight: 540
     readonly property int windowIdealWidth: 1060
     readonly property int windowIdealHeight: 780
     readonly property int sidebarWidth: 220

@@ -93,6 +93,14 @@ bool TrayPanel::create()
         return false;
     }
     view->installEventFilter(this);
+    // Grown or shrunk while open: placed again, so it never runs off the screen or over
+    // its own icon.
+    const auto replace = [this] {
+        if (isOpen())
+            place(m_iconGeometry);
+    };
+    connect(view.get(), &QWindow::widthChanged, this, replace);
+    connect(view.get(), &QWindow::heightChanged, this, replace);
     connect(view.get(), &QWindow::activeChanged, this, [this] {
         // Focus loss closes the panel, once it has had the focus.
         if (m_view->isActive())
@@ -145,6 +153,7 @@ void TrayPanel::open(const QRect &iconGeometry)
         return;
     m_openedAt = QDateTime::currentDateTimeUtc();
     Q_EMIT openedAtChanged();
+    m_iconGeometry = iconGeometry;
     place(iconGeometry);
     m_wasActive = false;
     m_firstFrameAwaited = true;
@@ -207,6 +216,11 @@ bool TrayPanel::eventFilter(QObject *watched, QEvent *event)
 void TrayPanel::openSettings()
 {
     Q_EMIT settingsRequested();
+}
+
+bool TrayPanel::hasContact() const
+{
+    return EnvironmentFile::contactURL().has_value();
 }
 
 void TrayPanel::openContact()

@@ -24,6 +24,8 @@ class TrayPanel : public QObject {
     QML_UNCREATABLE("The tray creates the panel's host")
     // When the panel last opened: its time-derived texts are computed then.
     Q_PROPERTY(QDateTime openedAt READ openedAt NOTIFY openedAtChanged)
+    // Whether a contact address is configured; without one the panel offers no Contact.
+    Q_PROPERTY(bool hasContact READ hasContact CONSTANT)
 
 public:
     // permissions may be null: the slap row then names no accelerometer state.
@@ -38,6 +40,7 @@ public:
     bool isOpen() const;
     QQuickView *view() const { return m_view.get(); }
     QDateTime openedAt() const { return m_openedAt; }
+    bool hasContact() const;
     // Why the slap source is not running when detection is on, "" otherwise.
     QString slapSourceNote() const;
     // The same for any trigger kind's source; bound to openedAt, so read at each open.
@@ -65,6 +68,9 @@ private:
     Updater *m_updater;
     Permissions *m_permissions;
     std::unique_ptr<QQuickView> m_view;
+    // Where the icon was at the last open: the panel is placed against it again whenever
+    // its size changes (the panic banner appearing while it is open).
+    QRect m_iconGeometry;
     QDateTime m_openedAt;
     bool m_wasActive = false;
     bool m_firstFrameAwaited = false;

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Joltmate.Views
 
@@ -8,6 +9,9 @@ RowLayout {
 
     property string symbol
     property bool isEnabled
+    // The last try's outcome beside its button, for a few seconds; "" for none.
+    property string feedback
+    property bool feedbackFailed: false
     signal enabledToggled(bool enabled)
     signal tryTriggered()
 
@@ -17,7 +21,24 @@ RowLayout {
         symbol: row.symbol
         symbolSize: 15
     }
-    Item { Layout.fillWidth: true }
+    Text {
+        objectName: "tryFeedback"
+        Layout.fillWidth: true
+        Layout.leftMargin: 8
+        horizontalAlignment: Text.AlignRight
+        visible: row.feedback.length > 0
+        text: row.feedback
+        font: Theme.callout
+        color: row.feedbackFailed ? JoltPalette.dangerText : JoltPalette.successText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        HoverHandler { id: feedbackHover }
+        ToolTip.visible: feedbackHover.hovered && truncated
+        ToolTip.text: text
+    }
+    Item { Layout.fillWidth: true; visible: row.feedback.length === 0 }
     ProminentButton {
         objectName: "tryButton"
         text: qsTr("Try trigger")
@@ -26,6 +47,7 @@ RowLayout {
     }
     AccentSwitch {
         objectName: "enabledSwitch"
+        Accessible.name: qsTr("Enabled")
         checked: row.isEnabled
         onToggled: row.enabledToggled(checked)
     }

@@ -10,6 +10,10 @@ Rectangle {
     property string title
     property string detail
     property bool isEnabled
+    // Enabled, but nothing will fire: detection is off, or its source cannot run.
+    property bool paused: false
+    property bool sourceMissing: false
+    readonly property bool live: isEnabled && !paused && !sourceMissing
 
     Layout.fillWidth: true
     implicitHeight: content.implicitHeight + 20
@@ -24,7 +28,8 @@ Rectangle {
 
         StatusIcon {
             symbol: row.symbol
-            tone: row.isEnabled ? StatusIcon.Tone.Success : StatusIcon.Tone.Neutral
+            tone: row.live ? StatusIcon.Tone.Success
+                  : row.isEnabled && row.sourceMissing ? StatusIcon.Tone.Warning : StatusIcon.Tone.Neutral
         }
         ColumnLayout {
             spacing: 2
@@ -47,8 +52,12 @@ Rectangle {
         }
         BrandBadge {
             objectName: "badge"
-            text: row.isEnabled ? qsTr("On") : qsTr("Off")
-            tone: row.isEnabled ? BrandBadge.Tone.Success : BrandBadge.Tone.Neutral
+            // The state it is really in, not only its switch.
+            text: !row.isEnabled ? qsTr("Off") : row.paused ? qsTr("Paused")
+                  : row.sourceMissing ? qsTr("No sensor") : qsTr("On")
+            tone: row.live ? BrandBadge.Tone.Success
+                  : row.isEnabled && !row.paused && row.sourceMissing ? BrandBadge.Tone.Warning
+                  : BrandBadge.Tone.Neutral
         }
     }
 }

@@ -15,6 +15,8 @@ Item {
     property bool showScriptAlert: false
     property string alertMessage: ""
     readonly property int triggerCardHeight: Theme.triggerCardHeight
+    // The window scrolls the page where it is shorter than its cards.
+    implicitHeight: triggerGrid.implicitHeight
 
     // Warns about a picked kind that still needs its input; never reverts the pick.
     function actionValidation(kind) {
@@ -26,6 +28,7 @@ Item {
     }
 
     GridLayout {
+        id: triggerGrid
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top

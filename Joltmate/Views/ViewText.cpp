@@ -163,9 +163,18 @@ QString ViewText::applicationIdentifier(const QString &path) const
     return ApplicationInfo::identifier(path);
 }
 
-QString ViewText::logTime(const QDateTime &time) const
+QString ViewText::logTime(const QDateTime &time, const QDateTime &now)
 {
-    return QLocale().toString(time.toLocalTime(), QStringLiteral("HH:mm:ss"));
+    const QDateTime local = time.toLocalTime();
+    const bool today = local.date() == now.toLocalTime().date();
+    return QLocale().toString(local, today ? QStringLiteral("HH:mm:ss")
+                                           : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString ViewText::logCount(int total, int shown, bool filtering) const
+{
+    const QString entries = total == 1 ? tr("1 log entry") : tr("%1 log entries").arg(total);
+    return filtering ? tr("%1 of %2").arg(shown).arg(entries) : entries;
 }
 
 QString ViewText::localPath(const QUrl &url) const
@@ -192,10 +201,27 @@ QUrl ViewText::appIconUrl() const
     return QFileInfo::exists(icon) ? QUrl::fromLocalFile(icon) : QUrl();
 }
 
+QString ViewText::startFolder(const QString &path)
+{
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (info.isDir())
+            return info.absoluteFilePath();
+        if (info.absoluteDir().exists())
+            return info.absolutePath();
+    }
+    return QDir::homePath();
+}
+
+QString ViewText::exportFolder() const
+{
+    return startFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                       QStringLiteral("/"));
+}
+
 QUrl ViewText::defaultExportUrl() const
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("Joltmate-Logs.txt")));
+    return QUrl::fromLocalFile(QDir(exportFolder()).filePath(QStringLiteral("Joltmate-Logs.txt")));
 }
 
 QString ViewText::slapTriggerSubtitle() const

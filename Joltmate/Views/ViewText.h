@@ -2,7 +2,9 @@
 
 #include "Core/ActionType.h"
 #include "Core/USBEventFilter.h"
+#include "Platform/GuidanceTexts.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -22,13 +24,22 @@ class ViewText : public QObject {
     Q_PROPERTY(QString systemFontFamily READ systemFontFamily CONSTANT)
     // The installed application icon, empty when there is none.
     Q_PROPERTY(QUrl appIconUrl READ appIconUrl CONSTANT)
-    // Where the log export is offered first: Joltmate-Logs.txt in the documents folder.
+    // Where the log export is offered first: Joltmate-Logs.txt in the documents folder, or
+    // in the home folder when there is no documents folder (a fresh account, a minimal
+    // desktop without xdg-user-dirs).
     Q_PROPERTY(QUrl defaultExportUrl READ defaultExportUrl CONSTANT)
+    Q_PROPERTY(QString exportFolder READ exportFolder CONSTANT)
     // The few texts whose macOS wording would be false here.
     Q_PROPERTY(QString slapTriggerSubtitle READ slapTriggerSubtitle CONSTANT)
     Q_PROPERTY(QString showDesktopDescription READ showDesktopDescription CONSTANT)
     Q_PROPERTY(QString lockScreenDescription READ lockScreenDescription CONSTANT)
     Q_PROPERTY(QString appleScriptWarning READ appleScriptWarning CONSTANT)
+    Q_PROPERTY(QString scriptActionTitle READ scriptActionTitle CONSTANT)
+    Q_PROPERTY(QString scriptCardSubtitle READ scriptCardSubtitle CONSTANT)
+    Q_PROPERTY(QString emptyLogsExplanation READ emptyLogsExplanation CONSTANT)
+    Q_PROPERTY(QString screenshotDescription READ screenshotDescription CONSTANT)
+    Q_PROPERTY(QString windowControlTitle READ windowControlTitle CONSTANT)
+    Q_PROPERTY(QString windowControlHelpButton READ windowControlHelpButton CONSTANT)
 
 public:
     using QObject::QObject;
@@ -79,19 +90,56 @@ public:
         //: %1 is the time in seconds, as "0.5s".
         return tr("Cooldown %1").arg(format("%.1fs", s));
     }
-    // "HH:mm:ss" in the current locale and time zone.
-    Q_INVOKABLE QString logTime(const QDateTime &time) const;
+    // "HH:mm:ss" in the current time zone for today's entries; an older (or future) one
+    // starts with its date, "yyyy-MM-dd HH:mm:ss", so a log over days does not repeat
+    // times without saying which day.
+    Q_INVOKABLE QString logTime(const QDateTime &time) const
+    {
+        return logTime(time, QDateTime::currentDateTime());
+    }
+    static QString logTime(const QDateTime &time, const QDateTime &now);
+    // "1 log entry", "2 log entries"; with a filter, how many of them show.
+    Q_INVOKABLE QString logCount(int total, int shown, bool filtering) const;
     // A local file path from a dialog's URL.
     Q_INVOKABLE QString localPath(const QUrl &url) const;
+    Q_INVOKABLE QUrl fileUrl(const QString &path) const { return QUrl::fromLocalFile(path); }
+    // A folder a chooser can start in: path itself when it is a folder, else the folder of
+    // the file at path, when it exists; else the home folder.
+    Q_INVOKABLE static QString startFolder(const QString &path);
 
     QString fixedFontFamily() const;
     QString systemFontFamily() const;
     QUrl appIconUrl() const;
     QUrl defaultExportUrl() const;
+    QString exportFolder() const;
     QString slapTriggerSubtitle() const;
     QString showDesktopDescription() const;
     QString lockScreenDescription() const;
     QString appleScriptWarning() const;
+    QString scriptActionTitle() const
+    {
+        return QCoreApplication::translate("ActionCatalog", GuidanceTexts::scriptActionTitle);
+    }
+    QString scriptCardSubtitle() const
+    {
+        return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::scriptCardSubtitle);
+    }
+    QString emptyLogsExplanation() const
+    {
+        return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::emptyLogsExplanation);
+    }
+    QString screenshotDescription() const
+    {
+        return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::screenshotDescription);
+    }
+    QString windowControlTitle() const
+    {
+        return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::windowControlTitle);
+    }
+    QString windowControlHelpButton() const
+    {
+        return QCoreApplication::translate("GuidanceTexts", GuidanceTexts::windowControlHelpButton);
+    }
 
 private:
     static QString format(const char *pattern, double value);

@@ -120,7 +120,7 @@ Rectangle {
                     spacing: 4
                     Layout.fillWidth: true
                     Text {
-                        text: qsTr("Accessibility")
+                        text: ViewText.windowControlTitle
                         font: Theme.styled(Theme.body, Font.Medium)
                         color: JoltPalette.textPrimary
                     }
@@ -141,7 +141,7 @@ Rectangle {
             ProminentButton {
                 objectName: "openSettingsButton"
                 visible: !view.hasAccessibility && !view.host.hasIntegration
-                text: qsTr("Open Accessibility Settings")
+                text: ViewText.windowControlHelpButton
                 onClicked: view.host.openAccessibilitySettings()
             }
             // GNOME on Wayland: the extension is turned on from here; trust follows once it
@@ -211,16 +211,18 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
+            // Never a dead end: where window control cannot be had, the user goes on
+            // without it, told on the line below what will not work.
             ProminentButton {
+                id: getStarted
                 objectName: "getStartedButton"
                 Layout.fillWidth: true
-                text: qsTr("Get Started")
+                text: view.hasAccessibility ? qsTr("Get Started")
+                                            : qsTr("Continue Without Window Control")
                 font: Theme.body
                 padding: 8
-                enabled: view.hasAccessibility
-                opacity: enabled ? 1 : 0.45
                 contentItem: Text {
-                    text: qsTr("Get Started")
+                    text: getStarted.text
                     font: Theme.body
                     color: "white"
                     horizontalAlignment: Text.AlignHCenter
@@ -231,7 +233,9 @@ Rectangle {
                 objectName: "footnote"
                 Layout.fillWidth: true
                 visible: !view.hasAccessibility
-                text: view.host.footnoteText
+                text: view.host.hasIntegration ? view.host.integrationFootnote
+                                               : view.host.footnoteText + " " +
+                      qsTr("Until then panic mode only mutes the sound and Show Desktop does nothing.")
                 font: Theme.caption
                 color: JoltPalette.textDim
                 horizontalAlignment: Text.AlignHCenter

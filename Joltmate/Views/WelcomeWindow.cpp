@@ -226,6 +226,12 @@ QString WelcomeWindow::integrationTitle() const
     return m_integration ? m_integration->enableTitle() : QString();
 }
 
+QString WelcomeWindow::integrationFootnote() const
+{
+    return m_integration ? tr("Click “%1” above to continue.").arg(m_integration->enableTitle())
+                         : QString();
+}
+
 void WelcomeWindow::enableIntegration()
 {
     if (!m_integration)

@@ -41,6 +41,7 @@ class WelcomeWindow : public QObject {
     Q_PROPERTY(QString integrationNeededText READ integrationNeededText CONSTANT)
     Q_PROPERTY(QString integrationTitle READ integrationTitle CONSTANT)
     Q_PROPERTY(QString integrationOutcome READ integrationOutcome NOTIFY integrationChanged)
+    Q_PROPERTY(QString integrationFootnote READ integrationFootnote CONSTANT)
 
 public:
     // The accelerometer row's states.
@@ -89,6 +90,8 @@ public:
     bool hasIntegration() const { return bool(m_integration); }
     QString integrationNeededText() const;
     QString integrationTitle() const;
+    // In place of the footnote that points to another session.
+    QString integrationFootnote() const;
     QString integrationOutcome() const { return m_integrationOutcome; }
     Q_INVOKABLE void enableIntegration();
 

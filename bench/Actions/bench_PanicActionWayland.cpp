@@ -1,15 +1,20 @@
 // Engage and restore of panic mode with 20 Wayland windows (one client each) on the rig's
-// compositor, sway or KWin, and a PulseAudio null sink: median and p99 time per run, and
-// requests to the compositor per run (sway IPC messages, KWin scripts); and the time until
-// the compositor itself reports every window hidden or back (polled back to back: the
-// resolution is one query of its tree, sway's get_tree or KWin's window list).
+// compositor, sway, KWin or GNOME Shell, and a PulseAudio null sink: median and p99 time
+// per run, and requests to the compositor per run (sway IPC messages, KWin scripts, calls to
+// Joltmate's GNOME Shell extension); and the time until the compositor itself reports every
+// window hidden or back (polled back to back: the resolution is one query of its window
+// list, sway's get_tree, KWin's script or GNOME Shell's Eval).
 #include "Actions/PanicAction.h"
 #include "Goal.h"
 #include "Platform/Linux/Audio/PulseOutputVolume.h"
+#include "Platform/Linux/Common/DBusBuses.h"
+#include "Platform/Linux/Windows/Gnome/GnomeShellExtension.h"
+#include "Platform/Linux/Windows/Gnome/GnomeWorkspace.h"
 #include "Platform/Linux/Windows/KWin/KWinScripts.h"
 #include "Platform/Linux/Windows/KWin/KWinWorkspace.h"
 #include "Platform/Linux/Windows/Sway/SwayIpc.h"
 #include "Platform/Linux/Windows/Sway/SwayWorkspace.h"
+#include "support/GnomeClients.h"
 #include "support/KWinClients.h"
 #include "support/SwayClients.h"
 
@@ -43,8 +48,10 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const bool sway = !qEnvironmentVariableIsEmpty("SWAYSOCK");
+    const bool gnome = qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("GNOME");
     std::unique_ptr<SwayClients> swayClients;
     std::unique_ptr<KWinClients> kwinClients;
+    std::unique_ptr<GnomeClients> gnomeClients;
     std::function<int()> roundTrips;
     std::function<bool(bool)> allHidden;
     std::shared_ptr<Workspace> workspace;
@@ -61,6 +68,22 @@ int main(int argc, char **argv)
                    std::all_of(views.begin(), views.end(), [hidden](const auto &v) {
                        return (v.workspace == QLatin1String("__i3_scratch")) == hidden;
                    });
+        };
+        workspace = ws;
+    } else if (gnome) {
+        // The extension answers only the owner of Joltmate's name, as in the program.
+        QCoro::waitFor(DBusBuses::shared()->connect(DBusBuses::Bus::session))
+            .bus->registerService(QStringLiteral("com.joltmate.Joltmate"));
+        gnomeClients = std::make_unique<GnomeClients>();
+        for (int i = 0; i < windowCount; ++i)
+            gnomeClients->start(appId(i));
+        auto ws = std::make_shared<GnomeWorkspace>(GnomeShellExtension::connect(&error));
+        roundTrips = [ws] { return ws->roundTrips(); };
+        allHidden = [](bool hidden) {
+            const QList<GnomeClients::Window> windows = GnomeClients::windows();
+            return windows.size() == windowCount &&
+                   std::all_of(windows.begin(), windows.end(),
+                               [hidden](const auto &w) { return w.minimized == hidden; });
         };
         workspace = ws;
     } else {
@@ -103,8 +126,8 @@ int main(int argc, char **argv)
             (engaging ? engageShownMs : restoreShownMs) << double(timer.nsecsElapsed()) / 1e6;
         }
     }
-    const char *name = sway ? "sway" : "KWin";
-    const char *unit = sway ? "IPC messages" : "KWin scripts";
+    const char *name = sway ? "sway" : gnome ? "GNOME Shell" : "KWin";
+    const char *unit = sway ? "IPC messages" : gnome ? "extension calls" : "KWin scripts";
     std::printf("panic engage  on %s (%d windows): p50 %.2f ms, p99 %.2f ms, %d %s\n", name,
                 windowCount, percentile(engageMs, 0.5), percentile(engageMs, 0.99), engageTrips,
                 unit);

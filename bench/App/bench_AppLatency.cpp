@@ -266,6 +266,93 @@ void usbToExecute(AppViewModel &vm, JumpingClock &clock)
     vm.actionEngine()->registerHandler(sound);
 }
 
+// --- uevent -> a device rule's action -------------------------------------------------
+
+// A YubiKey's plug-in as udev announces it, on a port of its own.
+QByteArray keyPlug(int i)
+{
+    using namespace RawUevent;
+    return message(properties(
+        {"ACTION=add", "DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-9", "SUBSYSTEM=usb",
+         "SEQNUM=" + QByteArray::number(30000 + i), "DEVTYPE=usb_device", "PRODUCT=1050/407/543",
+         "TYPE=0/0/0", "ID_VENDOR_ID=1050", "ID_MODEL_ID=0407", "ID_SERIAL_SHORT=9876543"}));
+}
+
+// The plug of a device that the last of `count` rules answers (the others name other
+// devices), to the rule's action; and the resolver's share.
+void rulesToExecute(AppViewModel &vm, JumpingClock &clock)
+{
+    const auto screenshot = vm.actionEngine()->handlers().value(ActionType::captureScreenshot);
+    std::atomic<int> started{0};
+    std::atomic<qint64> startedNs{0};
+    vm.actionEngine()->registerHandler(
+        std::make_shared<ProbeAction>(ActionType::captureScreenshot, [&] {
+            startedNs = nowNs();
+            ++started;
+        }));
+    const RawUevent::Link link;
+    Figures resolver[2];
+    int run = 0;
+    for (const int count : {1, 100}) {
+        TriggerSettings settings = vm.triggerSettings();
+        settings.deviceRules = DeviceRules{};
+        for (int k = 0; k + 1 < count; ++k) {
+            settings.deviceRules.rules << DeviceRule::forDevice(
+                USBDevice{"abcd",
+                          QStringLiteral("%1").arg(k, 4, 16, QLatin1Char('0')),
+                          {},
+                          "Other",
+                          {},
+                          false},
+                USBEventFilter::both, ActionType::showDesktop);
+        }
+        settings.deviceRules.rules
+            << DeviceRule::forDevice(USBDevice{"1050", "0407", "9876543", "YubiKey", {}, false},
+                                     USBEventFilter::both, ActionType::captureScreenshot);
+        vm.setTriggerSettings(settings);
+
+        std::vector<double> us;
+        const int before = started;
+        whileLoopRuns([&] {
+            for (int i = 0; i < usbPlugs; ++i) {
+                sleepMs(2);
+                clock.jump(10 * PlugSettler::settlingWindowMs);
+                const qint64 sent = nowNs();
+                link.send(keyPlug(run * usbPlugs + i));
+                if (!waitFor([&] { return started >= before + i + 1; }, 2000)) {
+                    std::printf("a uevent never started its rule's action\n");
+                    complete = false;
+                    return;
+                }
+                us.push_back(double(startedNs - sent) / 1000.0);
+            }
+        });
+        const QByteArray label = QByteArray("uevent add -> rule's action start, ") +
+                                 QByteArray::number(count) + (count == 1 ? " rule" : " rules");
+        print(label.constData(), us, usbPlugs);
+
+        const TriggerEvent plug{TriggerType::usbConnect, QDateTime::currentDateTimeUtc(),
+                                USBEventDevices::metadata({USBDevice{"1050", "0407", "9876543",
+                                                                     "YubiKey", "1-9", false}})};
+        std::vector<double> resolverUs;
+        for (int i = 0; i < usbPlugs; ++i) {
+            const qint64 start = nowNs();
+            [[maybe_unused]] const auto types = vm.handleTrigger(plug);
+            resolverUs.push_back(double(nowNs() - start) / 1000.0);
+        }
+        resolver[run] = print("  of which the resolver (handleTrigger)", resolverUs, usbPlugs);
+        ++run;
+    }
+    // Noise can make the difference negative: no rule costs less than none.
+    printGoal("100 device rules add to the resolver, p99",
+              std::max(0.0, resolver[1].p99 - resolver[0].p99), "us", 50.0,
+              resolver[0].misses + resolver[1].misses);
+    TriggerSettings settings = vm.triggerSettings();
+    settings.deviceRules = DeviceRules{};
+    vm.setTriggerSettings(settings);
+    vm.actionEngine()->registerHandler(screenshot);
+}
+
 // --- hidraw report -> panic mode's run ------------------------------------------------------
 
 using MockHidAccelerometer::report;
@@ -661,8 +748,10 @@ int main(int argc, char **argv)
     const auto wanted = [&parts](const char *part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
-    if (wanted("usb"))
+    if (wanted("usb")) {
         usbToExecute(vm, *usbClock);
+        rulesToExecute(vm, *usbClock);
+    }
     if (wanted("slap"))
         slapToPanic(vm, nodeFd);
     if (wanted("script")) {

@@ -320,7 +320,7 @@ int main(int argc, char **argv)
         cpuAtRest(app, 1000, 10);
         return 0;
     }
-    restCost(app, 100, 3, true);
+    restCost(app, 100, 8, true); // long enough that a few ms of CPU are not noise
     restCost(app, 1000, 3, false);
     return 0;
 }

@@ -41,7 +41,7 @@ Entries entries()
 {
     Entries result;
     for (const LogEntry &e : LogStore::shared().entries()) {
-        if (e.source != QLatin1String("AppleScript"))
+        if (e.source != QLatin1String("Run Script"))
             qWarning() << "unexpected source" << e.source;
         result.append({e.filePath, e.output, e.isError});
     }
@@ -103,7 +103,7 @@ private Q_SLOTS:
     {
         AppleScriptAction action(Platform::createScriptEngine());
         QCOMPARE(action.id(), QStringLiteral("runAppleScript"));
-        QCOMPARE(action.name(), QStringLiteral("Run AppleScript"));
+        QCOMPARE(action.name(), QStringLiteral("Run Script"));
         QVERIFY(action.source() == AppleScriptSource::inlineText(QString()));
     }
 

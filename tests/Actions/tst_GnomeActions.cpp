@@ -249,11 +249,13 @@ private Q_SLOTS:
     }
 
     // The lock screen and the user turn extensions off and on while Joltmate runs: the
-    // workspace says once that it cannot reach them, and serves again when it is back.
+    // workspace says once what it cannot reach, still hides the X11 clients through
+    // Xwayland meanwhile, and serves everything again when the extension is back.
     void extensionDisabledAndEnabled()
     {
         GnomeClients gnome;
         gnome.start("jm.switch");
+        gnome.startXterm("JmXtermAlone");
         GnomeWorkspace workspace(extension());
         QCOMPARE(workspace.runningApplications("jm.switch").size(), 1);
 
@@ -261,10 +263,15 @@ private Q_SLOTS:
         LogCapture log;
         QTRY_VERIFY(!WaylandSession::hasWindowControl());
         QVERIFY(workspace.runningApplications("jm.switch").isEmpty());
-        QVERIFY(workspace.runningApplications("jm.switch").isEmpty());
+        const RunningApplications x11 = workspace.runningApplications("JmXtermAlone");
+        QCOMPARE(x11.size(), 1);
+        QVERIFY(x11.first()->hide());
+        QTRY_VERIFY(gnome.only("JmXtermAlone").minimized);
+        QVERIFY(!gnome.only("jm.switch").minimized);
         const QStringList told = log.messages("Workspace");
         QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().contains("cannot list GNOME Shell's windows"),
+        QVERIFY2(told.first().contains("cannot list GNOME Shell's windows") &&
+                     told.first().contains("only X11 windows (Xwayland, DISPLAY=:"),
                  qPrintable(told.first()));
         QVERIFY(Platform::windowControlDescription().startsWith(
             "window control unavailable in this GNOME Shell session"));

@@ -120,20 +120,77 @@ private Q_SLOTS:
         QFETCH(QString, tool);
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
+        QMap<QString, QString> tools;
+        if (tool != "none")
+            tools.insert("xdg-screensaver", tool);
+        checkLock(login1, screensaver, tools, calls, message);
+    }
 
+    // Under sway (SWAYSOCK set) logind's Lock reaches no locker unless the user set one up:
+    // swaylock -f, which exits 0 once locked, comes before the screen saver.
+    void locksWithSwaylockUnderSway_data()
+    {
+        QTest::addColumn<QString>("login1");
+        QTest::addColumn<QString>("swaylock");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("accepted, nobody locked: swaylock locks")
+            << "accepts"
+            << "0" << QStringList{"login1.Lock", "swaylock -f"} << QString();
+        QTest::newRow("no logind: swaylock locks")
+            << "absent"
+            << "0" << QStringList{"swaylock -f"} << QString();
+        QTest::newRow("swaylock fails, nothing else")
+            << "accepts"
+            << "1" << QStringList{"login1.Lock", "swaylock -f"}
+            << "LockScreenAction: failed to lock the screen: org.freedesktop.login1: accepted "
+               "the request, but the session was not locked within 1500 ms (no locker listens "
+               "to logind); swaylock -f: exited with code 1; org.freedesktop.ScreenSaver: "
+               "org.freedesktop.DBus.Error.ServiceUnknown: The name org.freedesktop.ScreenSaver "
+               "was not provided by any .service files; xdg-screensaver: not installed "
+               "(package xdg-utils)";
+        QTest::newRow("swaylock not installed")
+            << "refuses"
+            << "none" << QStringList{"login1.Lock"}
+            << "LockScreenAction: failed to lock the screen: org.freedesktop.login1: "
+               "org.freedesktop.login1.NotInControl: refused; swaylock: not installed (package "
+               "swaylock); org.freedesktop.ScreenSaver: "
+               "org.freedesktop.DBus.Error.ServiceUnknown: The name org.freedesktop.ScreenSaver "
+               "was not provided by any .service files; xdg-screensaver: not installed "
+               "(package xdg-utils)";
+    }
+    void locksWithSwaylockUnderSway()
+    {
+        QFETCH(QString, login1);
+        QFETCH(QString, swaylock);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, message);
+        QMap<QString, QString> tools;
+        if (swaylock != "none")
+            tools.insert("swaylock", swaylock);
+        qputenv("SWAYSOCK", "/nonexistent/sway-ipc.sock");
+        checkLock(login1, "absent", tools, calls, message);
+        qunsetenv("SWAYSOCK");
+    }
+
+private:
+    // tools: stand-ins put alone on PATH, each named program exiting with its code.
+    void checkLock(const QString &login1, const QString &screensaver,
+                   const QMap<QString, QString> &tools, const QStringList &calls,
+                   const QString &message)
+    {
         QTemporaryDir bin;
         const QString journal = bin.filePath("journal");
-        if (tool != "none") {
-            const QString script = bin.filePath("xdg-screensaver");
-            writeFile(script, QStringLiteral("#!/bin/sh\necho \"xdg-screensaver $*\" >>'%1'\n"
-                                             "exit %2\n")
-                                  .arg(journal, tool)
+        for (auto tool = tools.begin(); tool != tools.end(); ++tool) {
+            const QString script = bin.filePath(tool.key());
+            writeFile(script, QStringLiteral("#!/bin/sh\necho \"%1 $*\" >>'%2'\n"
+                                             "exit %3\n")
+                                  .arg(tool.key(), journal, tool.value())
                                   .toUtf8());
             QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bin.path().toUtf8());
-
         QProcess services;
         services.start("/usr/bin/python3", {QFINDTESTDATA("support/fake-lockers.py"), "--login1",
                                             login1, "--screensaver", screensaver});
@@ -145,8 +202,13 @@ private Q_SLOTS:
 
         LogCapture log;
         LockScreenAction action(std::make_shared<DBusSessionLock>());
-        QVERIFY(QCoro::waitFor(action.execute(TriggerEvent{})).succeeded());
+        const ActionResult result = QCoro::waitFor(action.execute(TriggerEvent{}));
         qputenv("PATH", path);
+        // A screen left unlocked is a failed run, with the cause as its description.
+        QCOMPARE(result.succeeded(), message.isEmpty());
+        if (!message.isEmpty())
+            QCOMPARE("LockScreenAction: failed to lock the screen: " + result.error()->description,
+                     message);
 
         services.waitForReadyRead(200);
         QStringList seen;

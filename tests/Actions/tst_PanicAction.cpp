@@ -74,6 +74,27 @@ private Q_SLOTS:
         QCOMPARE(action.previousVolume(), std::nullopt);
     }
 
+    // Without window control panic still mutes, but the run fails and says why; the
+    // restore that follows is an ordinary success.
+    void withoutWindowControlTheRunFails()
+    {
+        auto ws = std::make_shared<FakeWorkspace>();
+        ws->noControl = QStringLiteral("this GNOME Wayland session does not let one application "
+                                       "hide another's windows");
+        auto vol = std::make_shared<FakeOutputVolume>();
+        vol->level = 0.5f;
+        PanicAction action(ws, vol);
+        const ActionResult engaged = QCoro::waitFor(action.execute(TriggerEvent{}));
+        QVERIFY(!engaged.succeeded());
+        QCOMPARE(engaged.error()->description,
+                 "Sound muted, but no window was hidden: this GNOME Wayland session does not let "
+                 "one application hide another's windows");
+        QCOMPARE(*vol->level, 0.0f);
+        QVERIFY(action.isPanicActive());
+        run(action);
+        QCOMPARE(*vol->level, 0.5f);
+    }
+
     // Accessory, hidden and own applications are skipped; a refusal or a missing
     // identifier records nothing; the rest is recorded in snapshot order.
     void engageHidesOrdinaryApplicationsInSnapshotOrder()

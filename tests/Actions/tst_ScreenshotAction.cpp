@@ -134,11 +134,13 @@ private Q_SLOTS:
         capture->permission = false;
         ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         journal.clear();
-        QVERIFY(QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime()))).succeeded());
+        const ActionResult result =
+            QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime())));
+        QCOMPARE(result.error()->text, "permissionDenied");
         QCOMPARE(journal, QStringList{"request"});
-        QCOMPARE(
-            log.messages("ScreenshotAction"),
-            QStringList{"ScreenshotAction: Screen Recording permission not granted — requesting"});
+        QCOMPARE(log.messages("ScreenshotAction"),
+                 QStringList{"ScreenshotAction: the desktop's screenshot permission is not "
+                             "granted — requesting"});
     }
 
     void failuresBecomeErrors_data()
@@ -165,17 +167,22 @@ private Q_SLOTS:
             << "ScreenshotAction: cannot write a.png: File too large";
     }
 
-    // The desktop's portal asked and the user said no: as without the permission.
-    void aRefusedCaptureCompletesNormally()
+    // The desktop's portal asked and the user said no: a failed run that says so.
+    void aRefusedCaptureFails()
     {
         LogCapture log;
         auto capture = std::make_shared<FakeCapture>();
         capture->result.denied = true;
+        capture->result.description = "the screenshot portal's request was refused";
         ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
-        QVERIFY(QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime()))).succeeded());
+        const ActionResult result =
+            QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime())));
+        QCOMPARE(result.error()->description,
+                 "The desktop did not allow the screenshot (its screenshot portal's permission) "
+                 "(the screenshot portal's request was refused)");
         QCOMPARE(log.messages("ScreenshotAction").value(0),
-                 QStringLiteral(
-                     "ScreenshotAction: Screen Recording permission not granted — requesting"));
+                 QStringLiteral("ScreenshotAction: the desktop's screenshot permission is not "
+                                "granted — requesting"));
     }
     void failuresBecomeErrors()
     {

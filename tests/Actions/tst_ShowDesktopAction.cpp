@@ -30,14 +30,16 @@ private Q_SLOTS:
         QCOMPARE(log.messages("ShowDesktopAction"), QStringList());
     }
 
-    void withoutDisplayOneDiagnostic()
+    void withoutDisplayOneDiagnosticAndAFailedRun()
     {
         const QByteArray display = qgetenv("DISPLAY");
         qunsetenv("DISPLAY");
         LogCapture log;
         ShowDesktopAction action(std::make_shared<X11Desktop>());
-        QVERIFY(QCoro::waitFor(action.execute(TriggerEvent{})).succeeded());
+        const ActionResult result = QCoro::waitFor(action.execute(TriggerEvent{}));
         qputenv("DISPLAY", display);
+        QVERIFY(!result.succeeded());
+        QCOMPARE(result.error()->description, "no X11 display: DISPLAY is not set");
         QCOMPARE(log.messages("ShowDesktopAction"),
                  QStringList{"ShowDesktopAction: cannot toggle the desktop: no X11 display: "
                              "DISPLAY is not set"});

@@ -128,6 +128,47 @@ private Q_SLOTS:
         QVERIFY(SwayClients::run("workspace 1"));
     }
 
+    // The layout comes back as it was: tiles in their order (not the order panic restores
+    // the applications in), a floating view at its own size and place rather than centred.
+    void panicRestoresTheLayout()
+    {
+        SwayClients sway;
+        for (const char *id : {"jm.first", "jm.second", "jm.third"})
+            sway.start(id);
+        QVERIFY(SwayClients::run("[app_id=jm.third] move left, move left")); // third first
+        sway.start("jm.afloat");
+        QVERIFY(SwayClients::run("[app_id=jm.afloat] floating enable, resize set width 380 px "
+                                 "height 240 px, move absolute position 100 px 125 px"));
+        const auto tiles = [] {
+            QList<SwayClients::View> views;
+            for (const char *id : {"jm.first", "jm.second", "jm.third"})
+                views << SwayClients::views(id);
+            std::sort(views.begin(), views.end(),
+                      [](const auto &a, const auto &b) { return a.rect.x() < b.rect.x(); });
+            QStringList order;
+            for (const auto &v : views)
+                order << v.appId;
+            return order;
+        };
+        const QStringList order = tiles();
+        QCOMPARE(order, (QStringList{"jm.third", "jm.first", "jm.second"}));
+        // Once sway has drawn its title bar, which the tree's rect leaves out.
+        QRect floating;
+        for (int i = 0; i < 100 && floating != only("jm.afloat").rect; ++i) {
+            floating = only("jm.afloat").rect;
+            QTest::qWait(50);
+        }
+
+        PanicAction panic(std::make_shared<SwayWorkspace>(connectToSway()),
+                          std::make_shared<FakeOutputVolume>());
+        QVERIFY(run(panic).succeeded());
+        QCOMPARE(only("jm.first").workspace, QStringLiteral("__i3_scratch"));
+        QVERIFY(run(panic).succeeded());
+        QCOMPARE(tiles(), order);
+        QCOMPARE(only("jm.afloat").rect, floating);
+        QVERIFY(only("jm.afloat").floating);
+    }
+
     // An application that quits during panic is skipped; one launched during panic is left
     // alone.
     void panicRestoreSkipsTheGoneAndTheNew()
@@ -235,6 +276,23 @@ private Q_SLOTS:
         QVERIFY(run(action).succeeded());
         QCOMPARE(only("jm.theta").workspace, QStringLiteral("1"));
         QCOMPARE(SwayClients::focusedView(), only("jm.theta").id);
+    }
+
+    // A desktop file without StartupWMClass for a program the user also keeps in the
+    // scratchpad (Exec=foot -T Notes beside a stashed foot): the stashed view is not the
+    // application, so it stays where it is and the entry launches.
+    void openAppLeavesTheUsersScratchpadAlone()
+    {
+        SwayClients sway;
+        sway.start("jm.stashed");
+        QVERIFY(SwayClients::run("[app_id=jm.stashed] move scratchpad"));
+        OpenAppAction action(std::make_shared<SwayWorkspace>(connectToSway()));
+        action.setAppPath(desktopFile("Notes", "jm.notes"));
+        QVERIFY(run(action).succeeded());
+        QVERIFY(sway.waitForViews("jm.notes", 1));
+        QCOMPARE(only("jm.stashed").workspace, QStringLiteral("__i3_scratch"));
+        ::kill(pid_t(only("jm.notes").pid), SIGTERM);
+        QVERIFY(sway.waitForViews("jm.notes", 0));
     }
 
     void openAppLaunchesAMissingClient()

@@ -3,7 +3,9 @@
 // rig's X server: make screenshots.
 #include "App/AppViewModel.h"
 #include "Platform/AccessGrant.h"
+#include "Platform/DesktopIntegration.h"
 #include "Platform/FeedFetch.h"
+#include "Platform/Linux/Windows/Gnome/GnomeShellIntegration.h"
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Updater.h"
@@ -99,5 +101,20 @@ int main(int argc, char *argv[])
              ok;
         welcome.close();
     }
+    // GNOME on Wayland before its extension is on: the trust row offers to turn it on.
+    class ShownIntegration : public DesktopIntegration {
+    public:
+        QString neededText() const override { return GnomeShellIntegration::neededSentence(); }
+        QString enableTitle() const override { return GnomeShellIntegration::buttonTitle(); }
+        Outcome enable() override { return {}; }
+    };
+    ShownPermissions untrusted;
+    WelcomeWindow gnome(&untrusted, Platform::createAccessGrant(), nullptr,
+                        std::make_shared<ShownIntegration>());
+    if (!gnome.show())
+        return 1;
+    settle(500);
+    ok = save(gnome.view(), QDir(out).filePath(QStringLiteral("welcome-gnome.png"))) && ok;
+    gnome.close();
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "App/AppViewModel.h"
 
+#include "Config/AppConfig.h"
+
 #include "Actions/AppleScriptAction.h"
 #include "Actions/OpenAppAction.h"
 #include "Actions/PanicAction.h"
@@ -278,35 +280,48 @@ private Q_SLOTS:
         QVERIFY(vm.lastTriggerDate().isValid());
     }
 
-    void tryActionTogglesPanicWithoutTouchingTheLog()
+    // A try runs at once, like a trigger's run, and its log entry says it was a try.
+    void tryActionTogglesPanicAndLogsTheTry()
     {
         Rig rig;
         rig.workspace->add("editor", QStringLiteral("org.example.Editor"));
         AppViewModel vm(rig.services());
         QSignalSpy finished(&vm, &AppViewModel::tryActionFinished);
+        QSignalSpy outcome(&vm, &AppViewModel::tryActionOutcome);
         vm.tryAction(ActionType::panic);
         QVERIFY(!vm.panicAction()->isPanicActive()); // started on a later turn
         QVERIFY(finished.wait(2000));
         QVERIFY(vm.isPanicActive());
+        QCOMPARE(outcome.size(), 1);
+        QCOMPARE(outcome.at(0).at(1).toBool(), true);
         vm.tryAction(ActionType::panic);
         QVERIFY(finished.wait(2000));
         QVERIFY(!vm.isPanicActive());
-        QVERIFY(LogStore::shared().entries().isEmpty());
+        QCOMPARE(logOutputs(), (QStringList{"Panic Mode (tried) / Tried from the Triggers tab",
+                                            "Panic Mode (tried) / Tried from the Triggers tab"}));
         QVERIFY(!vm.lastTriggerDate().isValid());
         QCOMPARE(rig.workspace->journal,
                  (QStringList{"hide editor", "unhide editor", "activate editor"}));
     }
 
-    void triedFailureIsDropped()
+    // A tried failure is logged with its cause and told to the Triggers tab, but it is no
+    // engine run: no standard output line.
+    void triedFailureIsLoggedAndReported()
     {
         Rig rig;
         AppViewModel vm(rig.services());
         vm.setShellScriptPath(QStringLiteral("/nonexistent/script.sh"));
-        QSignalSpy finished(&vm, &AppViewModel::tryActionFinished);
+        QSignalSpy outcome(&vm, &AppViewModel::tryActionOutcome);
         StdoutCapture out;
         vm.tryAction(ActionType::runShellScript);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(outcome.wait(5000));
         QVERIFY(!out.text().contains("[ActionEngine]"));
+        QCOMPARE(outcome.at(0).at(1).toBool(), false);
+        QVERIFY(!outcome.at(0).at(2).toString().isEmpty());
+        QTRY_VERIFY(LogStore::shared().entries().size() >= 2);
+        // The script's own error entry (zsh's message) above the try's entry.
+        QVERIFY(LogStore::shared().entries().first().isError);
+        QCOMPARE(LogStore::shared().entries().last().source, "Run Shell Script (tried)");
     }
 
     void slapsMappedToPanicLeaveTheFlagBehind()
@@ -426,10 +441,12 @@ private Q_SLOTS:
         QCOMPARE(rules[0].usbEventFilter, USBEventFilter::disconnectOnly);
         QCOMPARE(rules[0].actionType, ActionType::lockScreen);
         QCOMPARE(rules[0].serial, "9876543");
-        book.setMatchesSerial(0, QString());
+        book.setMatchesSerial(0, false);
         book.setFilter(0, int(USBEventFilter::both));
         book.setFilter(0, 17); // out of range: nothing
-        QCOMPARE(vm.triggerSettings().deviceRules.rules[0].serial, QString());
+        QCOMPARE(vm.triggerSettings().deviceRules.rules[0].serial, "9876543"); // remembered
+        QVERIFY(vm.triggerSettings().deviceRules.rules[0].anySerial);
+        QCOMPARE(book.rules()[0].toMap()["matchesSerial"], false);
         QCOMPARE(vm.triggerSettings().deviceRules.rules[0].usbEventFilter, USBEventFilter::both);
         book.remove(0);
         book.remove(5);
@@ -512,6 +529,48 @@ private Q_SLOTS:
         QCOMPARE(vm.triggerSettings(), TriggerSettings::defaults());
         vm.setTriggerSettings(vm.triggerSettings());
         QCOMPARE(readFile(triggersFile() + ".unreadable"), "{\"slap\":");
+    }
+
+    // The built-in sound picked on the Actions tab is what the next start loads; one no
+    // longer installed leaves the default, and a custom file comes first.
+    void theStoredBuiltInSoundIsLoadedAtStart_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("custom");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("none") << ""
+                              << ""
+                              << "/alert.mp3";
+        QTest::newRow("chime") << "chime.mp3"
+                               << ""
+                               << "/chime.mp3";
+        QTest::newRow("gone") << "bell-that-was-removed.mp3"
+                              << ""
+                              << "/alert.mp3";
+        QTest::newRow("custom file wins") << "chime.mp3"
+                                          << "/tmp/own.wav"
+                                          << "/tmp/own.wav";
+    }
+    void theStoredBuiltInSoundIsLoadedAtStart()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, custom);
+        QFETCH(QString, loaded);
+        {
+            AppConfig config;
+            config.setBundledSound(stored);
+            config.setSoundFilePath(custom);
+        }
+        Rig rig;
+        auto audio = std::make_shared<OpenedFiles>();
+        PlatformServices services = rig.services();
+        services.audioOutput = audio;
+        AppViewModel vm(services);
+        // The screenshot action's shutter sound is loaded too.
+        QStringList sounds = audio->opened;
+        sounds.removeIf([](const QString &file) { return file.contains("camera_shutter"); });
+        QVERIFY2(!sounds.isEmpty() && sounds.last().endsWith(loaded),
+                 qPrintable(sounds.join(", ")));
     }
 
     void settersWriteSettingsAndHandlers()

@@ -37,6 +37,30 @@ private Q_SLOTS:
             QVERIFY(expected.contains(QStringLiteral(" \u2014 ")));
     }
 
+    void trayToolTip_data()
+    {
+        QTest::addColumn<bool>("detection");
+        QTest::addColumn<bool>("panic");
+        QTest::addColumn<bool>("sensor");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("active") << true << false << true << "Joltmate: detection active";
+        QTest::newRow("paused") << false << false << true << "Joltmate: detection paused";
+        QTest::newRow("no sensor")
+            << true << false << false << "Joltmate: no accelerometer, USB triggers only";
+        QTest::newRow("paused, no sensor")
+            << false << false << false << "Joltmate: detection paused";
+        QTest::newRow("panic first") << false << true << false
+                                     << "Joltmate: panic mode is on (Restore Windows in the panel)";
+    }
+    void trayToolTip()
+    {
+        QFETCH(bool, detection);
+        QFETCH(bool, panic);
+        QFETCH(bool, sensor);
+        QFETCH(QString, text);
+        QCOMPARE(MenuBarText::trayToolTip(detection, panic, sensor), text);
+    }
+
     void triggerCount()
     {
         const auto count = [](bool slap, bool usb) {

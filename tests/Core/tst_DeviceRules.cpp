@@ -55,6 +55,11 @@ private Q_SLOTS:
                                   << QList{A::playSound};
         QTest::newRow("third key")
             << bySerial << TriggerType::usbConnect << QList{key("1111111")} << QList<A>{};
+        // The serial remembered, any key matching.
+        QTest::newRow("any serial")
+            << QByteArray(R"([{"vendorId":"1050","productId":"0407","serial":"9876543",)"
+                          R"("anySerial":true,"actionType":"lockScreen"}])")
+            << TriggerType::usbConnect << QList{key("1111111")} << QList{A::lockScreen};
         // Several rules each run once; the same action twice runs once; order is the file's.
         const QByteArray several =
             R"([{"vendorId":"0781","productId":"5581","actionType":"runShellScript"},)"
@@ -134,13 +139,19 @@ private Q_SLOTS:
     void roundTripAndAbsence()
     {
         DeviceRules rules;
+        DeviceRule anyKey =
+            DeviceRule::forDevice(key("9876543"), USBEventFilter::both, ActionType::playSound);
+        anyKey.anySerial = true;
         rules.rules << DeviceRule::forDevice(key("9876543"), USBEventFilter::disconnectOnly,
                                              ActionType::lockScreen)
+                    << anyKey
                     << DeviceRule::forDevice(USBDevice{"0781", "5581", {}, "Drive", "2-1", false},
                                              USBEventFilter::connectOnly,
                                              ActionType::runShellScript);
         const QJsonValue json = rules.toJson();
-        QCOMPARE(json.toArray()[1].toObject().contains("serial"), false);
+        QCOMPARE(json.toArray()[0].toObject().contains("anySerial"), false);
+        QCOMPARE(json.toArray()[1].toObject()["anySerial"], true);
+        QCOMPARE(json.toArray()[2].toObject().contains("serial"), false);
         QCOMPARE(DeviceRules::fromJson(json), rules);
         // A file of an earlier version has no such key: no rules, no warning.
         LogCapture log;

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QElapsedTimer took;
         took.start();
         const qint64 stall = longestStall(
-            [&] { QVERIFY(QCoro::waitFor(action.execute(TriggerEvent{})).succeeded()); });
+            [&] { QVERIFY(!QCoro::waitFor(action.execute(TriggerEvent{})).succeeded()); });
         QVERIFY2(stall < 300, qPrintable(QString::number(stall)));
         // Both buses, one after the other, each within its deadline.
         QVERIFY2(took.elapsed() < 2 * 1000 + 1500, qPrintable(QString::number(took.elapsed())));

@@ -229,7 +229,6 @@ private Q_SLOTS:
             {QStringLiteral("-u"), QStringLiteral("-c"),
              QStringLiteral(
                  "import gzip, http.server\n"
-                 "bomb = gzip.compress(bytes(256 << 20), 9)\n"
                  "class H(http.server.BaseHTTPRequestHandler):\n"
                  "    def do_GET(self):\n"
                  "        if self.path in ('/loop', '/a', '/b'):\n"
@@ -244,7 +243,10 @@ private Q_SLOTS:
                  "            self.end_headers(); self.wfile.write(bomb)\n"
                  "    def log_message(self, *args): pass\n"
                  "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)\n"
+                 // The port first: compressing takes seconds on a loaded machine, and a
+                 // request waits in the listen queue meanwhile.
                  "print('port', s.server_address[1], flush=True)\n"
+                 "bomb = gzip.compress(bytes(256 << 20), 9)\n"
                  "s.serve_forever()\n")},
             &port);
         QVERIFY(hostile);

@@ -379,9 +379,9 @@ private Q_SLOTS:
         QVERIFY(!trigger.isActive());
         const QStringList lines = log.messages("MotionSensor");
         QVERIFY2(lines.size() == 3, qPrintable(lines.join('\n')));
-        QCOMPARE(lines[0], "Input Monitoring access status (0=granted,1=denied,2=unknown): 1");
+        QCOMPARE(lines[0], "Accelerometer access status (0=granted,1=denied,2=unknown): 1");
         QVERIFY(lines[1].startsWith(
-            "Input Monitoring NOT granted. Requested access (granted now: false)."));
+            "Accelerometer access NOT granted. Requested access (granted now: false)."));
         QCOMPARE(lines[2], "Failed to open HID manager: -13. May need sudo or elevated "
                            "privileges.");
         QCOMPARE(notified.size(), 2);

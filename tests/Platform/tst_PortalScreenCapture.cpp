@@ -1,4 +1,5 @@
 #include "Platform/Linux/Screenshots/PortalScreenCapture.h"
+#include "support/LogCapture.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -67,6 +68,39 @@ private Q_SLOTS:
                 QVERIFY(part.pixelColor(p) != Qt::black);
         QCOMPARE(parts[0].pixelColor(0, 0), QColor(Qt::red));
         QCOMPARE(parts[1].pixelColor(0, 0), QColor(Qt::green));
+    }
+
+    // xdg-desktop-portal 1.16 gives up on GNOME's unanswered permission dialog after 25 s
+    // and never answers: the capture fails with the dialog named, and the user is told once.
+    void unansweredDialog()
+    {
+        QProcess portal;
+        portal.start("/usr/bin/python3",
+                     {QFINDTESTDATA("support/fake-screenshot-portal.py"), "--answer", "none"});
+        QVERIFY2(portal.waitForReadyRead(10000),
+                 "/usr/bin/python3 with Gio is needed: install python3-gi");
+        const auto stop = qScopeGuard([&] {
+            portal.kill();
+            portal.waitForFinished(2000);
+            QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                "org.freedesktop.portal.Desktop"));
+        });
+        QVERIFY(PortalScreenCapture::defaultAnswerTimeout < std::chrono::seconds(60));
+        LogCapture log;
+        PortalScreenCapture capture(std::chrono::milliseconds(300));
+        const QStringList paths{m_dir.filePath("none (1).png"), m_dir.filePath("none (2).png")};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const CaptureResult result = QCoro::waitFor(capture.capture(paths));
+            QVERIFY(!result.launchError && !result.denied);
+            QCOMPARE(result.status, 1);
+            QVERIFY2(result.description.contains("“Allow Applications to Take Screenshots?”"),
+                     qPrintable(result.description));
+        }
+        const QStringList told = log.messages("ScreenCapture");
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains("choose Allow"), qPrintable(told.first()));
+        for (const QString &path : paths)
+            QVERIFY(!QFile::exists(path));
     }
 
     void answers_data()

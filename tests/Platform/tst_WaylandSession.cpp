@@ -88,7 +88,8 @@ private Q_SLOTS:
     }
 
     // Window control is unavailable, said once with the session's name; panic still
-    // mutes, open app still launches, show desktop names the session.
+    // mutes but fails saying why, open app still launches, show desktop fails naming the
+    // session.
     void otherActionsKeepWorking()
     {
         SessionEnvironment env("wayland-7", "");
@@ -98,7 +99,10 @@ private Q_SLOTS:
 
         auto volume = std::make_shared<FakeOutputVolume>();
         PanicAction panic(workspace, volume);
-        QVERIFY(QCoro::waitFor(panic.execute(TriggerEvent{})).succeeded());
+        const ActionResult engaged = QCoro::waitFor(panic.execute(TriggerEvent{}));
+        QCOMPARE(engaged.error()->description,
+                 "Sound muted, but no window was hidden: this " + session +
+                     " does not let one application hide another's windows");
         QVERIFY(panic.isPanicActive());
         QCOMPARE(volume->level, 0.0f);
         QVERIFY(QCoro::waitFor(panic.execute(TriggerEvent{})).succeeded());
@@ -123,7 +127,7 @@ private Q_SLOTS:
                              session + "; panic mode only mutes, and open app always launches"});
 
         ShowDesktopAction show(Platform::createDesktop());
-        QVERIFY(QCoro::waitFor(show.execute(TriggerEvent{})).succeeded());
+        QVERIFY(!QCoro::waitFor(show.execute(TriggerEvent{})).succeeded());
         QCOMPARE(log.messages("ShowDesktopAction"),
                  QStringList{"ShowDesktopAction: cannot toggle the desktop: the desktop cannot be "
                              "shown from another application in this " +

@@ -485,7 +485,7 @@ private Q_SLOTS:
         QCOMPARE(active.size(), 1);
         const QStringList started = log.messages("MotionSensor");
         QCOMPARE(started.size(), 2);
-        QCOMPARE(started[0], "Input Monitoring access status (0=granted,1=denied,2=unknown): 0");
+        QCOMPARE(started[0], "Accelerometer access status (0=granted,1=denied,2=unknown): 0");
         QCOMPARE(started[1], "MotionSensorTrigger started via fake (/dev/fake0) — threshold: "
                              "0.200000g, cooldown: 0.500000s, devices: 1");
         QThread *reader = f.trigger->readerThread();
@@ -545,7 +545,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("reasons");
         QTest::addColumn<bool>("active");
         const QString denied = QString::fromUtf8(
-            "Input Monitoring NOT granted. Requested access (granted now: false). If still not "
+            "Accelerometer access NOT granted. Requested access (granted now: false). If still not "
             "working, give your user read access to the accelerometer (install Joltmate's udev "
             "rule 70-joltmate-accelerometer.rules into /etc/udev/rules.d and log in again), "
             "then restart the app.");

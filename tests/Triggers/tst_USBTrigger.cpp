@@ -1,5 +1,6 @@
 #include "support/Testbed.h"
 
+#include "Core/TriggerSettings.h"
 #include "FakeSettlingClock.h"
 #include "Platform/Platform.h"
 #include "RawUevent.h"
@@ -8,6 +9,8 @@
 #include "support/LogCapture.h"
 #include "support/fakes/FakeDeviceRegistry.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -458,18 +461,23 @@ private Q_SLOTS:
         // Steps: "+n" plugs devices[n], "-n" unplugs it, "@ms" moves the clock on.
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<QStringList>("expected");
+        // What each event runs under the rules "lock when key 9876543 is removed" and "run
+        // the script when the SanDisk drive is plugged in", the USB mapping playing a sound.
+        QTest::addColumn<QStringList>("actions");
         const QString key = "Yubico.com Yubikey 4/5 OTP+U2F+CCID";
         QTest::newRow("security key")
             << QList{yubiKey("1-2", "9876543", 5)} << QStringList{"+0", "@3000", "-0", "@3000"}
             << QStringList{"usbConnect " + key + " [1050:0407/9876543]",
-                           "usbDisconnect " + key + " [1050:0407/9876543]"};
+                           "usbDisconnect " + key + " [1050:0407/9876543]"}
+            << QStringList{"playSound", "lockScreen"};
         QTest::newRow("two identical keys")
             << QList{yubiKey("1-2", "9876543", 6), yubiKey("1-3", "9876544", 7)}
             << QStringList{"+0", "@3000", "+1", "@3000", "-0", "@3000", "-1", "@3000"}
             << QStringList{"usbConnect " + key + " [1050:0407/9876543]",
                            "usbConnect " + key + " [1050:0407/9876544]",
                            "usbDisconnect " + key + " [1050:0407/9876543]",
-                           "usbDisconnect " + key + " [1050:0407/9876544]"};
+                           "usbDisconnect " + key + " [1050:0407/9876544]"}
+            << QStringList{"playSound", "playSound", "lockScreen", "playSound"};
         // The USB 2 half arrives first, its SuperSpeed twin 20 ms later, the drive behind the
         // SuperSpeed half after the hub's port debounce; removals go children first
         // (usb_disconnect in drivers/usb/core/hub.c).
@@ -480,9 +488,11 @@ private Q_SLOTS:
             << hub
             << QStringList{"+0", "@20", "+1", "@300", "+2", "@3000", "-2", "-1", "-0", "@3000"}
             << QStringList{"usbConnect SanDisk Corp. Ultra [0781:5581/4C530001230818115393]",
-                           "usbDisconnect SanDisk Corp. Ultra [0781:5581/4C530001230818115393]"};
+                           "usbDisconnect SanDisk Corp. Ultra [0781:5581/4C530001230818115393]"}
+            << QStringList{"runShellScript", "playSound"};
         QTest::newRow("USB 3 hub alone")
-            << hub << QStringList{"+0", "@20", "+1", "@3000", "-1", "-0", "@3000"} << QStringList{};
+            << hub << QStringList{"+0", "@20", "+1", "@3000", "-1", "-0", "@3000"} << QStringList{}
+            << QStringList{};
         // A dock's uevents spread over 1.8 s, never a window apart; its removal is one
         // cascade, leaves first.
         const QString dock = "usbConnect 3 devices [0bda:8153/001000001, 0d8c:0014/, 046d:c52b/]";
@@ -492,7 +502,25 @@ private Q_SLOTS:
                            "+4", "@300", "+5", "@300", "+6", "@3000", "-6", "-5",
                            "-4", "-3",   "-2", "-1",   "-0", "@3000"}
             << QStringList{dock,
-                           "usbDisconnect 3 devices [046d:c52b/, 0d8c:0014/, 0bda:8153/001000001]"};
+                           "usbDisconnect 3 devices [046d:c52b/, 0d8c:0014/, 0bda:8153/001000001]"}
+            << QStringList{"playSound", "playSound"};
+        // The key plugged into the dock: one plug, one removal, and the removal, which takes
+        // the key with the dock, still locks.
+        QList<Device> dockWithKey = dockPlugOrder();
+        Device keyInDock = yubiKey("1-2", "9876543", 5);
+        keyInDock.path = dockController + "/usb3/3-1/3-1.4";
+        keyInDock.busnum = 3;
+        dockWithKey << keyInDock;
+        QTest::newRow("key in the dock")
+            << dockWithKey
+            << QStringList{"+0",   "@300", "+1",   "@300", "+2",   "@300", "+3",    "@300", "+4",
+                           "@300", "+5",   "@300", "+6",   "@300", "+7",   "@3000", "-7",   "-6",
+                           "-5",   "-4",   "-3",   "-2",   "-1",   "-0",   "@3000"}
+            << QStringList{"usbConnect 4 devices [0bda:8153/001000001, 0d8c:0014/, "
+                           "046d:c52b/, 1050:0407/9876543]",
+                           "usbDisconnect 4 devices [1050:0407/9876543, 046d:c52b/, "
+                           "0d8c:0014/, 0bda:8153/001000001]"}
+            << QStringList{"playSound", "lockScreen"};
         // Plugged as a CD-ROM, switched by usb_modeswitch 1.5 s later: gone and back on its
         // port 300 ms apart with another product id.
         QTest::newRow("modem switching mode")
@@ -501,7 +529,8 @@ private Q_SLOTS:
             << QStringList{"usbConnect Huawei Technologies Co., Ltd. E353/E3131 (Mass storage "
                            "mode) [12d1:1f01/0123456789ABCDEF]",
                            "usbDisconnect Huawei Technologies Co., Ltd. E3372 "
-                           "LTE/UMTS/GSM HiLink Modem/Networkcard [12d1:14dc/]"};
+                           "LTE/UMTS/GSM HiLink Modem/Networkcard [12d1:14dc/]"}
+            << QStringList{"playSound", "playSound"};
     }
 
     void realTrees()
@@ -509,7 +538,19 @@ private Q_SLOTS:
         QFETCH(QList<RealUSBDevices::Device>, devices);
         QFETCH(QStringList, script);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, actions);
+        TriggerSettings settings = TriggerSettings::defaults();
+        settings.deviceRules = DeviceRules::fromJson(
+            QJsonDocument::fromJson(
+                R"([{"vendorId":"1050","productId":"0407","serial":"9876543",)"
+                R"("usbEventFilter":"disconnectOnly","actionType":"lockScreen"},)"
+                R"({"vendorId":"0781","productId":"5581","usbEventFilter":"connectOnly",)"
+                R"("actionType":"runShellScript"}])")
+                .array());
         RealRig rig;
+        rig.trigger.setRuleMatcher([&](TriggerType type, const USBDevice &device) {
+            return settings.deviceRules.matchesAny(type, device);
+        });
         rig.trigger.start();
         for (const QString &step : script) {
             const int n = step.mid(1).toInt();
@@ -524,6 +565,14 @@ private Q_SLOTS:
         }
         rig.settle();
         QCOMPARE(rig.recorder.described(), expected);
+        QStringList ran;
+        for (const TriggerEvent &event : rig.recorder.received) {
+            QStringList each;
+            for (const ActionType type : settings.resolveAll(event))
+                each << rawValue(type);
+            ran << each.join('+');
+        }
+        QCOMPARE(ran, actions);
     }
 
     void connectOnlyPublishesPlugInOnly()

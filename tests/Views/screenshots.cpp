@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QThread>
@@ -59,8 +60,14 @@ void fillLog(LogStore &store)
                        QStringLiteral("/home/sam/Projects/automation/scripts/nightly/"
                                       "backup-to-external-drive-and-notify.sh"),
                        lines.join(u'\n'), true, 120));
-    store.append(entry(QStringLiteral("AppleScript"), QStringLiteral("/home/sam/notify.js"),
+    store.append(entry(QStringLiteral("Run Script"), QStringLiteral("/home/sam/notify.js"),
                        QStringLiteral("Notification shown"), false, 30));
+    // A failed run as the coordinator records it: the action's name and the cause.
+    store.append(entry(QStringLiteral("Lock Screen"), {},
+                       QStringLiteral("org.freedesktop.login1: accepted the request, but the "
+                                      "session was not locked within 1500 ms (no locker listens "
+                                      "to logind)"),
+                       true, 10));
 }
 
 bool shoot(SettingsWindow &settings, int tab, const QString &file)
@@ -84,6 +91,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Translations::install(&app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    // With a prefix: the window at the size it opens with on this screen (a small one),
+    // each tab scrolled to its end too, as <prefix>-<tab>.png.
+    const QString small = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
 
     // A stand-in accelerometer so the General tab's plot has something to draw.
@@ -116,7 +126,8 @@ int main(int argc, char *argv[])
     SettingsWindow settings(&viewModel, &log);
     if (!settings.open())
         return 1;
-    settings.window()->resize(1060, 780);
+    if (small.isEmpty())
+        settings.window()->resize(1060, 780);
     // Three seconds of a resting laptop with two knocks, fed at 100 Hz as the reader would.
     // The slap stays unmapped meanwhile, so the knocks run nothing.
     viewModel.setTriggerSettings(TriggerSettings::defaults().with(
@@ -133,7 +144,37 @@ int main(int argc, char *argv[])
         TriggerEvent{TriggerType::slap, QDateTime::currentDateTimeUtc().addSecs(-180), {}});
     fillLog(log);
 
+    if (!small.isEmpty()) {
+        bool ok = true;
+        const QStringList names{"General", "Triggers", "Actions", "Logs"};
+        for (int tab = 0; tab < 4; ++tab) {
+            const QString base = out + QLatin1Char('/') + small + QLatin1Char('-') + names[tab];
+            ok = shoot(settings, tab, base + QStringLiteral(".png")) && ok;
+            if (auto *area = settings.window()->findChild<QObject *>(QStringLiteral("pageArea"))) {
+                area->setProperty("contentY", area->property("contentHeight").toReal() -
+                                                  area->property("height").toReal());
+                area->setProperty("contentX", area->property("contentWidth").toReal() -
+                                                  area->property("width").toReal());
+                settle(200);
+                ok = settings.window()->grabWindow().save(base + QStringLiteral("-end.png")) && ok;
+                area->setProperty("contentY", 0);
+                area->setProperty("contentX", 0);
+            }
+        }
+        return ok ? 0 : 1;
+    }
+
     bool ok = shoot(settings, 0, out + QStringLiteral("/General.png"));
+    // The keyboard's focus ring, on the sensitivity slider as Tab leaves it.
+    if (auto *row = settings.window()->findChild<QObject *>(QStringLiteral("sensitivityRow"))) {
+        if (auto *slider = row->findChild<QQuickItem *>(QStringLiteral("slider"))) {
+            slider->forceActiveFocus(Qt::TabFocusReason);
+            settle(200);
+            ok = settings.window()->grabWindow().save(out + QStringLiteral("/General-focus.png")) &&
+                 ok;
+            settings.window()->contentItem()->forceActiveFocus();
+        }
+    }
     ok = shoot(settings, 1, out + QStringLiteral("/Triggers.png")) && ok;
     ok = shoot(settings, 2, out + QStringLiteral("/Actions-unconfigured.png")) && ok;
 
@@ -159,6 +200,25 @@ int main(int argc, char *argv[])
         ok = image.save(out + QStringLiteral("/Actions-configured-end.png")) && ok;
     }
     ok = shoot(settings, 3, out + QStringLiteral("/Logs.png")) && ok;
+    // The long error output opened whole.
+    if (auto *list = settings.window()->findChild<QQuickItem *>(QStringLiteral("entryList"))) {
+        for (int i = 0; i < 6; ++i) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                      Q_ARG(int, i));
+            auto *more =
+                row ? row->findChild<QQuickItem *>(QStringLiteral("expandButton")) : nullptr;
+            if (more && more->isVisible()) {
+                row->setProperty("expanded", true);
+                settle(200);
+                ok = settings.window()->grabWindow().save(out +
+                                                          QStringLiteral("/Logs-expanded.png")) &&
+                     ok;
+                row->setProperty("expanded", false);
+                break;
+            }
+        }
+    }
 
     // Three device rules, and the Add Device sheet over them.
     DeviceRuleBook &rules = *viewModel.deviceRules();
@@ -194,7 +254,9 @@ int main(int argc, char *argv[])
     ok = shoot(settings, 0, out + QStringLiteral("/General-no-tray-panic.png")) && ok;
     // Without a tray, a newer version: the notice beside the open settings window.
     UpdateNoticeWindow notice;
-    if (notice.show(QStringLiteral("Joltmate 1.2.0 is available"),
+    // The headline the program gives (JoltmateApp::updateHeadline), in the session's language.
+    if (notice.show(QCoreApplication::translate("JoltmateApp", "Joltmate %1 is available")
+                        .arg(QStringLiteral("1.2.0")),
                     QStringLiteral("Faster slaps, and the log exports say why they fail."),
                     QUrl(QStringLiteral("https://joltmate.example/releases/1.2.0")))) {
         settle(300);

@@ -75,8 +75,8 @@ private Q_SLOTS:
         QVERIFY(reset.isEmpty());
     }
 
-    // A file loaded with more than 200 entries is trimmed by many rows at once.
-    void aTrimOfManyRowsIsOneRemoval()
+    // Over a log loaded from its file, every append past 200 removes the bottom row.
+    void appendsOverALoadedLogRemoveOneRowEach()
     {
         QTemporaryDir dir;
         {

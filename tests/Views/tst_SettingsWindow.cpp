@@ -32,7 +32,7 @@ private Q_SLOTS:
         QVERIFY(first);
         QCOMPARE(first->property("selectedTab").toInt(), 0);
         QCOMPARE(first->size(), QSize(1060, 780));
-        QCOMPARE(first->minimumSize(), QSize(1024, 768));
+        QCOMPARE(first->minimumSize(), QSize(864, 540));
         // A second open() raises the same window.
         QVERIFY(settings.open());
         QCOMPARE(settings.window(), first.data());

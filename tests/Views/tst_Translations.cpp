@@ -1,16 +1,25 @@
 // The views in the session's language: run once per language by the rig (LANG=de_DE.UTF-8,
-// fr_FR.UTF-8, and English, the source language). A few texts of each settings tab, the
-// plurals, and Qt's own texts in the same language.
+// fr_FR.UTF-8, and English, the source language). A few texts of each settings tab, of the
+// tray panel and of the welcome window, the plurals, and Qt's own texts in the same language.
 #include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
+#include "Platform/AccessGrant.h"
+#include "Platform/FeedFetch.h"
+#include "Platform/Permissions.h"
+#include "Platform/Platform.h"
+#include "Platform/Updater.h"
 #include "Translations.h"
+#include "Updates/FeedUpdater.h"
 #include "Views/MenuBarText.h"
 #include "Views/SettingsWindow.h"
+#include "Views/TrayPanel.h"
 #include "Views/ViewText.h"
+#include "Views/WelcomeWindow.h"
 #include "support/fakes/FakeAccelerometer.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTest>
@@ -34,6 +43,15 @@ void collectTexts(QQuickItem *item, QStringList *texts)
         collectTexts(child, texts);
 }
 
+class NoWindowControl : public Permissions {
+public:
+    bool canControlOtherWindows() override { return false; }
+    AccelerometerDevice::Access accelerometerAccess() override
+    {
+        return AccelerometerDevice::Access::denied;
+    }
+};
+
 QStringList textsOf(QQuickWindow *window)
 {
     QStringList texts;
@@ -46,6 +64,7 @@ struct Expected {
     QString title;
     QStringList tabs[4];
     QString oneMinute, twoMinutes, panelTwoMinutes, cancel;
+    QStringList panel, welcome;
 };
 
 Expected expected(const QString &language)
@@ -63,7 +82,13 @@ Expected expected(const QString &language)
                 QStringLiteral("Zuletzt ausgelöst: vor 1 Minute."),
                 QStringLiteral("Zuletzt ausgelöst: vor 2 Minuten."),
                 QStringLiteral("Aktiv \u2014 zuletzt ausgelöst: vor 2 Min."),
-                QStringLiteral("Abbrechen")};
+                QStringLiteral("Abbrechen"),
+                {QStringLiteral("Einstellungen"), QStringLiteral("Joltmate beenden"),
+                 QStringLiteral("Panikmodus aktiv")},
+                // Without window control the button says "Continue Without Window
+                // Control", a text still waiting for its translation.
+                {QStringLiteral("Willkommen bei Joltmate"),
+                 QStringLiteral("Erforderliche Berechtigung")}};
     if (language == QLatin1String("fr"))
         return {
             QStringLiteral("Paramètres de Joltmate"),
@@ -92,7 +117,11 @@ Expected expected(const QString &language)
             QStringLiteral("Last trigger: 1 min ago."),
             QStringLiteral("Last trigger: 2 min ago."),
             QStringLiteral("Active \u2014 last trigger: 2 min ago"),
-            QStringLiteral("Cancel")};
+            QStringLiteral("Cancel"),
+            {QStringLiteral("Settings"), QStringLiteral("Quit Joltmate"),
+             QStringLiteral("Panic mode is active")},
+            {QStringLiteral("Welcome to Joltmate"), QStringLiteral("Required Permission"),
+             QStringLiteral("Continue Without Window Control")}};
 }
 
 } // namespace
@@ -146,6 +175,36 @@ private Q_SLOTS:
                                    .arg(tab)
                                    .arg(text, textsOf(window).join(QLatin1String(" | ")))));
         }
+    }
+
+    void panelAndWelcomeSpeakTheLanguage()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Joltmate"));
+        const Expected e = expected(m_language);
+        AppViewModel viewModel;
+        viewModel.setIsPanicActive(true);
+        const std::unique_ptr<Updater> updater =
+            FeedUpdater::create(QString(), Platform::createFeedFetch());
+        TrayPanel panel(&viewModel, updater.get());
+        panel.open(QRect(1240, 0, 24, 24));
+        QVERIFY(panel.view());
+        for (const QString &text : e.panel)
+            QTRY_VERIFY2(
+                textsOf(panel.view()).contains(text),
+                qPrintable(QStringLiteral("the panel shows no \"%1\": %2")
+                               .arg(text, textsOf(panel.view()).join(QLatin1String(" | ")))));
+        panel.dismiss();
+        viewModel.setIsPanicActive(false);
+
+        NoWindowControl permissions;
+        WelcomeWindow welcome(&permissions, Platform::createAccessGrant());
+        QVERIFY(welcome.show());
+        const QStringList texts = textsOf(welcome.view()) << welcome.view()->title();
+        for (const QString &text : e.welcome)
+            QVERIFY2(texts.contains(text),
+                     qPrintable(QStringLiteral("the welcome window shows no \"%1\": %2")
+                                    .arg(text, texts.join(QLatin1String(" | ")))));
+        welcome.close();
     }
 };
 

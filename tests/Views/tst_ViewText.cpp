@@ -12,6 +12,48 @@ class TestViewText : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Today's entries by their time; any other day's with their date in front.
+    void logTime_data()
+    {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("text");
+        const QDateTime now(QDate(2027, 1, 3), QTime(13, 5, 0));
+        QTest::newRow("today") << QDateTime(QDate(2027, 1, 3), QTime(0, 0, 1)) << "00:00:01";
+        QTest::newRow("just before midnight")
+            << QDateTime(QDate(2027, 1, 2), QTime(23, 59, 59)) << "2027-01-02 23:59:59";
+        QTest::newRow("a year ago")
+            << QDateTime(QDate(2026, 1, 3), QTime(13, 5, 0)) << "2026-01-03 13:05:00";
+        QTest::newRow("tomorrow (a clock set back)")
+            << QDateTime(QDate(2027, 1, 4), QTime(8, 0, 0)) << "2027-01-04 08:00:00";
+    }
+    void logTime()
+    {
+        QFETCH(QDateTime, time);
+        QFETCH(QString, text);
+        const QDateTime now(QDate(2027, 1, 3), QTime(13, 5, 0));
+        QCOMPARE(ViewText::logTime(time, now), text);
+    }
+
+    void logCount_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("filtering");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1 << 1 << false << "1 log entry";
+        QTest::newRow("two") << 2 << 2 << false << "2 log entries";
+        QTest::newRow("filtered") << 12 << 0 << true << "0 of 12 log entries";
+        QTest::newRow("filtered one") << 1 << 1 << true << "1 of 1 log entry";
+    }
+    void logCount()
+    {
+        QFETCH(int, total);
+        QFETCH(int, shown);
+        QFETCH(bool, filtering);
+        QFETCH(QString, text);
+        QCOMPARE(ViewText().logCount(total, shown, filtering), text);
+    }
+
     void heroSubtitle_data()
     {
         QTest::addColumn<bool>("enabled");
@@ -45,7 +87,7 @@ private Q_SLOTS:
     void titlesAndOrder()
     {
         QCOMPARE(ViewText::actionTitle(ActionType::runShellScript), QStringLiteral("Shell Script"));
-        QCOMPARE(ViewText::actionTitle(ActionType::runAppleScript), QStringLiteral("AppleScript"));
+        QCOMPARE(ViewText::actionTitle(ActionType::runAppleScript), QStringLiteral("Run Script"));
         QCOMPARE(ViewText::actionPickerOrder(),
                  (QList<ActionType>{ActionType::panic, ActionType::playSound,
                                     ActionType::showDesktop, ActionType::captureScreenshot,

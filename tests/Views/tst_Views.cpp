@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
@@ -54,11 +56,13 @@ public:
         config->setSlapCooldown(AppConfig::defaultSlapCooldown);
         config->setDetectionEnabled(true);
         config->setStartAtLogin(false);
+        config->setNotifyOnFailure(true);
         m_viewModel->triggerEngine()->setDetectionEnabled(true);
         m_viewModel->setShellScriptPath({});
         m_viewModel->setOpenApp({}, {});
         m_viewModel->setAppleScriptSource(true, {}, {});
         config->setSoundFilePath({});
+        config->setBundledSound({});
         m_viewModel->setTriggerSettings(TriggerSettings::defaults());
         m_viewModel->deviceRules()->cancelCapture();
         m_registry->attached = {
@@ -79,6 +83,7 @@ public:
         m_sounds->plays = 0;
         m_viewModel->restoreWindows();
         m_workspace->journal.clear();
+        m_workspace->noControl.reset();
     }
     // Runs panic mode as a trigger would: a first run hides the one application, the next
     // brings it back.
@@ -94,6 +99,11 @@ public:
         m_registry->current->deliverRecords({{DeviceChange::added, keyInfo(port, serial)}});
         QCoreApplication::processEvents();
         m_clock->advance(10 * PlugSettler::settlingWindowMs);
+    }
+    // The session's window control, as the workspace reports it: "" for available.
+    Q_INVOKABLE void setNoWindowControl(const QString &why)
+    {
+        m_workspace->noControl = why.isEmpty() ? std::nullopt : std::optional<QString>(why);
     }
     Q_INVOKABLE bool isPanicEngaged() const { return m_viewModel->panicAction()->isPanicActive(); }
     // What the applications were asked to do, as "<verb> <label>".
@@ -141,6 +151,44 @@ public:
                                        .arg(text, QString::fromUtf8(expected));
     }
 
+    // The stand-in FileChooser portal on the rig's session bus; answer: the path its
+    // "dialog" picks, or "cancel".
+    Q_INVOKABLE QString startPortal(const QString &answer)
+    {
+        setPortalAnswer(answer);
+        m_portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_portal.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(QUICK_TEST_SOURCE_DIR "/../support/fake-file-chooser-portal.py"),
+             QStringLiteral("--answer"), portalAnswerFile()});
+        if (!m_portal.waitForReadyRead(10000))
+            return QStringLiteral("/usr/bin/python3 with Gio is needed: install python3-gi");
+        const QByteArray ready = m_portal.readLine().trimmed();
+        return ready == "ready" ? QString() : QString::fromUtf8(ready);
+    }
+    Q_INVOKABLE void setPortalAnswer(const QString &answer)
+    {
+        QFile file(portalAnswerFile());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(answer.toUtf8());
+    }
+    // The calls the portal received since the last look, each what the caller asked.
+    Q_INVOKABLE QVariantList portalCalls()
+    {
+        QVariantList calls;
+        for (const QByteArray &line : m_portal.readAll().split('\n'))
+            if (!line.isEmpty())
+                calls << QJsonDocument::fromJson(line).toVariant();
+        return calls;
+    }
+    Q_INVOKABLE void stopPortal()
+    {
+        m_portal.kill();
+        m_portal.waitForFinished(2000);
+    }
+    Q_INVOKABLE QString tempPath(const QString &name) const { return QDir::temp().filePath(name); }
+    Q_INVOKABLE bool makeFolder(const QString &path) const { return QDir().mkpath(path); }
+
 private:
     static USBDeviceInfo keyInfo(const QString &port, const QString &serial)
     {
@@ -158,6 +206,13 @@ private:
 
     std::shared_ptr<FakeDeviceRegistry> m_registry = std::make_shared<FakeDeviceRegistry>();
     std::shared_ptr<FakeSettlingClock> m_clock = std::make_shared<FakeSettlingClock>();
+
+    QString portalAnswerFile() const
+    {
+        return QDir::temp().filePath(QStringLiteral("portal-answer"));
+    }
+
+    QProcess m_portal;
     std::shared_ptr<SoundLog> m_sounds;
     std::shared_ptr<FakeWorkspace> m_workspace;
     LogStore m_logStore;

@@ -20,6 +20,7 @@ public:
         QString workspace;
         bool floating = false;
         bool focused = false;
+        QRect rect;
     };
 
     SwayClients()
@@ -148,6 +149,9 @@ private:
             v.workspace = workspace;
             v.floating = floating;
             v.focused = node.value(QLatin1String("focused")).toBool();
+            const QJsonObject r = node.value(QLatin1String("rect")).toObject();
+            v.rect = QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(),
+                           r.value("height").toInt());
             *out << v;
         }
         for (const QJsonValue &c : node.value(QLatin1String("nodes")).toArray())

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Joltmate.Views
 
@@ -8,8 +7,8 @@ import Joltmate.Views
 SettingsCard {
     id: card
     objectName: "appleScriptCard"
-    title: qsTr("AppleScript")
-    subtitle: qsTr("Run a script file or inline AppleScript text.")
+    title: ViewText.scriptActionTitle
+    subtitle: ViewText.scriptCardSubtitle
 
     required property AppViewModel viewModel
     readonly property AppConfig config: viewModel.config
@@ -19,11 +18,13 @@ SettingsCard {
         viewModel.setAppleScriptSource(true, path, config.appleScriptInlineText)
     }
 
-    FileDialog {
+    DesktopFileDialog {
         id: appleScriptDialog
-        title: qsTr("Choose AppleScript File")
+        viewModel: card.viewModel
+        title: qsTr("Choose Script File")
         nameFilters: [qsTr("Scripts (*.js *.txt)"), qsTr("All files (*)")]
-        onAccepted: card.appleScriptFileChosen(ViewText.localPath(selectedFile))
+        folder: card.config.appleScriptFilePath
+        onChosen: path => card.appleScriptFileChosen(path)
     }
 
     RowLayout {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Joltmate.Views
 
@@ -18,12 +17,14 @@ SettingsCard {
         viewModel.setOpenApp(path, ViewText.applicationIdentifier(path))
     }
 
-    FileDialog {
+    DesktopFileDialog {
         id: applicationDialog
+        viewModel: card.viewModel
         title: qsTr("Choose Application")
         nameFilters: [qsTr("Applications (*.desktop)")]
-        currentFolder: "file:///usr/share/applications"
-        onAccepted: card.applicationChosen(ViewText.localPath(selectedFile))
+        folder: card.config.openAppPath.length > 0 ? card.config.openAppPath
+                                                    : "/usr/share/applications"
+        onChosen: path => card.applicationChosen(path)
     }
 
     RowLayout {

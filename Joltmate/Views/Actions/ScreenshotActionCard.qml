@@ -6,6 +6,6 @@ ActionInfoCard {
     required property AppViewModel viewModel
     title: qsTr("Capture Screenshot")
     symbol: "camera.fill"
-    description: qsTr("Saves a screenshot of every display to your Desktop. Requires Screen Recording permission.")
+    description: ViewText.screenshotDescription
     status: qsTr("No setup required")
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Joltmate.Views
 
@@ -18,11 +17,13 @@ SettingsCard {
         viewModel.setShellScriptPath(path)
     }
 
-    FileDialog {
+    DesktopFileDialog {
         id: shellScriptDialog
+        viewModel: card.viewModel
         title: qsTr("Choose Shell Script")
         nameFilters: [qsTr("All files (*)")]
-        onAccepted: card.shellScriptChosen(ViewText.localPath(selectedFile))
+        folder: card.config.shellScriptPath
+        onChosen: path => card.shellScriptChosen(path)
     }
 
     RowLayout {
@@ -36,5 +37,9 @@ SettingsCard {
         value: card.config.shellScriptPath
         onActivated: shellScriptDialog.open()
     }
-    WarningLine { text: qsTr("Script must include execute permission, such as chmod +x.") }
+    WarningLine {
+        // The command is never split over two lines.
+        text: qsTr("Script must include execute permission, such as chmod +x.")
+                  .replace("chmod +x", "chmod\u00a0+x")
+    }
 }

@@ -3,7 +3,9 @@ import Joltmate.Views
 
 // Show desktop needs no settings: what it does.
 ActionInfoCard {
+    objectName: "showDesktopCard"
     required property AppViewModel viewModel
+    unavailable: viewModel.actionUnavailable("showDesktop")
     title: qsTr("Show Desktop")
     symbol: "rectangle.on.rectangle"
     description: ViewText.showDesktopDescription

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Joltmate.Views
 
@@ -18,19 +17,22 @@ SettingsCard {
     property int soundMode: SoundActionCard.SoundMode.Bundled
     property int selectedBundledSound: -1
     property bool didAppear: false
+    // Set once the stored choice is shown: only the user's picks load a sound.
+    property bool shown: false
 
-    // Appearance: the sound list, the default sound in the menu, the input that matches
-    // the stored path, and the preview armed 0.3 s later. The mode is set before the
-    // selection so that a stored custom path replaces the menu before it could load.
+    // Appearance: the sound list, the stored built-in sound (else the default) in the
+    // menu, the input that matches the stored path, and the preview armed 0.3 s later.
+    // Opening loads nothing: the sound action already holds what was chosen.
     Component.onCompleted: {
         soundMenu.reload()
         soundMode = config.soundFilePath.length > 0 ? SoundActionCard.SoundMode.CustomFile
                                                      : SoundActionCard.SoundMode.Bundled
-        selectedBundledSound = soundMenu.defaultIndex
+        selectedBundledSound = soundMenu.storedIndex()
+        shown = true
         previewGate.start()
     }
     onSelectedBundledSoundChanged: {
-        if (soundMode === SoundActionCard.SoundMode.Bundled && selectedBundledSound >= 0)
+        if (shown && soundMode === SoundActionCard.SoundMode.Bundled && selectedBundledSound >= 0)
             soundMenu.choose(selectedBundledSound, didAppear)
     }
 
@@ -50,11 +52,13 @@ SettingsCard {
         id: soundMenu
         viewModel: card.viewModel
     }
-    FileDialog {
+    DesktopFileDialog {
         id: soundDialog
+        viewModel: card.viewModel
         title: qsTr("Choose Sound File")
         nameFilters: [qsTr("Audio files (*.mp3 *.m4a *.wav *.aiff *.aif *.caf)")]
-        onAccepted: card.soundFileChosen(ViewText.localPath(selectedFile))
+        folder: card.config.soundFilePath
+        onChosen: path => card.soundFileChosen(path)
     }
 
     RowLayout {

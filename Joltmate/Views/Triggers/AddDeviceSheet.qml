@@ -111,7 +111,7 @@ Rectangle {
             }
             DeviceChoiceRow {
                 objectName: "capturedDevice"
-                visible: "ids" in sheet.book.capturedDevice
+                visible: sheet.book.hasCapturedDevice
                 device: sheet.book.capturedDevice
                 onAddRequested: sheet.choose(device, false)
                 onLockPresetRequested: sheet.choose(device, true)

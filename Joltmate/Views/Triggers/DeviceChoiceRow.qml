@@ -31,6 +31,8 @@ Rectangle {
                 font: Theme.styled(Theme.callout, Font.DemiBold)
                 color: JoltPalette.textPrimary
                 elide: Text.ElideRight
+                // Names and serials come from the device: never read as markup.
+                textFormat: Text.PlainText
             }
             Text {
                 Layout.fillWidth: true
@@ -38,6 +40,8 @@ Rectangle {
                 font: Theme.caption
                 color: JoltPalette.textMuted
                 elide: Text.ElideRight
+                // Names and serials come from the device: never read as markup.
+                textFormat: Text.PlainText
             }
         }
         BorderedButton {

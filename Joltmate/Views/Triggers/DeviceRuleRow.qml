@@ -14,9 +14,10 @@ Rectangle {
     signal actionPicked(int action)
 
     readonly property bool usable: modelData.isUsable
+    readonly property bool hasSerial: modelData.serial.length > 0
     readonly property string detail: usable
-        ? modelData.ids + " \u00b7 " + (modelData.serial.length > 0 ? qsTr("serial %1").arg(modelData.serial)
-                                                                   : qsTr("any serial"))
+        ? modelData.ids + " \u00b7 " + (modelData.matchesSerial ? qsTr("only serial %1").arg(modelData.serial)
+                                                                : qsTr("any serial"))
         : qsTr("%1 \u00b7 skipped: %2").arg(modelData.ids).arg(modelData.problem)
 
     objectName: "ruleRow" + index
@@ -46,14 +47,39 @@ Rectangle {
                 font: Theme.styled(Theme.callout, Font.DemiBold)
                 color: row.usable ? JoltPalette.textPrimary : JoltPalette.textMuted
                 elide: Text.ElideRight
+                // Names and serials come from the device: never read as markup.
+                textFormat: Text.PlainText
             }
-            Text {
-                objectName: "ruleDetail"
+            RowLayout {
+                spacing: 6
                 Layout.fillWidth: true
-                text: row.detail
-                font: Theme.caption
-                color: row.usable ? JoltPalette.textMuted : JoltPalette.warningText
-                elide: Text.ElideRight
+                Text {
+                    objectName: "ruleDetail"
+                    Layout.fillWidth: true
+                    text: row.detail
+                    font: Theme.caption
+                    color: row.usable ? JoltPalette.textMuted : JoltPalette.warningText
+                    elide: Text.ElideRight
+                    // Names and serials come from the device: never read as markup.
+                    textFormat: Text.PlainText
+                }
+                // Two identical devices stay apart by serial; a click lets any of them match,
+                // and back (the serial stays remembered).
+                Text {
+                    id: serialToggle
+                    objectName: "serialToggle"
+                    signal clicked()
+                    visible: row.usable && row.hasSerial
+                    text: row.modelData.matchesSerial ? qsTr("Match any") : qsTr("Match serial")
+                    font: Theme.caption
+                    color: JoltPalette.accentText
+                    onClicked: row.book.setMatchesSerial(row.index, !row.modelData.matchesSerial)
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: serialToggle.clicked()
+                    }
+                }
             }
         }
         PopupPicker {

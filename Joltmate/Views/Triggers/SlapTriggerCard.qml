@@ -14,7 +14,9 @@ TriggerCard {
         symbol: "hand.raised.fill"
         isEnabled: card.trigger.isEnabled
         onEnabledToggled: enabled => card.write(card.current().withEnabled(enabled))
-        onTryTriggered: card.viewModel.tryAction(card.current().actionType)
+        onTryTriggered: card.tryNow()
+        feedback: card.tryFeedback
+        feedbackFailed: card.tryFailed
     }
     TriggerMappingRow {
         objectName: "slapMapping"

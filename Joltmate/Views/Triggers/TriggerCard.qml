@@ -21,6 +21,43 @@ SettingsCard {
     function current() {
         return viewModel.triggerSettings.config(kind)
     }
+    // "Try trigger": runs the mapped action at once and says beside the button how it
+    // went (the coordinator logs it as a try).
+    property string tryFeedback: ""
+    property bool tryFailed: false
+    property int tryPending: -1
+    property bool tryUnconfigured: false
+    function tryNow() {
+        const type = current().actionType
+        tryPending = type
+        tryUnconfigured = !ViewText.isConfigured(type, viewModel.config)
+        if (tryUnconfigured)
+            showTry(qsTr("Not configured: set it up in the Actions tab"), true)
+        viewModel.tryAction(type)
+    }
+    function showTry(text, failed) {
+        tryFeedback = text
+        tryFailed = failed
+        tryFeedbackTimer.restart()
+    }
+    Connections {
+        target: card.viewModel
+        function onTryActionOutcome(type, succeeded, failure) {
+            if (Number(type) !== card.tryPending)
+                return
+            card.tryPending = -1
+            // An unconfigured action "runs" without doing anything: keep saying why.
+            if (card.tryUnconfigured && succeeded)
+                return
+            card.showTry(succeeded ? qsTr("Ran") : qsTr("Failed: %1").arg(failure), !succeeded)
+        }
+    }
+    Timer {
+        id: tryFeedbackTimer
+        interval: 6000
+        onTriggered: card.tryFeedback = ""
+    }
+
     function pick(action) {
         write(current().withActionType(action))
         actionPicked(action)

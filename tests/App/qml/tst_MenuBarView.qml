@@ -82,6 +82,21 @@ TestCase {
         compare(findChild(usb, "badge").text, data.usb ? "On" : "Off")
     }
 
+    // The badges say what the triggers really do: paused with detection off, no sensor
+    // when the accelerometer cannot be read.
+    function test_badgesShowTheRealState() {
+        let panel = openPanel()
+        compare(findChild(findChild(panel, "slapRow"), "badge").text, "On")
+        TestContext.viewModel.config.detectionEnabled = false
+        compare(findChild(findChild(panel, "slapRow"), "badge").text, "Paused")
+        compare(findChild(findChild(panel, "usbRow"), "badge").text, "Paused")
+        TestContext.viewModel.config.detectionEnabled = true
+        TestContext.denyAccelerometer()
+        panel = openPanel()
+        compare(findChild(findChild(panel, "slapRow"), "badge").text, "No sensor")
+        compare(findChild(findChild(panel, "usbRow"), "badge").text, "On")
+    }
+
     function test_slapRowSaysWhyTheSourceIsNotRunning() {
         compare(findChild(findChild(openPanel(), "slapRow"), "detail").text, "Panic Mode")
         TestContext.denyAccelerometer()

@@ -44,8 +44,13 @@ TestCase {
         compare(findChild(view, "accessibilityStatus").text,
                 granted ? "Permission granted" : TestContext.welcome.missingText)
         compare(findChild(view, "openSettingsButton").visible, !granted)
-        compare(findChild(view, "getStartedButton").enabled, granted)
+        // Never a dead end: without window control the user goes on without it.
+        compare(findChild(view, "getStartedButton").enabled, true)
+        compare(findChild(view, "getStartedButton").text,
+                granted ? "Get Started" : "Continue Without Window Control")
         compare(findChild(view, "footnote").visible, !granted)
+        if (!granted)
+            verify(findChild(view, "footnote").text.indexOf("panic mode only mutes the sound") >= 0)
     }
 
     function test_statesFollowThePollEvery2s() {
@@ -146,12 +151,15 @@ TestCase {
         compare(findChild(view, "openSettingsButton").visible, false)
         verify(button.visible)
         compare(button.text, "Enable GNOME Integration")
+        compare(findChild(view, "footnote").text,
+                "Click \u201cEnable GNOME Integration\u201d above to continue.")
         mouseClick(button)
         compare(TestContext.integrationCalls(), 1)
         compare(view.hasAccessibility, data.trusted)
         compare(status.text, data.text)
         compare(button.visible, !data.trusted)
-        compare(findChild(view, "getStartedButton").enabled, data.trusted)
+        compare(findChild(view, "getStartedButton").text,
+                data.trusted ? "Get Started" : "Continue Without Window Control")
     }
 
     function test_timerRunsOnlyWhileShown() {

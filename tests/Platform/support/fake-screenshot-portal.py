@@ -2,7 +2,8 @@
 # A stand-in for xdg-desktop-portal's Screenshot interface on the session bus, speaking the
 # request/response protocol as the real one does: Screenshot returns the request's object
 # path at once, and the answer comes later as a Response signal from that path.
-#   --answer: picture (a copy of --image, as "uri") | cancelled (1) | failed (2)
+#   --answer: picture (a copy of --image, as "uri") | cancelled (1) | failed (2) | none
+#   (never answers, as xdg-desktop-portal 1.16 after GNOME's permission dialog timed out)
 # Prints "ready", then one line per call with the options it got.
 import argparse
 import os
@@ -50,7 +51,8 @@ def on_call(conn, sender, path, iface, method, params, invocation):
         return False
 
     # The real portal answers after the backend has taken the picture.
-    GLib.timeout_add(50, respond)
+    if args.answer != "none":
+        GLib.timeout_add(50, respond)
 
 
 conn = Gio.bus_get_sync(Gio.BusType.SESSION, None)

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Joltmate.Views
 import Joltmate.Tests
@@ -43,17 +44,33 @@ TestCase {
         return findChild(findChild(page, card), "statusBadge")
     }
 
+    // Opening shows the stored choice (none: the default) and loads nothing: the sound
+    // action already holds it. (The Part loaded the default again at every opening, which
+    // threw away the user's pick.)
     function test_opensOnBundledWithTheDefaultSoundAndNoPreview() {
         const page = openPage()
         compare(page.card("soundCard").soundMode, SoundActionCard.SoundMode.Bundled)
         const picker = findChild(page, "soundPicker")
         compare(picker.currentText, "Alert")
-        // The default sound is loaded into the action, without a preview.
-        verify(TestContext.soundsOpened().length === 1)
-        verify(TestContext.soundsOpened()[0].endsWith("/alert.mp3") ||
-               TestContext.soundsOpened()[0].indexOf("/alert.") >= 0)
+        compare(TestContext.soundsOpened().length, 0)
         wait(450)
         compare(TestContext.soundPlays(), 0)
+    }
+
+    // A pick is kept: leaving the tab and coming back shows it and loads nothing.
+    function test_thePickedSoundSurvivesATabSwitch() {
+        let page = openPage()
+        const picker = findChild(page, "soundPicker")
+        const chime = picker.titles.indexOf("Chime")
+        verify(chime >= 0, picker.titles.join(", "))
+        picker.activated(chime)
+        compare(TestContext.viewModel.config.bundledSound, "chime.mp3")
+        verify(TestContext.soundsOpened()[0].endsWith("/chime.mp3"), TestContext.soundsOpened()[0])
+        page.destroy()
+        wait(0)
+        page = openPage()
+        compare(findChild(page, "soundPicker").currentText, "Chime")
+        compare(TestContext.soundsOpened().length, 1)
     }
 
     function test_aPickLoadsAndPlaysOnceAfterTheGate() {
@@ -62,14 +79,14 @@ TestCase {
         verify(picker.count > 1, "the build's Sounds folder holds several sounds")
         // Before the gate opens (the first 0.3 s) a pick loads but stays silent.
         picker.activated(picker.currentIndex === 0 ? 1 : 0)
-        compare(TestContext.soundsOpened().length, 2)
+        compare(TestContext.soundsOpened().length, 1)
         wait(50)
         compare(TestContext.soundPlays(), 0)
         findChild(page.card("soundCard"), "previewGate").start()
         tryVerify(() => page.card("soundCard").didAppear)
         const other = picker.currentIndex === 0 ? 1 : 0
         picker.activated(other)
-        compare(TestContext.soundsOpened().length, 3)
+        compare(TestContext.soundsOpened().length, 2)
         tryVerify(() => TestContext.soundPlays() === 1)
         wait(50)
         compare(TestContext.soundPlays(), 1)
@@ -134,6 +151,32 @@ TestCase {
         compare(config.appleScriptSourceIsFile, true)
         compare(badge(page, "appleScriptCard").text, "Needs setup")
         compare(config.appleScriptInlineText, "ab")
+    }
+
+    // An action that cannot work in this session says why instead of "Ready".
+    function test_panicCardSaysWhyItCannotWork() {
+        let page = openPage()
+        compare(badge(page, "panicCard").text, "Ready")
+        verify(!findChild(findChild(page, "panicCard"), "unavailableReason").visible)
+        TestContext.setNoWindowControl("this GNOME Wayland session does not let one application hide another's windows")
+        page.destroy()
+        page = openPage()
+        compare(badge(page, "panicCard").text, "Not available here")
+        const reason = findChild(findChild(page, "panicCard"), "unavailableReason")
+        verify(reason.visible)
+        compare(reason.text, "This GNOME Wayland session does not let one application hide another's windows.")
+    }
+
+    // A path cut short keeps its start and file name, and shows whole on hover.
+    function test_longPathIsCutInTheMiddleWithATooltip() {
+        const path = "/home/sam/Projects/automation/scripts/nightly/backup-to-external-drive-and-notify.sh"
+        TestContext.viewModel.setShellScriptPath(path)
+        const page = openPage()
+        const text = findChild(findChild(page, "shellScriptCard"), "fileText")
+        verify(text.truncated)
+        mouseMove(text, text.width / 2, text.height / 2)
+        tryVerify(() => text.ToolTip.visible, 3000)
+        compare(text.ToolTip.text, path)
     }
 
     function test_shellScriptTurnsReady() {

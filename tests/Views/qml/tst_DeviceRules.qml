@@ -54,14 +54,24 @@ TestCase {
         verify(TestContext.savedTriggers().indexOf('"deviceRules":[{') >= 0)
         const ruleRow = findChild(ui.card, "ruleRow0")
         verify(ruleRow)
-        compare(findChild(ruleRow, "ruleDetail").text, "1050:0407 \u00b7 serial 9876543")
+        compare(findChild(ruleRow, "ruleDetail").text, "1050:0407 \u00b7 only serial 9876543")
+
+        // Any key with these ids, and back: the serial is remembered.
+        findChild(ruleRow, "serialToggle").clicked()
+        verify(!rules()[0].matchesSerial)
+        compare(rules()[0].serial, "9876543")
+        tryCompare(findChild(findChild(ui.card, "ruleRow0"), "ruleDetail"), "text",
+                   "1050:0407 \u00b7 any serial")
+        findChild(findChild(ui.card, "ruleRow0"), "serialToggle").clicked()
+        verify(rules()[0].matchesSerial)
+        const ruleRowAgain = findChild(ui.card, "ruleRow0")
 
         // Changed in its row, then removed.
-        const actionPicker = findChild(ruleRow, "actionPicker")
+        const actionPicker = findChild(findChild(ui.card, "ruleRow0"), "actionPicker")
         actionPicker.activated(actionPicker.values.indexOf(6))
         compare(rules()[0].actionType, 6)
         // The rows are made anew from the changed rules.
-        tryVerify(() => findChild(ui.card, "ruleRow0") !== ruleRow)
+        tryVerify(() => findChild(ui.card, "ruleRow0") !== ruleRowAgain)
         findChild(findChild(ui.card, "ruleRow0"), "removeRuleButton").clicked()
         compare(rules().length, 0)
         tryCompare(findChild(ui.card, "noRules"), "visible", true)

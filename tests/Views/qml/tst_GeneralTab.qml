@@ -89,4 +89,44 @@ TestCase {
         config.startAtLogin = false
         compare(toggle.checked, false)
     }
+
+    // On by default; the switch writes the setting the coordinator reads at each failure.
+    function test_notifyOnFailureSwitch() {
+        const page = openPage()
+        const toggle = findChild(page, "notifyOnFailureSwitch")
+        const config = TestContext.viewModel.config
+        compare(toggle.checked, true)
+        mouseClick(toggle)
+        compare(config.notifyOnFailure, false)
+        config.notifyOnFailure = true
+        compare(toggle.checked, true)
+    }
+
+    // The keyboard steps by the precision the value shows, ten steps with Page Up/Down,
+    // and stops at the ends.
+    function test_sliderKeysStepByTheShownPrecision_data() {
+        return [
+            { tag: "sensitivity", row: "sensitivityRow", property: "sensitivity", start: 0.2,
+              right: 0.21, pageUp: 0.31, end: 0.5, text: "0.31g" },
+            { tag: "cooldown", row: "cooldownRow", property: "slapCooldown", start: 0.5,
+              right: 0.6, pageUp: 1.6, end: 2.0, text: "1.6s" },
+        ]
+    }
+    function test_sliderKeysStepByTheShownPrecision(data) {
+        const page = openPage()
+        const config = TestContext.viewModel.config
+        const slider = findChild(row(page, data.row), "slider")
+        slider.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Right)
+        fuzzyCompare(config[data.property], data.right, 1e-9)
+        keyClick(Qt.Key_PageUp)
+        fuzzyCompare(config[data.property], data.pageUp, 1e-9)
+        compare(findChild(row(page, data.row), "valueText").text, data.text)
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Right)
+        fuzzyCompare(config[data.property], data.pageUp, 1e-9)
+        for (let i = 0; i < 5; ++i)
+            keyClick(Qt.Key_PageUp)
+        fuzzyCompare(config[data.property], data.end, 1e-9)
+    }
 }

@@ -21,7 +21,8 @@ TestCase {
     }
 
     function openPage() {
-        const page = createTemporaryObject(pageComponent, testCase, { logStore: TestContext.logStore })
+        const page = createTemporaryObject(pageComponent, testCase,
+                                           { logStore: TestContext.logStore, viewModel: TestContext.viewModel })
         waitForRendering(page)
         return page
     }
@@ -61,7 +62,7 @@ TestCase {
         for (let i = 1; i <= 10; ++i)
             lines.push("line " + i)
         TestContext.addEntry("Shell Script", "", lines.join("\n"), true)
-        TestContext.addEntry("AppleScript", "/home/sam/notify.js", "shown", false)
+        TestContext.addEntry("Run Script", "/home/sam/notify.js", "shown", false)
         const list = findChild(page, "entryList")
         tryCompare(list, "count", 2)
         waitForRendering(list)
@@ -93,15 +94,120 @@ TestCase {
         compare(TestContext.exportMismatch(url), "")
     }
 
-    function test_cancelledExportWritesNothing() {
+    // Export through the desktop's own dialog (a stand-in FileChooser portal on the bus):
+    // what the portal is asked, the file written, and the outcome in the window.
+    function test_exportThroughThePortal() {
+        const page = openPage()
+        TestContext.addEntry("Panic Mode", "", "Triggered by Slap", false)
+        const target = TestContext.tempPath("chosen/Joltmate-Logs.txt")
+        verify(TestContext.makeFolder(TestContext.tempPath("chosen")))
+        compare(TestContext.startPortal(target), "")
+        waitForRendering(page) // the header row appears with the first entry
+        mouseClick(findChild(page, "exportButton"))
+        tryVerify(() => findChild(page, "exportDone").visible, 5000)
+        compare(findChild(page, "exportDone").text, "Exported to " + target)
+        compare(TestContext.exportMismatch(ViewText.fileUrl(target)), "")
+        const calls = TestContext.portalCalls()
+        compare(calls.length, 1)
+        compare(calls[0].method, "SaveFile")
+        compare(calls[0].title, "Export Logs")
+        compare(calls[0].acceptLabel, "Save")
+        compare(calls[0].currentName, "Joltmate-Logs.txt")
+        // The documents folder does not exist in the rig's fresh home: the home folder.
+        compare(calls[0].currentFolder, ViewText.exportFolder)
+        verify(TestContext.exists(ViewText.fileUrl(calls[0].currentFolder)))
+        compare(JSON.stringify(calls[0].filters), JSON.stringify([["Plain text", [[0, "*.txt"]]]]))
+        verify(!page.exportDialog.fallbackDialog.visible)
+
+        // Cancelled in the portal: nothing written, nothing said.
+        TestContext.setPortalAnswer("cancel")
+        const before = findChild(page, "exportDone").text
+        mouseClick(findChild(page, "exportButton"))
+        tryCompare(page.exportDialog, "pendingRequest", -1, 5000)
+        compare(findChild(page, "exportDone").text, before)
+
+        // A place that cannot be written: the cause is shown in the window.
+        TestContext.setPortalAnswer(TestContext.tempPath("gone/Joltmate-Logs.txt"))
+        mouseClick(findChild(page, "exportButton"))
+        const failure = findChild(page, "exportFailure")
+        tryVerify(() => failure.visible, 5000)
+        verify(!findChild(page, "exportDone").visible)
+        verify(failure.text.indexOf("The log was not exported to " + TestContext.tempPath("gone/Joltmate-Logs.txt") + " (") === 0,
+               failure.text)
+        verify(!TestContext.exists(ViewText.fileUrl(TestContext.tempPath("gone/Joltmate-Logs.txt"))))
+        TestContext.stopPortal()
+    }
+
+    // No portal on the bus: Qt's dialog opens instead, saying "Save", in a folder that
+    // exists, offering Joltmate-Logs.txt there; cancelling it writes nothing.
+    function test_withoutAPortalQtsDialogOpens() {
         const page = openPage()
         TestContext.addEntry("Panic Mode", "", "Triggered by Slap", false)
         const dialog = page.exportDialog
         compare(dialog.title, "Export Logs")
-        verify(dialog.selectedFile.toString().endsWith("/Joltmate-Logs.txt"))
-        dialog.open()
-        dialog.reject()
+        waitForRendering(page)
+        mouseClick(findChild(page, "exportButton"))
+        const fallback = dialog.fallbackDialog
+        tryVerify(() => fallback.visible, 5000)
+        verify(dialog.fallbackReason.indexOf("org.freedesktop.portal.Desktop") >= 0, dialog.fallbackReason)
+        compare(fallback.acceptLabel, "Save")
+        compare(ViewText.localPath(fallback.currentFolder), ViewText.exportFolder)
+        verify(TestContext.exists(fallback.currentFolder))
+        verify(fallback.selectedFile.toString().endsWith("/Joltmate-Logs.txt"))
+        const offered = fallback.selectedFile
+        fallback.reject()
         wait(50)
-        verify(!TestContext.exists(dialog.selectedFile))
+        verify(!TestContext.exists(offered))
+    }
+
+    // One entry is "1 log entry"; the filter and the search narrow the list and say so.
+    function test_filterAndSearch() {
+        const page = openPage()
+        TestContext.addEntry("Panic Mode", "", "Triggered by Slap", false)
+        compare(findChild(page, "countText").text, "1 log entry")
+        TestContext.addEntry("Lock Screen", "", "no locker answered", true)
+        TestContext.addEntry("Shell Script", "/home/sam/backup.sh", "rsync: Permission denied", true)
+        compare(findChild(page, "countText").text, "3 log entries")
+        const list = findChild(page, "entryList")
+        tryCompare(list, "count", 3)
+        mouseClick(findChild(findChild(page, "filterControl"), "segment_Errors"))
+        tryCompare(list, "count", 2)
+        compare(findChild(page, "countText").text, "2 of 3 log entries")
+        const search = findChild(page, "searchField")
+        search.text = "PERMISSION"
+        tryCompare(list, "count", 1)
+        waitForRendering(list)
+        compare(findChild(list.itemAtIndex(0), "sourceText").text, "Shell Script")
+        mouseClick(findChild(findChild(page, "filterControl"), "segment_All"))
+        search.text = "lock"
+        tryCompare(list, "count", 1) // the source matches too
+        search.text = ""
+        tryCompare(list, "count", 3)
+        compare(findChild(page, "countText").text, "3 log entries")
+    }
+
+    // A long output shows three lines until "Show all" opens it whole.
+    function test_rowExpandsToItsWholeOutput() {
+        const page = openPage()
+        const lines = []
+        for (let i = 1; i <= 10; ++i)
+            lines.push("line " + i)
+        TestContext.addEntry("Shell Script", "", lines.join("\n"), true)
+        TestContext.addEntry("Panic Mode", "", "Triggered by Slap", false)
+        const list = findChild(page, "entryList")
+        tryCompare(list, "count", 2)
+        waitForRendering(list)
+        const longRow = list.itemAtIndex(1)
+        const output = findChild(longRow, "outputText")
+        const button = findChild(longRow, "expandButton")
+        verify(button.visible)
+        verify(!findChild(list.itemAtIndex(0), "expandButton").visible)
+        const collapsed = output.height
+        mouseClick(button)
+        tryVerify(() => output.height > collapsed * 3)
+        compare(output.text.replace(/\u2029/g, "\n"), lines.join("\n"))
+        compare(button.text, "Show less")
+        mouseClick(button)
+        tryVerify(() => output.height <= collapsed + 1)
     }
 }

@@ -35,8 +35,9 @@ TestCase {
         const window = openWindow()
         compare(window.width, 1060)
         compare(window.height, 780)
-        compare(window.minimumWidth, 1024)
-        compare(window.minimumHeight, 768)
+        // What the content needs once the pages scroll: sidebar, 600 of page, margins.
+        compare(window.minimumWidth, 864)
+        compare(window.minimumHeight, 540)
         compare(pageName(window), "generalPage")
         const names = ["generalPage", "triggersPage", "actionsPage", "logsPage"]
         for (const tab of [2, 1, 3, 0]) {
@@ -88,6 +89,31 @@ TestCase {
         tryCompare(window, "selectedTab", 2)
     }
 
+    // "Go to Actions" before "Cancel"; Return takes it, also with Cancel focused; Esc cancels.
+    function test_alertButtonsAndKeys() {
+        const window = openWindow()
+        window.requestActivate()
+        tryVerify(() => window.active)
+        window.selectedTab = 1
+        let page = findChild(window.contentItem, "page").item
+        page.actionValidation(5)
+        let alert = findChild(page, "scriptAlert")
+        tryVerify(() => alert.opened)
+        const accept = findChild(alert.footer, "acceptButton")
+        const cancel = findChild(alert.footer, "cancelButton")
+        compare(accept.text, "Go to Actions")
+        verify(accept.mapToItem(null, 0, 0).x < cancel.mapToItem(null, 0, 0).x)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !alert.visible)
+        compare(window.selectedTab, 1)
+        verify(window.visible) // Esc closed the alert, not the window
+        page.actionValidation(5)
+        tryVerify(() => alert.opened)
+        cancel.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryCompare(window, "selectedTab", 2)
+    }
+
     function test_headerFollowsTheSettings() {
         const window = openWindow()
         const config = TestContext.viewModel.config
@@ -132,7 +158,7 @@ TestCase {
         compare(image.pixel(2, 2), Qt.rgba(0, 0, 0, 1))
     }
 
-    // The pages that do not scroll show every card whole, down to the smallest window.
+    // At the smallest window every card can be scrolled whole into view.
     function test_cardsFitAtTheSmallestSize_data() {
         return [
             { tag: "general", tab: 0, cards: ["magnitudeCard", "startupCard"] },
@@ -144,6 +170,9 @@ TestCase {
         window.width = window.minimumWidth
         window.height = window.minimumHeight
         mouseClick(findChild(window.contentItem, "tabButton" + data.tab))
+        waitForRendering(window.contentItem)
+        const area = findChild(window.contentItem, "pageArea")
+        area.contentY = area.contentHeight - area.height
         waitForRendering(window.contentItem)
         for (const name of data.cards) {
             const card = findChild(window.contentItem, name)
@@ -208,5 +237,59 @@ TestCase {
         tryCompare(TestContext.viewModel, "isPanicActive", false)
         verify(!banner.visible)
         compare(TestContext.workspaceJournal(), ["hide Editor", "unhide Editor", "activate Editor"])
+    }
+
+    // Tabs by the keyboard, and the keys that close the window.
+    function test_keyboardSwitchesTabsAndCloses() {
+        const window = openWindow()
+        window.requestActivate()
+        tryVerify(() => window.active)
+        keyClick(Qt.Key_Tab, Qt.ControlModifier)
+        compare(window.selectedTab, 1)
+        keyClick(Qt.Key_PageDown, Qt.ControlModifier)
+        compare(window.selectedTab, 2)
+        keyClick(Qt.Key_Backtab, Qt.ControlModifier | Qt.ShiftModifier)
+        compare(window.selectedTab, 1)
+        keyClick(Qt.Key_PageUp, Qt.ControlModifier)
+        compare(window.selectedTab, 0)
+        keyClick(Qt.Key_PageUp, Qt.ControlModifier)
+        compare(window.selectedTab, 3)
+        keyClick(Qt.Key_2, Qt.ControlModifier)
+        compare(window.selectedTab, 1)
+        keyClick(Qt.Key_Escape)
+        tryCompare(window, "visible", false)
+        window.show()
+        window.requestActivate()
+        tryVerify(() => window.active)
+        keyClick(Qt.Key_W, Qt.ControlModifier)
+        tryCompare(window, "visible", false)
+    }
+
+    // Tab walks the sidebar's tabs, each with a focus ring; Space selects.
+    function test_tabKeyReachesTheSidebar() {
+        const window = openWindow()
+        window.requestActivate()
+        tryVerify(() => window.active)
+        const first = findChild(window.contentItem, "tabButton0")
+        const second = findChild(window.contentItem, "tabButton1")
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => first.activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(second.activeFocus)
+        const ring = findChild(second, "focusRing")
+        verify(ring && ring.visible)
+        compare(ring.border.color, JoltPalette.accent)
+        verify(!findChild(first, "focusRing").visible)
+        keyClick(Qt.Key_Space)
+        compare(window.selectedTab, 1)
+        compare(second.Accessible.name, "Triggers")
+    }
+
+    function test_headerTitleSaysWhenDetectionIsOff() {
+        const window = openWindow()
+        const title = findChild(window.contentItem, "heroTitle")
+        compare(title.text, "Slap and USB automations are ready.")
+        TestContext.viewModel.config.detectionEnabled = false
+        compare(title.text, "Slap and USB automations are paused.")
     }
 }

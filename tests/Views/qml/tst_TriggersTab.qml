@@ -40,7 +40,7 @@ TestCase {
               message: "No shell script file is configured yet. Set one in the Actions tab." },
             { tag: "inline script with text", kind: 3, isFile: false, file: "", inline: "1 + 1", message: "" },
             { tag: "file script without path, with text", kind: 3, isFile: true, file: "", inline: "1 + 1",
-              message: "No AppleScript is configured yet. Set one in the Actions tab." },
+              message: "No script is configured yet. Set one in the Actions tab." },
             { tag: "open app without app", kind: 5, isFile: true, file: "", inline: "",
               message: "No app is selected yet. Choose one in the Actions tab." },
             { tag: "lock screen", kind: 6, isFile: true, file: "", inline: "", message: "" },
@@ -67,7 +67,7 @@ TestCase {
         const page = openPage()
         const picker = findChild(findChild(page, "usbPicker"), "picker")
         compare(picker.titles, ["Panic Mode", "Play Sound", "Show Desktop", "Capture Screenshot",
-                                "Lock Screen", "Open App", "Shell Script", "AppleScript"])
+                                "Lock Screen", "Open App", "Shell Script", "Run Script"])
         compare(findChild(page, "directionPicker").titles,
                 ["Plug in only", "Removal only", "Plug in or removal"])
     }
@@ -93,6 +93,34 @@ TestCase {
         compare(TestContext.soundPlays(), 0)
         mouseClick(findChild(findChild(page, "usbHeader"), "tryButton"))
         tryVerify(() => TestContext.soundPlays() === 1)
+    }
+
+    // Beside the button: ran, failed with the cause, or not configured (the coordinator's
+    // test checks the try's log entries).
+    function test_tryShowsItsOutcome_data() {
+        return [
+            { tag: "ran", action: 0, script: "", text: "Ran", failed: false },
+            { tag: "not configured", action: 2, script: "",
+              text: "Not configured: set it up in the Actions tab", failed: true },
+            { tag: "failed", action: 2, script: "#!/bin/sh\nexit 3\n",
+              text: "Failed: Script exited with code 3", failed: true },
+        ]
+    }
+    function test_tryShowsItsOutcome(data) {
+        if (data.script.length > 0)
+            TestContext.viewModel.setShellScriptPath(TestContext.writeFile("try.sh", data.script))
+        // Mapped directly: a pick would raise the configuration alert over the card.
+        const settings = TestContext.viewModel.triggerSettings
+        TestContext.viewModel.triggerSettings =
+            settings.with("slap", settings.config("slap").withActionType(data.action))
+        const page = openPage()
+        const header = findChild(page, "slapHeader")
+        const feedback = findChild(header, "tryFeedback")
+        verify(!feedback.visible)
+        mouseClick(findChild(header, "tryButton"))
+        tryCompare(feedback, "text", data.text, 5000)
+        verify(feedback.visible)
+        compare(header.feedbackFailed, data.failed)
     }
 
     function test_bothCardsAreExactlyTheirHeight() {

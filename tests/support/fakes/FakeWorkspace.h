@@ -66,6 +66,7 @@ public:
         return matching;
     }
     std::optional<QString> ownBundleIdentifier() const override { return own; }
+    std::optional<QString> windowControlUnavailable() const override { return noControl; }
     QCoro::Task<OpenApplicationResult> openApplication(QString path) override
     {
         journal << QStringLiteral("open ") + path;
@@ -75,5 +76,6 @@ public:
     RunningApplications apps;
     std::optional<QString> own = QStringLiteral("joltmate");
     std::optional<QString> openError;
+    std::optional<QString> noControl;
     QStringList journal;
 };

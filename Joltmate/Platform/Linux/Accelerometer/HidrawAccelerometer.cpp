@@ -111,13 +111,22 @@ void HidrawAccelerometer::read(int wakeFd, AccelerometerSink &sink)
     std::vector<int> fds;
     for (const Device &d : m_open)
         fds.push_back(d.fd);
+    std::vector<long long> previousRead(fds.size(), -DeviceWait::fastRoundGapMs);
     DeviceWait::pollDevices(wakeFd, fds, [&](std::size_t i) {
-        // One report per read; read until the queue is empty.
+        // One report per read. A device read again soon after its last read has reports
+        // queued: read until the queue is empty. Otherwise one read: the next poll says when
+        // there is more, which spares a slow device a read per report that only says
+        // "nothing yet".
+        const long long now = DeviceWait::monotonicMs();
+        const bool queued = now - previousRead[i] < DeviceWait::fastRoundGapMs;
+        previousRead[i] = now;
         int reads = 0;
         ssize_t n;
         while ((n = ::read(m_open[i].fd, m_buffer.data(), m_buffer.size())) > 0) {
             sink.report(m_buffer.data(), n);
             ++reads;
+            if (!queued)
+                return reads;
         }
         if (DeviceWait::nothingYet(n))
             return reads;

@@ -124,29 +124,47 @@ QCoro::Task<bool> lockedWithin(RunBuses &buses, std::chrono::milliseconds window
     co_return co_await isLocked(buses);
 }
 
-// The freedesktop tool tries whatever locker the desktop has (xscreensaver, xlock, ...).
-QCoro::Task<std::optional<QString>> runScreensaverTool()
+// A locker program that exits 0 once the screen is locked; empty on success, else what
+// happened, named as "<program> <arguments>".
+QCoro::Task<std::optional<QString>> runLocker(QString name, QStringList arguments, QString package)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-screensaver"));
+    const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty())
-        co_return QStringLiteral("xdg-screensaver: not installed (package xdg-utils)");
+        co_return QStringLiteral("%1: not installed (package %2)").arg(name, package);
+    const QString shown = (QStringList{name} + arguments).join(QLatin1Char(' '));
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardInputFile(QProcess::nullDevice());
-    const QStringList arguments{QStringLiteral("lock")};
     if (!co_await qCoro(process).start(program, arguments))
-        co_return QStringLiteral("xdg-screensaver lock: %1").arg(process.errorString());
+        co_return QStringLiteral("%1: %2").arg(shown, process.errorString());
     if (!co_await qCoro(process).waitForFinished(screensaverToolTimeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
-        co_return QStringLiteral("xdg-screensaver lock: no answer within %1 s")
+        co_return QStringLiteral("%1: no answer within %2 s")
+            .arg(shown)
             .arg(screensaverToolTimeoutMs / 1000);
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        co_return QStringLiteral("xdg-screensaver lock: exited with code %1")
+        co_return QStringLiteral("%1: exited with code %2")
+            .arg(shown)
             .arg(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1);
     co_return std::nullopt;
+}
+
+// The freedesktop tool tries whatever locker the desktop has (xscreensaver, xlock, ...).
+QCoro::Task<std::optional<QString>> runScreensaverTool()
+{
+    return runLocker(QStringLiteral("xdg-screensaver"), {QStringLiteral("lock")},
+                     QStringLiteral("xdg-utils"));
+}
+
+// sway has no locker listening to logind unless the user set one up: its own is swaylock,
+// which with -f daemonises once the screen is locked, so its exit code tells.
+QCoro::Task<std::optional<QString>> runSwaylock()
+{
+    return runLocker(QStringLiteral("swaylock"), {QStringLiteral("-f")},
+                     QStringLiteral("swaylock"));
 }
 
 } // namespace
@@ -168,6 +186,12 @@ QCoro::Task<std::optional<QString>> DBusSessionLock::lock()
                      .arg(lockConfirmWindow.count());
     } else {
         tried << *login;
+    }
+    if (!qEnvironmentVariableIsEmpty("SWAYSOCK")) {
+        const std::optional<QString> swaylock = co_await runSwaylock();
+        if (!swaylock)
+            co_return std::nullopt;
+        tried << *swaylock;
     }
     const std::optional<QString> saver = co_await callLock(
         buses, DBusBuses::Bus::session, screenSaver, screenSaverPath, screenSaver);

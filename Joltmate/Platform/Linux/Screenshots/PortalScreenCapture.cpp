@@ -13,9 +13,12 @@
 #include <QDBusPendingCall>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QThread>
 #include <QUrl>
+
+Q_LOGGING_CATEGORY(lcScreenCapture, "com.joltmate.ScreenCapture")
 
 namespace {
 
@@ -158,11 +161,22 @@ QCoro::Task<CaptureResult> PortalScreenCapture::capture(QStringList paths)
 
     std::optional<PortalRequest::Answer> answer = request.answer;
     if (!answer)
-        answer = co_await qCoro(&request, &PortalRequest::answered,
-                                std::chrono::milliseconds(answerTimeout));
-    if (!answer)
-        co_return failed(1, QStringLiteral("the screenshot portal gave no answer within %1 s")
-                                .arg(answerTimeout.count()));
+        answer = co_await qCoro(&request, &PortalRequest::answered, m_answerTimeout);
+    if (!answer) {
+        // What to allow, said once: each later screenshot asks again and fails the same way
+        // until the user answers the dialog.
+        static bool told = false;
+        if (!told)
+            qCCritical(lcScreenCapture,
+                       "Screenshots need the desktop's permission: at the next screenshot, "
+                       "choose Allow in its dialog (GNOME: “Allow Applications to Take "
+                       "Screenshots?”)");
+        told = true;
+        co_return failed(1, QStringLiteral("the screenshot portal gave no answer within %1 ms: "
+                                           "its permission dialog (GNOME: “Allow Applications "
+                                           "to Take Screenshots?”) went unanswered")
+                                .arg(m_answerTimeout.count()));
+    }
     const auto &[response, results] = *answer;
     if (response == 1) {
         CaptureResult denied;

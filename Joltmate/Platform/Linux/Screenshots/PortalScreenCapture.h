@@ -15,8 +15,15 @@
 // (GNOME asks once) is a denied capture.
 class PortalScreenCapture : public ScreenCapture {
 public:
-    // How long the portal may take, including a permission dialog the user must answer.
-    static constexpr std::chrono::seconds answerTimeout{60};
+    // How long the portal may take, including the permission dialog GNOME shows at the
+    // first screenshot ("Allow Applications to Take Screenshots?"). xdg-desktop-portal 1.16
+    // gives up on that dialog after D-Bus's default 25 s and then never answers the request
+    // at all: waiting longer than the portal itself would only hide the failure.
+    static constexpr std::chrono::seconds defaultAnswerTimeout{30};
+
+    explicit PortalScreenCapture(std::chrono::milliseconds answerTimeout = defaultAnswerTimeout)
+        : m_answerTimeout(answerTimeout)
+    {}
 
     bool hasPermission() override { return true; }
     void requestPermission() override {}
@@ -26,4 +33,7 @@ public:
     // The part of the whole-desktop picture that shows each screen, in screen order;
     // the picture may be in device pixels, larger than the logical geometry.
     static QList<QImage> cut(const QImage &whole, const QList<QRect> &screens);
+
+private:
+    std::chrono::milliseconds m_answerTimeout;
 };

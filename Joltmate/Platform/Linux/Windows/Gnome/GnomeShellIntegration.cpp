@@ -90,7 +90,7 @@ GnomeShellIntegration::GnomeShellIntegration(std::shared_ptr<GnomeShellExtension
       m_userExtensionsDirectory(std::move(userExtensionsDirectory))
 {}
 
-QString GnomeShellIntegration::neededText() const
+QString GnomeShellIntegration::neededSentence()
 {
     return QCoreApplication::translate(
         "GnomeShellIntegration",
@@ -98,7 +98,7 @@ QString GnomeShellIntegration::neededText() const
         "Joltmate's GNOME Shell extension.");
 }
 
-QString GnomeShellIntegration::enableTitle() const
+QString GnomeShellIntegration::buttonTitle()
 {
     return QCoreApplication::translate("GnomeShellIntegration", "Enable GNOME Integration");
 }

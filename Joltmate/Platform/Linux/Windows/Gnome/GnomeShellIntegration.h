@@ -22,8 +22,10 @@ public:
     GnomeShellIntegration(std::shared_ptr<GnomeShellExtension> extension, QString formsDirectory,
                           QString userExtensionsDirectory);
 
-    QString neededText() const override;
-    QString enableTitle() const override;
+    QString neededText() const override { return neededSentence(); }
+    QString enableTitle() const override { return buttonTitle(); }
+    static QString neededSentence();
+    static QString buttonTitle();
     Outcome enable() override;
 
     // "legacy" for GNOME 43-44, "module" for 45 and later.

@@ -3,6 +3,7 @@
 #include "Platform/Linux/Windows/ApplicationLaunch.h"
 #include "Platform/Linux/Windows/Gnome/GnomeShellExtension.h"
 #include "Platform/Linux/Windows/OwnIdentity.h"
+#include "Platform/Linux/Windows/X11/X11Workspace.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -174,21 +175,43 @@ int GnomeWorkspace::roundTrips() const
     return m_extension->roundTrips();
 }
 
+X11Workspace *GnomeWorkspace::xwayland(const QString &why)
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    // Once: the list is asked for on every panic run.
+    if (!m_toldFailure)
+        qCCritical(lcWorkspace, "Workspace: cannot list GNOME Shell's windows: %s; %s",
+                   qUtf8Printable(why),
+                   display.isEmpty()
+                       ? "no window can be hidden or raised"
+                       : qUtf8Printable(QStringLiteral("only X11 windows (Xwayland, DISPLAY=%1) "
+                                                       "can be hidden and raised, Wayland "
+                                                       "windows cannot")
+                                            .arg(display)));
+    m_toldFailure = true;
+    if (display.isEmpty())
+        return nullptr;
+    if (!m_xwayland)
+        m_xwayland = std::make_unique<X11Workspace>();
+    return m_xwayland.get();
+}
+
 RunningApplications GnomeWorkspace::runningApplications()
 {
     QString error;
     const std::optional<QList<Window>> windows = m_extension->listWindows(&error);
     if (!windows) {
-        // Once: the list is asked for on every panic run.
-        if (!m_toldFailure)
-            qCCritical(lcWorkspace, "Workspace: cannot list GNOME Shell's windows: %s",
-                       qUtf8Printable(error));
-        m_toldFailure = true;
-        return {};
+        X11Workspace *x11 = xwayland(error);
+        return x11 ? x11->runningApplications() : RunningApplications();
     }
+    return group(*windows);
+}
+
+RunningApplications GnomeWorkspace::group(const QList<GnomeShellExtension::Window> &windows)
+{
     m_toldFailure = false;
     QSet<quint64> present;
-    for (const Window &w : *windows)
+    for (const Window &w : windows)
         present.insert(w.id);
     // Windows that are gone can no longer be brought back.
     m_hiddenByUs->intersect(present);
@@ -198,7 +221,7 @@ RunningApplications GnomeWorkspace::runningApplications()
     const std::optional<QString> own = ownBundleIdentifier();
     // Applications in the order GNOME made their first window.
     QHash<QString, std::shared_ptr<GnomeApplication>> byKey;
-    for (const Window &w : *windows) {
+    for (const Window &w : windows) {
         const std::optional<QString> id = w.pid == ownPid ? own : applicationId(w);
         const QString key = id ? QStringLiteral("id:") + *id : QStringLiteral("pid:%1").arg(w.pid);
         auto &app = byKey[key];
@@ -236,9 +259,15 @@ QCoro::Task<OpenApplicationResult> GnomeWorkspace::openApplication(QString path)
     const std::optional<ApplicationLaunch> launch = ApplicationLaunch::prepare(path, &error);
     if (!launch)
         co_return OpenApplicationResult{error};
+    const std::optional<QList<Window>> windows = m_extension->listWindows(&error);
+    if (!windows) {
+        if (X11Workspace *x11 = xwayland(error))
+            co_return co_await x11->openApplication(path);
+        co_return OpenApplicationResult{launch->start(path, QProcessEnvironment())};
+    }
 
     // Already running: bring it to the front instead of starting a second instance.
-    for (const auto &candidate : runningApplications()) {
+    for (const auto &candidate : group(*windows)) {
         auto *app = static_cast<GnomeApplication *>(candidate.get());
         if (app->ownsProcess(uint32_t(getpid())))
             continue;

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "Platform/Linux/Windows/Gnome/GnomeShellExtension.h"
 #include "Platform/Workspace.h"
 
 #include <QSet>
 
 #include <memory>
 
-class GnomeShellExtension;
+class X11Workspace;
 
 // Running applications on GNOME Shell, through Joltmate's own Shell extension. An
 // application is every window sharing one application id: the desktop-file id GNOME
 // matched it to, else its GTK application id, its sandbox's app id or its class; windows
 // with none are grouped by process. Hide minimises, unhide restores only what this
 // workspace minimised, activate raises the application's most recently used window.
+// While the extension does not answer (not turned on yet, the lock screen), the X11
+// clients are still reached through Xwayland with EWMH on DISPLAY; Wayland windows are not.
 class GnomeWorkspace : public Workspace {
 public:
     using HiddenWindows = QSet<quint64>;
@@ -31,7 +34,12 @@ public:
     int roundTrips() const;
 
 private:
+    // The Xwayland stand-in, or null without DISPLAY; says once what it cannot reach.
+    X11Workspace *xwayland(const QString &why);
+    RunningApplications group(const QList<GnomeShellExtension::Window> &windows);
+
     std::shared_ptr<GnomeShellExtension> m_extension;
+    std::unique_ptr<X11Workspace> m_xwayland;
     std::shared_ptr<HiddenWindows> m_hiddenByUs = std::make_shared<HiddenWindows>();
     bool m_toldFailure = false;
 };

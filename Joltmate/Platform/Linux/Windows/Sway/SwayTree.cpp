@@ -17,7 +17,16 @@ QString text(const QJsonObject &node, const char *key)
     return node.value(QLatin1String(key)).toString();
 }
 
-void collect(const QJsonObject &node, Place place, QList<SwayTree::View> *views)
+QList<qint64> ids(const QJsonArray &nodes)
+{
+    QList<qint64> result;
+    for (const QJsonValue &n : nodes)
+        result << n.toObject().value(QLatin1String("id")).toInteger();
+    return result;
+}
+
+void collect(const QJsonObject &node, Place place, const QList<qint64> &siblings,
+             QList<SwayTree::View> *views)
 {
     const QString type = text(node, "type");
     if (type == QLatin1String("output"))
@@ -47,13 +56,26 @@ void collect(const QJsonObject &node, Place place, QList<SwayTree::View> *views)
         v.focused = node.value(QLatin1String("focused")).toBool();
         v.workspace = place.workspace;
         v.output = place.output;
+        const QJsonObject rect = node.value(QLatin1String("rect")).toObject();
+        const int title = node.value(QLatin1String("deco_rect"))
+                              .toObject()
+                              .value(QLatin1String("height"))
+                              .toInt();
+        v.rect = QRect(rect.value(QLatin1String("x")).toInt(),
+                       rect.value(QLatin1String("y")).toInt() - title,
+                       rect.value(QLatin1String("width")).toInt(),
+                       rect.value(QLatin1String("height")).toInt() + title);
+        if (!v.floating)
+            v.siblings = siblings;
         *views << v;
     }
-    for (const QJsonValue &child : node.value(QLatin1String("nodes")).toArray())
-        collect(child.toObject(), place, views);
+    const QJsonArray nodes = node.value(QLatin1String("nodes")).toArray();
+    const QList<qint64> children = ids(nodes);
+    for (const QJsonValue &child : nodes)
+        collect(child.toObject(), place, children, views);
     place.floating = true;
     for (const QJsonValue &child : node.value(QLatin1String("floating_nodes")).toArray())
-        collect(child.toObject(), place, views);
+        collect(child.toObject(), place, {}, views);
 }
 
 } // namespace
@@ -61,7 +83,7 @@ void collect(const QJsonObject &node, Place place, QList<SwayTree::View> *views)
 QList<SwayTree::View> SwayTree::views(const QJsonObject &root)
 {
     QList<View> result;
-    collect(root, Place{}, &result);
+    collect(root, Place{}, {}, &result);
     std::sort(result.begin(), result.end(),
               [](const View &a, const View &b) { return a.id < b.id; });
     return result;

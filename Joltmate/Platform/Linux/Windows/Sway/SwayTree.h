@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 // The application windows ("views") of sway's layout tree, as GET_TREE describes them.
@@ -20,6 +21,12 @@ struct View {
     bool focused = false;
     QString workspace;
     QString output;
+    // In the layout's coordinates, title bar included: what `move absolute position` and
+    // `resize set` take (sway's own "rect" leaves the title bar out).
+    QRect rect;
+    // A tiled view's parent's children, in layout order (itself among them): the place it
+    // comes back to. Empty for a floating view.
+    QList<qint64> siblings;
 };
 
 // Every view of the tree, oldest first.

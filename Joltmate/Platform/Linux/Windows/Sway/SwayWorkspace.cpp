@@ -28,8 +28,8 @@ class SwayApplication : public RunningApplication {
 public:
     SwayApplication(std::shared_ptr<SwayIpc> ipc,
                     std::shared_ptr<SwayWorkspace::HiddenViews> hiddenByUs,
-                    std::optional<QString> bundleID)
-        : m_ipc(std::move(ipc)), m_hiddenByUs(std::move(hiddenByUs)),
+                    std::shared_ptr<const QSet<qint64>> present, std::optional<QString> bundleID)
+        : m_ipc(std::move(ipc)), m_hiddenByUs(std::move(hiddenByUs)), m_present(std::move(present)),
           m_bundleID(std::move(bundleID))
     {}
 
@@ -64,7 +64,8 @@ public:
         for (qsizetype i = 0; i < moved.size(); ++i) {
             if (!results.value(i).isEmpty())
                 continue; // gone since the snapshot
-            m_hiddenByUs->insert(moved[i]->id, {moved[i]->workspace, !moved[i]->floating});
+            m_hiddenByUs->insert(moved[i]->id, {moved[i]->workspace, !moved[i]->floating,
+                                                moved[i]->rect, moved[i]->siblings});
             any = true;
         }
         return any;
@@ -96,6 +97,16 @@ public:
             if (const std::optional<QString> home = SwayIpc::quoted(from.workspace);
                 ours && !from.workspace.isEmpty() && home)
                 commands << target + QStringLiteral("move container to workspace ") + *home;
+            // "scratchpad show" centres and resizes a view: the layout comes back as it was.
+            if (ours && from.tiled)
+                commands << placeAmong(v.id, from.siblings);
+            else if (ours && from.rect.isValid())
+                commands << target + QStringLiteral("resize set width %1 px height %2 px")
+                                         .arg(from.rect.width())
+                                         .arg(from.rect.height())
+                         << target + QStringLiteral("move absolute position %1 px %2 px")
+                                         .arg(from.rect.x())
+                                         .arg(from.rect.y());
             m_shown.insert(v.id);
         }
         if (commands.isEmpty())
@@ -110,6 +121,30 @@ public:
         if (views.isEmpty())
             return false;
         return !m_ipc->command(byId(frontView().id) + QStringLiteral("focus"));
+    }
+
+    // A tiled view goes back beside the nearest of its old neighbours that is in place now
+    // (after the one before it, else before the one after it); those still hidden follow
+    // it the same way when they come back, so the tiles end in their old order.
+    QStringList placeAmong(qint64 id, const QList<qint64> &siblings) const
+    {
+        const qsizetype at = siblings.indexOf(id);
+        const auto inPlace = [this](qint64 s) {
+            return m_present->contains(s) && !m_hiddenByUs->contains(s);
+        };
+        const QString mark = QStringLiteral("joltmate_restore");
+        const QString markIt = QStringLiteral("mark --add ") + mark;
+        const QString moveThere = byId(id) + QStringLiteral("move container to mark ") + mark;
+        const QString unmark = QStringLiteral("unmark ") + mark;
+        for (qsizetype i = at - 1; at >= 0 && i >= 0; --i)
+            if (inPlace(siblings[i]))
+                return {byId(siblings[i]) + markIt, moveThere, unmark};
+        for (qsizetype i = at + 1; at >= 0 && i < siblings.size(); ++i)
+            if (inPlace(siblings[i]))
+                return {byId(siblings[i]) + markIt, moveThere,
+                        byId(id) + QStringLiteral("swap container with con_id %1").arg(siblings[i]),
+                        unmark};
+        return {};
     }
 
     // The view to focus: one on a workspace (or just shown), so that activating does not
@@ -136,14 +171,18 @@ public:
 private:
     std::shared_ptr<SwayIpc> m_ipc;
     std::shared_ptr<SwayWorkspace::HiddenViews> m_hiddenByUs;
+    std::shared_ptr<const QSet<qint64>> m_present;
     std::optional<QString> m_bundleID;
     QSet<qint64> m_shown;
 };
 
 // Whether a view belongs to the application a launch would start: StartupWMClass names the
 // app_id (or an Xwayland view's class or instance); else the desktop-file id or the
-// executable's name, case-insensitively; else the same executable.
-bool isSameApplication(const View &v, const ApplicationLaunch &launch)
+// executable's name, case-insensitively; else the same executable. A view the user keeps in
+// the scratchpad counts only by its id: the same program (a terminal the user stashed) is
+// not the application the desktop file launches (`Exec=foot -T Notes`).
+bool isSameApplication(const View &v, const ApplicationLaunch &launch,
+                       const SwayWorkspace::HiddenViews &hiddenByUs)
 {
     if (!launch.startupWMClass.isEmpty())
         return v.appId == launch.startupWMClass ||
@@ -152,6 +191,8 @@ bool isSameApplication(const View &v, const ApplicationLaunch &launch)
         if (v.appId.compare(hint, Qt::CaseInsensitive) == 0 ||
             (v.xwayland && v.instance.compare(hint, Qt::CaseInsensitive) == 0))
             return true;
+    if (v.inScratchpad && !hiddenByUs.contains(v.id))
+        return false;
     return launch.isProgramOf(v.pid);
 }
 
@@ -201,6 +242,7 @@ std::optional<QList<SwayTree::View>> SwayWorkspace::readViews()
     QSet<qint64> present;
     for (const View &v : std::as_const(views))
         present.insert(v.id);
+    *m_present = present;
     for (auto it = m_hiddenByUs->begin(); it != m_hiddenByUs->end();)
         it = present.contains(it.key()) ? std::next(it) : m_hiddenByUs->erase(it);
     return views;
@@ -223,7 +265,7 @@ RunningApplications SwayWorkspace::group(const QList<View> &views)
         },
         [](const View &v) { return QStringLiteral("pid:%1").arg(v.pid); },
         [this](const std::optional<QString> &appId) {
-            return std::make_shared<SwayApplication>(m_ipc, m_hiddenByUs, appId);
+            return std::make_shared<SwayApplication>(m_ipc, m_hiddenByUs, m_present, appId);
         },
         &SwayApplication::views);
 }
@@ -265,9 +307,9 @@ QCoro::Task<OpenApplicationResult> SwayWorkspace::openApplication(QString path)
         auto *app = static_cast<SwayApplication *>(candidate.get());
         if (app->ownsProcess(uint32_t(getpid())))
             continue;
-        const bool same =
-            std::any_of(app->views.begin(), app->views.end(),
-                        [&launch](const View &v) { return isSameApplication(v, *launch); });
+        const bool same = std::any_of(app->views.begin(), app->views.end(), [&](const View &v) {
+            return isSameApplication(v, *launch, *m_hiddenByUs);
+        });
         if (same) {
             app->unhide();
             if (!app->activate())

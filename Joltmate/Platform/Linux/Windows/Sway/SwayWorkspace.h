@@ -34,6 +34,8 @@ public:
     struct Origin {
         QString workspace;
         bool tiled = true;
+        QRect rect;             // a floating view's place and size
+        QList<qint64> siblings; // a tiled view's neighbours in order, itself among them
     };
     using HiddenViews = QHash<qint64, Origin>;
 
@@ -44,5 +46,7 @@ private:
 
     std::shared_ptr<SwayIpc> m_ipc;
     std::shared_ptr<HiddenViews> m_hiddenByUs = std::make_shared<HiddenViews>();
+    // The views of the last read of the tree.
+    std::shared_ptr<QSet<qint64>> m_present = std::make_shared<QSet<qint64>>();
     bool m_toldBroken = false;
 };

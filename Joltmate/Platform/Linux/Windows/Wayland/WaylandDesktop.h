@@ -8,7 +8,8 @@ class WaylandDesktop : public Desktop {
 public:
     explicit WaylandDesktop(QString session) : m_session(std::move(session)) {}
 
-    std::optional<QString> toggleShowingDesktop() override
+    std::optional<QString> toggleShowingDesktop() override { return unavailableReason(); }
+    std::optional<QString> unavailableReason() const override
     {
         return QStringLiteral("the desktop cannot be shown from another application in this %1")
             .arg(m_session);

@@ -34,6 +34,12 @@ RunningApplications WaylandWorkspace::runningApplications(const QString &)
     return {};
 }
 
+std::optional<QString> WaylandWorkspace::windowControlUnavailable() const
+{
+    return QStringLiteral("this %1 does not let one application hide another's windows")
+        .arg(m_session);
+}
+
 std::optional<QString> WaylandWorkspace::ownBundleIdentifier() const
 {
     return OwnIdentity::desktopFileId();

@@ -13,6 +13,7 @@ public:
     RunningApplications runningApplications() override;
     RunningApplications runningApplications(const QString &bundleIdentifier) override;
     std::optional<QString> ownBundleIdentifier() const override;
+    std::optional<QString> windowControlUnavailable() const override;
     QCoro::Task<OpenApplicationResult> openApplication(QString path) override;
 
 private:
