@@ -15,11 +15,18 @@
 namespace {
 
 // One line per action, in ActionType's order: the order handlers are built and registered.
+// clang-format off
 constexpr std::array registered{
-    &PanicAction::descriptor,       &SoundAction::descriptor,       &ShellScriptAction::descriptor,
-    &AppleScriptAction::descriptor, &ScreenshotAction::descriptor,  &OpenAppAction::descriptor,
-    &LockScreenAction::descriptor,  &ShowDesktopAction::descriptor,
+    &PanicAction::descriptor,
+    &SoundAction::descriptor,
+    &ShellScriptAction::descriptor,
+    &AppleScriptAction::descriptor,
+    &ScreenshotAction::descriptor,
+    &OpenAppAction::descriptor,
+    &LockScreenAction::descriptor,
+    &ShowDesktopAction::descriptor,
 };
+// clang-format on
 
 constexpr bool inDeclarationOrder()
 {

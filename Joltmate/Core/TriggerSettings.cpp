@@ -28,6 +28,16 @@ TriggerSettings TriggerSettings::with(const QString &kind, const TriggerConfig &
     return copy;
 }
 
+bool TriggerSettings::sameAs(const TriggerSettings &other) const
+{
+    for (const TriggerDescriptor *trigger : TriggerCatalog::all()) {
+        const QString kind = QString::fromLatin1(trigger->kind);
+        if (!(config(kind) == other.config(kind)))
+            return false;
+    }
+    return true;
+}
+
 int TriggerSettings::enabledCount() const
 {
     int count = 0;

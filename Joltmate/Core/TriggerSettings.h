@@ -22,7 +22,12 @@ public:
     // "deviceRules", which files of earlier versions lack (no rules).
     DeviceRules deviceRules;
 
-    friend bool operator==(const TriggerSettings &, const TriggerSettings &) = default;
+    // Kind by kind over the catalog: a mapping that lacks a kind equals one that holds its
+    // defaults.
+    friend bool operator==(const TriggerSettings &a, const TriggerSettings &b)
+    {
+        return a.sameAs(b);
+    }
 
     static TriggerSettings defaults();
 
@@ -38,6 +43,8 @@ public:
     // With the device rules: a USB event that a rule answers runs every matching rule's
     // action (each once) instead of the USB mapping; *matched names the device it matched.
     QList<ActionType> resolveAll(const TriggerEvent &event, USBDevice *matched = nullptr) const;
+
+    bool sameAs(const TriggerSettings &other) const;
 
     QJsonObject toJson() const;
     QByteArray encode() const; // compact JSON

@@ -14,6 +14,7 @@ class Desktop;
 class DesktopNotifier;
 class DesktopIntegration;
 class DeviceRegistry;
+class FeedFetch;
 class FileChooser;
 class InstanceGuard;
 class LoginItem;
@@ -24,7 +25,6 @@ class ScreenCapture;
 class ScriptEngine;
 class SessionLock;
 class SleepMonitor;
-class Updater;
 class Workspace;
 class WindowList;
 
@@ -54,8 +54,8 @@ std::shared_ptr<DesktopIntegration> createDesktopIntegration();
 // Whether the desktop itself shows Joltmate's icon where no tray exists (GNOME Shell's
 // top bar, through Joltmate's extension) and asks for the panel through the instance guard.
 bool desktopShowsTrayIcon();
-// feedUrl empty: the updater says that no feed address is configured.
-std::unique_ptr<Updater> createUpdater(const QString &feedUrl);
+// The update feed's transport; what to make of the feed is FeedUpdater's.
+std::unique_ptr<FeedFetch> createFeedFetch();
 std::unique_ptr<Permissions> createPermissions();
 // Access to the accelerometer, granted through pkexec and a helper of ours.
 std::shared_ptr<AccessGrant> createAccessGrant();

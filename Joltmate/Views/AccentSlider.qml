@@ -41,7 +41,7 @@ Slider {
         width: control.availableWidth
         height: 4
         radius: 2
-        color: Qt.rgba(1, 1, 1, 0.16)
+        color: JoltPalette.trackFill
 
         Rectangle {
             width: control.visualPosition * parent.width
@@ -56,8 +56,8 @@ Slider {
         width: 18
         height: 18
         radius: 9
-        color: control.pressed ? "#f0f0f0" : "white"
-        border.color: Qt.rgba(0, 0, 0, 0.25)
+        color: control.pressed ? JoltPalette.knobFillPressed : JoltPalette.knobFill
+        border.color: JoltPalette.knobStroke
     }
 
     FocusRing { targetRadius: 4 }

@@ -12,7 +12,7 @@ Switch {
     indicator: Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: control.checked ? JoltPalette.accent : Qt.rgba(1, 1, 1, 0.16)
+        color: control.checked ? JoltPalette.accent : JoltPalette.trackFill
         border.width: 1
         border.color: control.checked ? JoltPalette.accentStrong : JoltPalette.hairline
 

@@ -22,7 +22,7 @@ Dialog {
     focus: true
 
     background: Rectangle {
-        color: Qt.rgba(0.16, 0.16, 0.20, 1)
+        color: JoltPalette.popupFill
         radius: 12
         border.color: JoltPalette.hairline
     }

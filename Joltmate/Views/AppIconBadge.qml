@@ -26,7 +26,7 @@ Item {
             width: badge.size + spread
             height: badge.size + spread
             radius: badge.cornerRadius + spread / 2
-            color: Qt.rgba(0, 0, 0, 0.22 / 5)
+            color: JoltPalette.shadowLayer
         }
     }
 

@@ -20,7 +20,7 @@ Button {
     background: Rectangle {
         implicitHeight: 26
         radius: 6
-        color: control.down ? Qt.rgba(1, 1, 1, 0.20) : Qt.rgba(1, 1, 1, 0.12)
+        color: control.down ? JoltPalette.borderedFillPressed : JoltPalette.borderedFill
         border.width: 1
         border.color: JoltPalette.hairline
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
+#include "App/DeviceRuleBook.h"
 #include "Config/AppConfig.h"
 #include "Core/TriggerConfig.h"
 #include "Core/TriggerEngine.h"

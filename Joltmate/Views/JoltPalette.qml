@@ -37,4 +37,23 @@ QtObject {
     // The system's primary text colour on these dark backgrounds.
     readonly property color textPrimary: Qt.rgba(1, 1, 1, 0.92)
     readonly property color neutralBadgeFill: Qt.rgba(1, 1, 1, 0.07)
+    // Controls: the white washes of buttons, pickers, tracks and segments at rest and pressed.
+    readonly property color controlFill: Qt.rgba(1, 1, 1, 0.10)
+    readonly property color controlFillPressed: Qt.rgba(1, 1, 1, 0.18)
+    readonly property color borderedFill: Qt.rgba(1, 1, 1, 0.12)
+    readonly property color borderedFillPressed: Qt.rgba(1, 1, 1, 0.20)
+    readonly property color trackFill: Qt.rgba(1, 1, 1, 0.16)
+    readonly property color segmentTrack: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color panelButtonFill: Qt.rgba(1, 1, 1, 0.04)
+    readonly property color panelButtonFillPressed: Qt.rgba(1, 1, 1, 0.09)
+    readonly property color knobFill: "white"
+    readonly property color knobFillPressed: "#f0f0f0"
+    readonly property color knobStroke: Qt.rgba(0, 0, 0, 0.25)
+    // Popups and dialogs above the window.
+    readonly property color popupFill: Qt.rgba(0.16, 0.16, 0.20, 1)
+    // One of the five layers of the application icon's soft shadow.
+    readonly property color shadowLayer: Qt.rgba(0, 0, 0, 0.22 / 5)
+    // The welcome window's state marks.
+    readonly property color stateGood: "#34c759"
+    readonly property color stateMissing: "#ff9f0a"
 }

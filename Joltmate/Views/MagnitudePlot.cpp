@@ -1,6 +1,6 @@
 #include "Views/MagnitudePlot.h"
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Triggers/MotionSensorTrigger.h"
 
 #include <QPainter>

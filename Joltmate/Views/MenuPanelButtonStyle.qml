@@ -48,7 +48,7 @@ Button {
                ? (button.down ? JoltPalette.accentPressed : JoltPalette.accent)
                : button.kind === MenuPanelButtonStyle.Kind.Secondary
                  ? (button.down ? JoltPalette.accentStrong : JoltPalette.accentSoft)
-                 : Qt.rgba(1, 1, 1, button.down ? 0.09 : 0.04)
+                 : (button.down ? JoltPalette.panelButtonFillPressed : JoltPalette.panelButtonFill)
         border.width: 1
         border.color: button.kind === MenuPanelButtonStyle.Kind.Quiet ? JoltPalette.hairline
                                                                        : JoltPalette.accentStrong

@@ -38,7 +38,7 @@ ComboBox {
     background: Rectangle {
         implicitWidth: 180
         radius: 6
-        color: control.down ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(1, 1, 1, 0.10)
+        color: control.down ? JoltPalette.controlFillPressed : JoltPalette.controlFill
         border.width: 1
         border.color: JoltPalette.hairline
     }
@@ -70,7 +70,7 @@ ComboBox {
             currentIndex: control.highlightedIndex
         }
         background: Rectangle {
-            color: Qt.rgba(0.16, 0.16, 0.20, 1)
+            color: JoltPalette.popupFill
             radius: 6
             border.color: JoltPalette.hairline
         }

@@ -31,7 +31,7 @@ Rectangle {
     implicitWidth: row.implicitWidth + 4
     implicitHeight: 22
     radius: 6
-    color: Qt.rgba(1, 1, 1, 0.08)
+    color: JoltPalette.segmentTrack
     border.width: 1
     border.color: JoltPalette.hairline
 
@@ -58,7 +58,7 @@ Rectangle {
                 Layout.fillHeight: true
                 implicitWidth: label.implicitWidth + 24
                 radius: 5
-                color: selected ? Qt.rgba(1, 1, 1, 0.18) : "transparent"
+                color: selected ? JoltPalette.controlFillPressed : "transparent"
 
                 Text {
                     id: label

@@ -1,6 +1,6 @@
 #include "Views/SettingsWindow.h"
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Platform/MappedPages.h"
 #include "Views/QuickRenderer.h"

@@ -1,7 +1,7 @@
 #include "Views/SoundMenu.h"
 
 #include "Actions/SoundAction.h"
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "Views/SourceStatus.h"
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 
 #include <QCoreApplication>
 #include <QTimer>

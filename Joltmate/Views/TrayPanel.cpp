@@ -1,6 +1,6 @@
 #include "Views/TrayPanel.h"
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Config/EnvironmentFile.h"
 #include "Platform/Permissions.h"
 #include "Platform/Updater.h"

@@ -3,15 +3,15 @@ import QtQuick.Layouts
 import Joltmate.Views
 
 // The welcome window's content: what Joltmate does, whether this session lets it control
-// other applications' windows (asked again every 2 s while shown), and whether the
-// accelerometer can be read.
+// other applications' windows and whether the accelerometer can be read, as the host last
+// asked (every 2 s while this is shown).
 Rectangle {
     id: view
 
     required property WelcomeWindow host
-    required property bool hasAccessibility
+    readonly property bool hasAccessibility: host.windowControl
     // Beyond window control, the other thing a Linux user may have to grant.
-    property int accelerometerState: host.accelerometerState()
+    readonly property int accelerometerState: host.accelerometerAccess
     // The last grant's outcome, shown until the state changes on its own.
     property string grantNote: ""
 
@@ -27,7 +27,6 @@ Rectangle {
         function onGrantChanged() {
             if (view.host.grantRunning)
                 return
-            view.accelerometerState = view.host.accelerometerState()
             view.grantNote = view.host.grantOutcome
         }
     }
@@ -36,16 +35,11 @@ Rectangle {
     implicitHeight: 500
     color: JoltPalette.windowBackground
 
-    Timer {
-        objectName: "checkTimer"
-        interval: 2000
-        repeat: true
-        // From coming on screen until the window closes.
-        running: view.Window.window !== null && view.Window.window.visible
-        onTriggered: {
-            view.hasAccessibility = view.host.canControlOtherWindows()
-            view.accelerometerState = view.host.accelerometerState()
-        }
+    // The host asks while this is on screen, until the window closes.
+    Binding {
+        target: view.host
+        property: "watched"
+        value: view.Window.window !== null && view.Window.window.visible
     }
 
     component StateIcon: Rectangle {
@@ -53,7 +47,7 @@ Rectangle {
         implicitWidth: 22
         implicitHeight: 22
         radius: good ? 11 : 3
-        color: good ? "#34c759" : "#ff9f0a"
+        color: good ? JoltPalette.stateGood : JoltPalette.stateMissing
         Text {
             anchors.centerIn: parent
             text: parent.good ? "\u2713" : "!"
@@ -157,8 +151,8 @@ Rectangle {
                 visible: !view.hasAccessibility && view.host.hasIntegration
                 text: view.host.integrationTitle
                 onClicked: {
+                    // The host asks the session again before it answers.
                     view.host.enableIntegration()
-                    view.hasAccessibility = view.host.canControlOtherWindows()
                     view.integrationNote = view.hasAccessibility ? "" : view.host.integrationOutcome
                 }
             }

@@ -1,6 +1,6 @@
 #include "Views/WelcomeWindow.h"
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Platform/AccessGrant.h"
 #include "Platform/DesktopIntegration.h"
 #include "Platform/GuidanceTexts.h"
@@ -38,8 +38,37 @@ WelcomeWindow::WelcomeWindow(Permissions *permissions, std::shared_ptr<AccessGra
                              AppViewModel *viewModel,
                              std::shared_ptr<DesktopIntegration> integration, QObject *parent)
     : QObject(parent), m_permissions(permissions), m_grant(std::move(grant)),
-      m_viewModel(viewModel), m_integration(std::move(integration))
-{}
+      m_viewModel(viewModel), m_integration(std::move(integration)),
+      m_windowControl(canControlOtherWindows()), m_accelerometerAccess(accelerometerState())
+{
+    m_poll.setInterval(2000);
+    connect(&m_poll, &QTimer::timeout, this, &WelcomeWindow::refreshState);
+}
+
+void WelcomeWindow::setWatched(bool watched)
+{
+    if (watched == m_poll.isActive())
+        return;
+    if (watched) {
+        // A view coming on screen shows the state of now, then follows it.
+        refreshState();
+        m_poll.start();
+    } else {
+        m_poll.stop();
+    }
+    Q_EMIT watchedChanged();
+}
+
+void WelcomeWindow::refreshState()
+{
+    const bool windowControl = canControlOtherWindows();
+    const int access = accelerometerState();
+    if (windowControl == m_windowControl && access == m_accelerometerAccess)
+        return;
+    m_windowControl = windowControl;
+    m_accelerometerAccess = access;
+    Q_EMIT stateChanged();
+}
 
 WelcomeWindow::~WelcomeWindow() = default;
 
@@ -90,8 +119,7 @@ bool WelcomeWindow::show()
         view->resize(500, 500);
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setInitialProperties(
-            {{QStringLiteral("host"), QVariant::fromValue<QObject *>(this)},
-             {QStringLiteral("hasAccessibility"), m_permissions->canControlOtherWindows()}});
+            {{QStringLiteral("host"), QVariant::fromValue<QObject *>(this)}});
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Joltmate/Views/WelcomeView.qml")));
         if (view->status() != QQuickView::Ready) {
             QStringList errors;
@@ -183,6 +211,8 @@ void WelcomeWindow::finishGrant(const AccessGrantResult &result)
     qCInfo(lcWelcome).noquote() << "Accelerometer access:" << logged;
     if (result.outcome == AccessGrantResult::Outcome::granted && m_viewModel)
         m_viewModel->retrySlapSource();
+    // The state first, then the outcome that explains it.
+    refreshState();
     Q_EMIT grantChanged();
 }
 
@@ -209,5 +239,7 @@ void WelcomeWindow::enableIntegration()
     const DesktopIntegration::Outcome outcome = m_integration->enable();
     m_integrationOutcome = outcome.text;
     qCInfo(lcWelcome).noquote() << "Desktop integration:" << outcome.text;
+    // Trust may follow at once: the state first, then the outcome.
+    refreshState();
     Q_EMIT integrationChanged();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -29,6 +30,11 @@ class WelcomeWindow : public QObject {
     Q_PROPERTY(bool canGrantAccess READ canGrantAccess CONSTANT)
     Q_PROPERTY(bool grantRunning READ grantRunning NOTIFY grantChanged)
     Q_PROPERTY(QString grantOutcome READ grantOutcome NOTIFY grantChanged)
+    // What the session allows, as last asked: when a view starts watching (comes on screen),
+    // every 2 s while it does, and right after a grant.
+    Q_PROPERTY(bool windowControl READ windowControl NOTIFY stateChanged)
+    Q_PROPERTY(int accelerometerAccess READ accelerometerAccess NOTIFY stateChanged)
+    Q_PROPERTY(bool watched READ watched WRITE setWatched NOTIFY watchedChanged)
     // The trust row's own button where the desktop needs a component of ours turned on
     // (GNOME Shell's extension): why, the button's title, and the last attempt's outcome.
     Q_PROPERTY(bool hasIntegration READ hasIntegration CONSTANT)
@@ -67,6 +73,11 @@ public:
     Q_INVOKABLE void openAccessibilitySettings() const;
     Q_INVOKABLE void close();
 
+    bool windowControl() const { return m_windowControl; }
+    int accelerometerAccess() const { return m_accelerometerAccess; }
+    bool watched() const { return m_poll.isActive(); }
+    void setWatched(bool watched);
+
     bool canGrantAccess() const { return bool(m_grant); }
     bool grantRunning() const { return m_grantRunning; }
     QString grantOutcome() const { return m_grantOutcome; }
@@ -86,15 +97,23 @@ public:
 
 Q_SIGNALS:
     void grantChanged();
+    void stateChanged();
+    void watchedChanged();
     void integrationChanged();
 
 private:
+    // Asks the session again; notifies when an answer changed.
+    void refreshState();
+
     Permissions *m_permissions;
     std::shared_ptr<AccessGrant> m_grant;
     AppViewModel *m_viewModel;
+    std::shared_ptr<DesktopIntegration> m_integration;
     bool m_grantRunning = false;
     QString m_grantOutcome;
-    std::shared_ptr<DesktopIntegration> m_integration;
+    bool m_windowControl = false;
+    int m_accelerometerAccess = Unknown;
+    QTimer m_poll;
     QString m_integrationOutcome;
     std::unique_ptr<QQuickView> m_view;
 };

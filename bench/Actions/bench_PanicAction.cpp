@@ -5,8 +5,8 @@
 #include "Actions/PanicAction.h"
 #include "Actions/X11Clients.h"
 #include "Goal.h"
-#include "Platform/Linux/PulseOutputVolume.h"
-#include "Platform/Linux/X11Workspace.h"
+#include "Platform/Linux/Audio/PulseOutputVolume.h"
+#include "Platform/Linux/Windows/X11/X11Workspace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 // Every uevent is stamped right before its own send() on a socket connected beforehand.
 #include "support/Testbed.h"
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Goal.h"
 #include "JumpingClock.h"
 

@@ -7,7 +7,7 @@
 // latencies at 1000 and 10000 reports/s include.
 #include "Config/AppConfig.h"
 #include "Goal.h"
-#include "Platform/Linux/LinuxAccelerometer.h"
+#include "Platform/Linux/Accelerometer/LinuxAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
 
 #include <QCoreApplication>

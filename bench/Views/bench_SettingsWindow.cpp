@@ -3,7 +3,7 @@
 // and private) before opening, on each tab and after closing, the file pages closing gives
 // back, and each tab's first showing. Run with 50 short log entries, then again in a process
 // of its own with a full log (200 entries of 16 KiB output, the most a script leaves).
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Goal.h"
 #include "Logging/LogStore.h"
 #include "Views/SettingsWindow.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Linux/X11Connection.h"
+#include "Platform/Linux/Windows/X11/X11Connection.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,15 +1,16 @@
 #include "Actions/OpenAppAction.h"
 #include "Actions/PanicAction.h"
 #include "Actions/ShowDesktopAction.h"
-#include "Platform/Linux/DBusBuses.h"
-#include "Platform/Linux/GnomeDesktop.h"
-#include "Platform/Linux/GnomeShellExtension.h"
-#include "Platform/Linux/GnomeWorkspace.h"
-#include "Platform/Linux/WaylandSession.h"
+#include "Platform/Linux/Common/DBusBuses.h"
+#include "Platform/Linux/Windows/Gnome/GnomeDesktop.h"
+#include "Platform/Linux/Windows/Gnome/GnomeShellExtension.h"
+#include "Platform/Linux/Windows/Gnome/GnomeWorkspace.h"
+#include "Platform/Linux/Windows/Wayland/WaylandSession.h"
 #include "Platform/OutputVolume.h"
 #include "Platform/Platform.h"
 #include "support/GnomeClients.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeOutputVolume.h"
 
 #include <QDBusConnectionInterface>
 #include <QFile>
@@ -29,18 +30,6 @@ protected:
     {
         QPainter(this).fillRect(QRect(QPoint(), size()), Qt::gray);
     }
-};
-
-class HeldVolume : public OutputVolume {
-public:
-    std::optional<float> mainVolume() override { return volume; }
-    bool setMainVolume(float v) override
-    {
-        volume = v;
-        return true;
-    }
-    bool setMuted(bool) override { return true; }
-    float volume = 0.37f;
 };
 
 const QString ownName = QStringLiteral("com.joltmate.Joltmate");
@@ -132,18 +121,20 @@ private Q_SLOTS:
         QVERIFY(gnome.minimize("jm.kept"));
         QTRY_VERIFY(gnome.only("jm.kept").minimized);
 
-        auto volume = std::make_shared<HeldVolume>();
+        auto volume = std::make_shared<FakeOutputVolume>();
+        // The volume is the sound server's affair, tested on its own; here it only has to hold.
+        volume->level = 0.37f;
         PanicAction panic(std::make_shared<GnomeWorkspace>(extension()), volume);
         QVERIFY(run(panic).succeeded());
         QCOMPARE(panic.hiddenAppBundleIDs(),
                  (QStringList{"debian-xterm", "jm.alpha", "jm.gtk", "jm.beta"}));
-        QCOMPARE(volume->volume, 0.0f);
+        QCOMPARE(*volume->level, 0.0f);
         for (const auto &w : gnome.windows())
             QCOMPARE(w.minimized, w.pid != QCoreApplication::applicationPid());
 
         QVERIFY(run(panic).succeeded());
         QVERIFY(!panic.isPanicActive());
-        QCOMPARE(volume->volume, 0.37f);
+        QCOMPARE(*volume->level, 0.37f);
         for (const auto &w : gnome.windows())
             QVERIFY2(w.minimized == (w.appId == "jm.kept"), qPrintable(w.appId));
         QCOMPARE(gnome.windows("jm.alpha").size(), 3);

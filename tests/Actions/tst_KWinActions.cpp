@@ -1,13 +1,14 @@
 #include "Actions/OpenAppAction.h"
 #include "Actions/PanicAction.h"
 #include "Actions/ShowDesktopAction.h"
-#include "Platform/Linux/KWinDesktop.h"
-#include "Platform/Linux/KWinScripts.h"
-#include "Platform/Linux/KWinWorkspace.h"
+#include "Platform/Linux/Windows/KWin/KWinDesktop.h"
+#include "Platform/Linux/Windows/KWin/KWinScripts.h"
+#include "Platform/Linux/Windows/KWin/KWinWorkspace.h"
 #include "Platform/OutputVolume.h"
 #include "Platform/Platform.h"
 #include "support/KWinClients.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeOutputVolume.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -29,18 +30,6 @@ protected:
     {
         QPainter(this).fillRect(QRect(QPoint(), size()), Qt::gray);
     }
-};
-
-class HeldVolume : public OutputVolume {
-public:
-    std::optional<float> mainVolume() override { return volume; }
-    bool setMainVolume(float v) override
-    {
-        volume = v;
-        return true;
-    }
-    bool setMuted(bool) override { return true; }
-    float volume = 0.37f;
 };
 
 std::shared_ptr<KWinWorkspace> workspace()
@@ -117,11 +106,13 @@ private Q_SLOTS:
         QVERIFY(kwin.minimize("jm.kept"));
         QTRY_VERIFY(kwin.only("jm.kept").minimized);
 
-        auto volume = std::make_shared<HeldVolume>();
+        auto volume = std::make_shared<FakeOutputVolume>();
+        // The volume is the sound server's affair, tested on its own; here it only has to hold.
+        volume->level = 0.37f;
         PanicAction panic(workspace(), volume);
         QVERIFY(run(panic).succeeded());
         QCOMPARE(panic.hiddenAppBundleIDs(), (QStringList{"jm.alpha", "jm.beta"}));
-        QCOMPARE(volume->volume, 0.0f);
+        QCOMPARE(*volume->level, 0.0f);
         for (const auto &w : kwin.windows()) {
             if (w.appId == "com.joltmate.Joltmate")
                 QVERIFY(!w.minimized);
@@ -131,7 +122,7 @@ private Q_SLOTS:
 
         QVERIFY(run(panic).succeeded());
         QVERIFY(!panic.isPanicActive());
-        QCOMPARE(volume->volume, 0.37f);
+        QCOMPARE(*volume->level, 0.37f);
         for (const auto &w : kwin.windows())
             QCOMPARE(w.minimized, w.appId == "jm.kept");
         QCOMPARE(kwin.windows("jm.alpha").size(), 3);

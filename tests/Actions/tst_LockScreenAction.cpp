@@ -1,5 +1,5 @@
 #include "Actions/LockScreenAction.h"
-#include "Platform/Linux/DBusSessionLock.h"
+#include "Platform/Linux/Desktop/DBusSessionLock.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
 

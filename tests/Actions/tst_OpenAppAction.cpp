@@ -1,6 +1,6 @@
 #include "Actions/OpenAppAction.h"
 #include "Actions/X11Clients.h"
-#include "Platform/Linux/X11Workspace.h"
+#include "Platform/Linux/Windows/X11/X11Workspace.h"
 #include "support/LogCapture.h"
 
 #include <QFile>

@@ -1,8 +1,9 @@
-#include "Actions/FakeWorkspace.h"
 #include "Actions/PanicAction.h"
 #include "Actions/X11Clients.h"
-#include "Platform/Linux/PulseOutputVolume.h"
-#include "Platform/Linux/X11Workspace.h"
+#include "Platform/Linux/Audio/PulseOutputVolume.h"
+#include "Platform/Linux/Windows/X11/X11Workspace.h"
+#include "support/fakes/FakeOutputVolume.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QFile>
 #include <QPainter>

@@ -2,13 +2,14 @@
 #include "Actions/X11Clients.h"
 #include "Core/ActionEngine.h"
 #include "Platform/AudioPlayer.h"
-#include "Platform/Linux/QtScreenCapture.h"
+#include "Platform/Linux/Screenshots/QtScreenCapture.h"
 #include "Platform/Paths.h"
 #include "Platform/ScreenCapture.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/StdoutCapture.h"
 #include "support/TestChannel.h"
+#include "support/fakes/FakeAudioOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,28 +24,9 @@
 
 namespace {
 
-QStringList journal;
-
-class FakePlayer : public AudioPlayer {
-public:
-    void prepareToPlay() override { journal << QStringLiteral("prepare"); }
-    void rewind() override { journal << QStringLiteral("rewind"); }
-    bool play() override
-    {
-        journal << QStringLiteral("play");
-        return true;
-    }
-    bool isPlaying() const override { return false; }
-};
-
-class FakeAudioOutput : public AudioOutput {
-public:
-    std::unique_ptr<AudioPlayer> open(const QString &path, QString *) override
-    {
-        journal << QStringLiteral("open ") + QFileInfo(path).fileName();
-        return std::make_unique<FakePlayer>();
-    }
-};
+// The sound output's requests and the capture's, in one order.
+const std::shared_ptr<SoundLog> sounds = std::make_shared<SoundLog>();
+QStringList &journal = sounds->journal;
 
 class FakeCapture : public ScreenCapture {
 public:
@@ -109,7 +91,7 @@ private Q_SLOTS:
     void identity()
     {
         ScreenshotAction action(std::make_shared<FakeCapture>(),
-                                std::make_shared<FakeAudioOutput>());
+                                std::make_shared<FakeAudioOutput>(sounds));
         QCOMPARE(action.id(), QStringLiteral("captureScreenshot"));
         QCOMPARE(action.name(), QStringLiteral("Capture Screenshot"));
         QCOMPARE(action.actionType(), ActionType::captureScreenshot);
@@ -134,7 +116,7 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         auto capture = std::make_shared<FakeCapture>();
         capture->screens = screens;
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         const QDateTime time(QDate(2025, 3, 14), QTime(9, 26, 53));
         QVERIFY(QCoro::waitFor(action.execute(eventAt(time))).succeeded());
         QStringList expected;
@@ -150,7 +132,7 @@ private Q_SLOTS:
         LogCapture log;
         auto capture = std::make_shared<FakeCapture>();
         capture->permission = false;
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         journal.clear();
         const ActionResult result =
             QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime())));
@@ -192,7 +174,7 @@ private Q_SLOTS:
         auto capture = std::make_shared<FakeCapture>();
         capture->result.denied = true;
         capture->result.description = "the screenshot portal's request was refused";
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         const ActionResult result =
             QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime())));
         QCOMPARE(result.error()->description,
@@ -211,7 +193,7 @@ private Q_SLOTS:
         LogCapture log;
         auto capture = std::make_shared<FakeCapture>();
         capture->result = result;
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         const ActionResult run =
             QCoro::waitFor(action.execute(eventAt(QDateTime::currentDateTime())));
         QVERIFY(run.error());
@@ -227,7 +209,7 @@ private Q_SLOTS:
         TestChannel channel;
         ActionEngine engine;
         engine.registerHandler(
-            std::make_shared<ScreenshotAction>(capture, std::make_shared<FakeAudioOutput>()));
+            std::make_shared<ScreenshotAction>(capture, std::make_shared<FakeAudioOutput>(sounds)));
         engine.subscribe(channel.stream(), [](const TriggerEvent &) {
             return QList<ActionType>{ActionType::captureScreenshot};
         });
@@ -249,7 +231,7 @@ private Q_SLOTS:
         qputenv("JOLTMATE_DATA_DIR", empty.path().toLocal8Bit());
         LogCapture log;
         auto capture = std::make_shared<FakeCapture>();
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         qputenv("JOLTMATE_DATA_DIR", m_data.path().toLocal8Bit());
         QVERIFY(!action.hasShutterPlayer());
         QCOMPARE(log.messages("ScreenshotAction"),
@@ -281,7 +263,7 @@ private Q_SLOTS:
         QTest::qWait(100); // let the window manager finish placing the frames
 
         auto capture = std::make_shared<QtScreenCapture>();
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         const QDateTime stamp = QDateTime::currentDateTime().addSecs(-3600);
         QVERIFY(QCoro::waitFor(action.execute(eventAt(stamp))).succeeded());
 
@@ -304,7 +286,7 @@ private Q_SLOTS:
     {
         X11Clients x;
         auto capture = std::make_shared<QtScreenCapture>();
-        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>());
+        ScreenshotAction action(capture, std::make_shared<FakeAudioOutput>(sounds));
         const QDir desktop(Paths::desktopDirectory());
         const QStringList before = desktop.entryList(QDir::Files);
         LogCapture log;

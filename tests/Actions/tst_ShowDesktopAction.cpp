@@ -1,6 +1,6 @@
 #include "Actions/ShowDesktopAction.h"
 #include "Actions/X11Clients.h"
-#include "Platform/Linux/X11Desktop.h"
+#include "Platform/Linux/Windows/X11/X11Desktop.h"
 #include "support/LogCapture.h"
 
 #include <QTest>

@@ -1,12 +1,13 @@
 #include "Actions/OpenAppAction.h"
 #include "Actions/PanicAction.h"
 #include "Actions/ShowDesktopAction.h"
-#include "Platform/Linux/SwayDesktop.h"
-#include "Platform/Linux/SwayIpc.h"
-#include "Platform/Linux/SwayWorkspace.h"
+#include "Platform/Linux/Windows/Sway/SwayDesktop.h"
+#include "Platform/Linux/Windows/Sway/SwayIpc.h"
+#include "Platform/Linux/Windows/Sway/SwayWorkspace.h"
 #include "Platform/OutputVolume.h"
 #include "support/LogCapture.h"
 #include "support/SwayClients.h"
+#include "support/fakes/FakeOutputVolume.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -25,19 +26,6 @@ protected:
     {
         QPainter(this).fillRect(QRect(QPoint(), size()), Qt::gray);
     }
-};
-
-// The volume is the sound server's affair, tested on its own; here it only has to hold.
-class HeldVolume : public OutputVolume {
-public:
-    std::optional<float> mainVolume() override { return volume; }
-    bool setMainVolume(float v) override
-    {
-        volume = v;
-        return true;
-    }
-    bool setMuted(bool) override { return true; }
-    float volume = 0.37f;
 };
 
 std::shared_ptr<SwayIpc> connectToSway()
@@ -113,13 +101,15 @@ private Q_SLOTS:
             before << SwayClients::views(id);
         QCOMPARE(before.size(), 4);
 
-        auto volume = std::make_shared<HeldVolume>();
+        auto volume = std::make_shared<FakeOutputVolume>();
+        // The volume is the sound server's affair, tested on its own; here it only has to hold.
+        volume->level = 0.37f;
         PanicAction panic(std::make_shared<SwayWorkspace>(connectToSway()), volume);
         QVERIFY(run(panic).succeeded());
         QVERIFY(panic.isPanicActive());
         QCOMPARE(panic.hiddenAppBundleIDs(),
                  (QStringList{"jm.alpha", "jm.floating", "jm.elsewhere"}));
-        QCOMPARE(volume->volume, 0.0f);
+        QCOMPARE(*volume->level, 0.0f);
         for (const auto &v : before)
             QCOMPARE(SwayClients::view(v.id).workspace, QStringLiteral("__i3_scratch"));
         QCOMPARE(SwayClients::view(ownView).workspace, QStringLiteral("1"));
@@ -127,7 +117,7 @@ private Q_SLOTS:
 
         QVERIFY(run(panic).succeeded());
         QVERIFY(!panic.isPanicActive());
-        QCOMPARE(volume->volume, 0.37f);
+        QCOMPARE(*volume->level, 0.37f);
         for (const auto &v : before) {
             const SwayClients::View now = SwayClients::view(v.id);
             QCOMPARE(now.workspace, v.workspace);
@@ -167,7 +157,7 @@ private Q_SLOTS:
         const QRect floating = only("jm.afloat").rect;
 
         PanicAction panic(std::make_shared<SwayWorkspace>(connectToSway()),
-                          std::make_shared<HeldVolume>());
+                          std::make_shared<FakeOutputVolume>());
         QVERIFY(run(panic).succeeded());
         QCOMPARE(only("jm.first").workspace, QStringLiteral("__i3_scratch"));
         QVERIFY(run(panic).succeeded());
@@ -184,7 +174,7 @@ private Q_SLOTS:
         QProcess *leaving = sway.start("jm.leaving");
         sway.start("jm.staying");
         PanicAction panic(std::make_shared<SwayWorkspace>(connectToSway()),
-                          std::make_shared<HeldVolume>());
+                          std::make_shared<FakeOutputVolume>());
         QVERIFY(run(panic).succeeded());
         leaving->kill();
         QVERIFY(sway.waitForViews("jm.leaving", 0));

@@ -1,14 +1,16 @@
 // Renders the tray panel (detection on with a recent trigger, detection off, panic mode on)
 // and the welcome window (window control missing and granted) into PNG files. Run under the
 // rig's X server: make screenshots.
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Platform/AccessGrant.h"
 #include "Platform/DesktopIntegration.h"
-#include "Platform/Linux/GnomeShellIntegration.h"
+#include "Platform/FeedFetch.h"
+#include "Platform/Linux/Windows/Gnome/GnomeShellIntegration.h"
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Updater.h"
 #include "Translations.h"
+#include "Updates/FeedUpdater.h"
 #include "Views/TrayPanel.h"
 #include "Views/WelcomeWindow.h"
 
@@ -63,7 +65,8 @@ int main(int argc, char *argv[])
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
     AppViewModel viewModel;
-    const std::unique_ptr<Updater> updater = Platform::createUpdater(QString());
+    const std::unique_ptr<Updater> updater =
+        FeedUpdater::create(QString(), Platform::createFeedFetch());
     TrayPanel panel(&viewModel, updater.get());
     const QRect icon(1240, 0, 24, 24);
     bool ok = true;

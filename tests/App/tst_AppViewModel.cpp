@@ -1,9 +1,8 @@
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 
 #include "Config/AppConfig.h"
 
 #include "Actions/AppleScriptAction.h"
-#include "Actions/FakeWorkspace.h"
 #include "Actions/OpenAppAction.h"
 #include "Actions/PanicAction.h"
 #include "Actions/ShellScriptAction.h"
@@ -13,13 +12,15 @@
 #include "Platform/DeviceRegistry.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
-#include "Triggers/FakeAccelerometer.h"
-#include "Triggers/FakeDeviceRegistry.h"
 #include "Triggers/FakeSettlingClock.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/USBTrigger.h"
 #include "support/Files.h"
 #include "support/StdoutCapture.h"
+#include "support/fakes/FakeAccelerometer.h"
+#include "support/fakes/FakeDeviceRegistry.h"
+#include "support/fakes/FakeOutputVolume.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QDir>
 #include <QFile>

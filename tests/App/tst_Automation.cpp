@@ -2,7 +2,7 @@
 // server with openbox, a PulseAudio null sink and a session bus.
 #include "support/Testbed.h"
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 
 #include "Actions/X11Clients.h"
 #include "Actions/support/SinkRecorder.h"

@@ -1,15 +1,16 @@
 // Failed action runs as the user sees them: an error entry in the activity log and a
 // notification on the desktop, here a stand-in notification daemon on the rig's bus.
-#include "Actions/FakeWorkspace.h"
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Platform/Desktop.h"
-#include "Platform/Linux/FreedesktopNotifier.h"
+#include "Platform/Linux/Desktop/FreedesktopNotifier.h"
 #include "Platform/Paths.h"
-#include "Triggers/FakeAccelerometer.h"
-#include "Triggers/FakeDeviceRegistry.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "support/StdoutCapture.h"
+#include "support/fakes/FakeAccelerometer.h"
+#include "support/fakes/FakeDeviceRegistry.h"
+#include "support/fakes/FakeOutputVolume.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QFile>
 #include <QJsonDocument>

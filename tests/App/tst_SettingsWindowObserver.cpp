@@ -1,8 +1,8 @@
 // The return to tray-only presence after the settings window closes, over a scripted list
 // of windows.
+#include "App/SettingsWindowObserver.h"
 #include "Platform/ApplicationPresence.h"
 #include "Platform/WindowList.h"
-#include "SettingsWindowObserver.h"
 
 #include <QSignalSpy>
 #include <QTest>

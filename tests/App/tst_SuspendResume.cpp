@@ -2,17 +2,18 @@
 // a umockdev USB bus, and an accelerometer the test shakes.
 #include "support/Testbed.h"
 
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 
-#include "Actions/FakeWorkspace.h"
 #include "Logging/LogStore.h"
 #include "Platform/SleepMonitor.h"
-#include "Triggers/FakeAccelerometer.h"
 #include "Triggers/FakeSettlingClock.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/SleepGate.h"
 #include "Triggers/USBTrigger.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeAccelerometer.h"
+#include "support/fakes/FakeOutputVolume.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,13 +1,16 @@
 // The tray panel against its icon on a real X server: opened above an icon at the foot
 // of the screen, it is placed again when the panic banner makes it taller, so it never
 // covers its icon or runs off the screen.
-#include "Actions/FakeWorkspace.h"
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
+#include "Platform/FeedFetch.h"
 #include "Platform/Platform.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/Updater.h"
-#include "Triggers/FakeAccelerometer.h"
+#include "Updates/FeedUpdater.h"
 #include "Views/TrayPanel.h"
+#include "support/fakes/FakeAccelerometer.h"
+#include "support/fakes/FakeOutputVolume.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QQuickView>
 #include <QScreen>
@@ -25,7 +28,8 @@ private Q_SLOTS:
         services.workspace = std::make_shared<FakeWorkspace>();
         services.outputVolume = std::make_shared<FakeOutputVolume>();
         AppViewModel viewModel(services);
-        const std::unique_ptr<Updater> updater = Platform::createUpdater(QString());
+        const std::unique_ptr<Updater> updater =
+            FeedUpdater::create(QString(), Platform::createFeedFetch());
         TrayPanel panel(&viewModel, updater.get());
 
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

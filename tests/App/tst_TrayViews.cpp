@@ -1,19 +1,20 @@
 // The tray panel and the welcome window under Qt Quick Test: against a real coordinator
 // over fake sensors and desktop, with the real hosts, an updater that counts its checks and
 // permissions the test grants and revokes.
-#include "Actions/FakeWorkspace.h"
 #include "Actions/PanicAction.h"
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Platform/AccessGrant.h"
 #include "Platform/DesktopIntegration.h"
 #include "Platform/Permissions.h"
 #include "Platform/Updater.h"
-#include "Triggers/FakeAccelerometer.h"
-#include "Triggers/FakeDeviceRegistry.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/USBTrigger.h"
 #include "Views/TrayPanel.h"
 #include "Views/WelcomeWindow.h"
+#include "support/fakes/FakeAccelerometer.h"
+#include "support/fakes/FakeDeviceRegistry.h"
+#include "support/fakes/FakeOutputVolume.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QCoroSignal>
 #include <QQmlEngine>

@@ -1,8 +1,8 @@
 // "Start at login" is the desktop's autostart entry: written, removed and read back from
 // $XDG_CONFIG_HOME/autostart, checked with the real validator.
 #include "Config/AppConfig.h"
-#include "Platform/Linux/DesktopEntry.h"
-#include "Platform/Linux/XdgAutostart.h"
+#include "Platform/Linux/Desktop/DesktopEntry.h"
+#include "Platform/Linux/Desktop/XdgAutostart.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
 #include "support/Files.h"

@@ -3,7 +3,7 @@
 // fnmatch per '|' alternative) and the backend's test, over one table of report descriptors.
 // uaccess gives the seat's user read and write on every node the rule tags, so the rule
 // must tag nothing the backend would not read.
-#include "Platform/Linux/HidReportDescriptor.h"
+#include "Platform/Linux/Accelerometer/HidReportDescriptor.h"
 #include "support/Files.h"
 
 #include <QFile>

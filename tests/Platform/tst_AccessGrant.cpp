@@ -2,7 +2,7 @@
 // on the rig) against a temporary rules folder and a stand-in udevadm that records its
 // calls; then the program's side with a stand-in pkexec first on PATH. The real pkexec
 // needs polkitd on the system bus and a setuid binary, which the rig does not run.
-#include "Platform/Linux/PkexecAccessGrant.h"
+#include "Platform/Linux/Accelerometer/PkexecAccessGrant.h"
 #include "Platform/Platform.h"
 #include "support/Files.h"
 

@@ -1,7 +1,7 @@
 // Buses that accept a connection and never answer must not stall the main thread.
 #include "Actions/LockScreenAction.h"
-#include "Platform/Linux/DBusBuses.h"
-#include "Platform/Linux/DBusSessionLock.h"
+#include "Platform/Linux/Common/DBusBuses.h"
+#include "Platform/Linux/Desktop/DBusSessionLock.h"
 #include "support/LogCapture.h"
 #include "support/StuckBus.h"
 

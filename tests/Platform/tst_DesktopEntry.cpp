@@ -1,5 +1,5 @@
-#include "Platform/Linux/DesktopEntry.h"
-#include "Platform/Linux/X11StartupNotification.h"
+#include "Platform/Linux/Desktop/DesktopEntry.h"
+#include "Platform/Linux/Windows/X11/X11StartupNotification.h"
 
 #include <QFile>
 #include <QTemporaryDir>

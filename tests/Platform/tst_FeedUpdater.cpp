@@ -1,8 +1,10 @@
 // The updater against real HTTP servers on 127.0.0.1: Python's http.server serving feed
 // files, and a server that takes the connection and never answers.
-#include "Platform/Linux/FeedUpdater.h"
-#include "Platform/Linux/UpdateFeed.h"
+#include "Platform/FeedFetch.h"
 #include "Platform/Paths.h"
+#include "Platform/Platform.h"
+#include "Updates/FeedUpdater.h"
+#include "Updates/UpdateFeed.h"
 #include "support/Files.h"
 
 #include <QDir>
@@ -184,7 +186,8 @@ private Q_SLOTS:
         QFETCH(QString, current);
         QFETCH(int, kind);
         QFETCH(QString, message);
-        FeedUpdater updater(feedUrl(feed), current, Paths::settingsFile());
+        FeedUpdater updater(feedUrl(feed), current, Paths::settingsFile(),
+                            Platform::createFeedFetch());
         const UpdateCheckResult result = runCheck(updater);
         QVERIFY2(result.message.startsWith(message), qPrintable(result.message));
         QCOMPARE(int(result.kind), kind);
@@ -248,7 +251,8 @@ private Q_SLOTS:
             &port);
         QVERIFY(hostile);
         FeedUpdater updater(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path),
-                            QStringLiteral("0.1.0"), Paths::settingsFile());
+                            QStringLiteral("0.1.0"), Paths::settingsFile(),
+                            Platform::createFeedFetch());
         const UpdateCheckResult result = runCheck(updater);
         QCOMPARE(int(result.kind), int(Kind::failed));
         QVERIFY2(result.message.startsWith(message), qPrintable(result.message));
@@ -268,7 +272,8 @@ private Q_SLOTS:
             &port);
         QVERIFY(silent);
         FeedUpdater updater(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(port),
-                            QStringLiteral("0.1.0"), Paths::settingsFile(), 500ms);
+                            QStringLiteral("0.1.0"), Paths::settingsFile(),
+                            Platform::createFeedFetch(), 500ms);
         QElapsedTimer clock;
         clock.start();
         const UpdateCheckResult result = runCheck(updater);
@@ -293,7 +298,8 @@ private Q_SLOTS:
     void addressesThatAreRefused()
     {
         QFETCH(QString, url);
-        FeedUpdater updater(url, QStringLiteral("0.1.0"), Paths::settingsFile());
+        FeedUpdater updater(url, QStringLiteral("0.1.0"), Paths::settingsFile(),
+                            Platform::createFeedFetch());
         const UpdateCheckResult result = runCheck(updater);
         QCOMPARE(int(result.kind), int(Kind::failed));
         QCOMPARE(result.message,
@@ -305,7 +311,7 @@ private Q_SLOTS:
     {
         // Port 1 on loopback: nothing listens there.
         FeedUpdater updater(QStringLiteral("http://127.0.0.1:1/feed.json"), QStringLiteral("0.1.0"),
-                            Paths::settingsFile());
+                            Paths::settingsFile(), Platform::createFeedFetch());
         const UpdateCheckResult result = runCheck(updater);
         QCOMPARE(int(result.kind), int(Kind::failed));
         QVERIFY2(result.message.contains("refused"), qPrintable(result.message));
@@ -314,7 +320,8 @@ private Q_SLOTS:
 
     void noAddressConfigured()
     {
-        FeedUpdater updater(QString(), QStringLiteral("0.1.0"), Paths::settingsFile());
+        FeedUpdater updater(QString(), QStringLiteral("0.1.0"), Paths::settingsFile(),
+                            Platform::createFeedFetch());
         QVERIFY(!updater.isConfigured());
         QSignalSpy finished(&updater, &Updater::checkFinished);
         updater.start();
@@ -329,8 +336,8 @@ private Q_SLOTS:
     void automaticChecksAtMostDaily()
     {
         {
-            FeedUpdater first(feedUrl("newer.json"), QStringLiteral("0.1.0"),
-                              Paths::settingsFile());
+            FeedUpdater first(feedUrl("newer.json"), QStringLiteral("0.1.0"), Paths::settingsFile(),
+                              Platform::createFeedFetch());
             QVERIFY(first.isCheckDue());
             QSignalSpy finished(&first, &Updater::checkFinished);
             first.start();
@@ -340,7 +347,8 @@ private Q_SLOTS:
             QVERIFY(!result.requestedByUser);
         }
         // The next start the same day: the time comes from the settings file.
-        FeedUpdater second(feedUrl("newer.json"), QStringLiteral("0.1.0"), Paths::settingsFile());
+        FeedUpdater second(feedUrl("newer.json"), QStringLiteral("0.1.0"), Paths::settingsFile(),
+                           Platform::createFeedFetch());
         const QDateTime last = second.lastCheck();
         QVERIFY(last.isValid());
         QVERIFY(!second.isCheckDue());

@@ -1,4 +1,4 @@
-#include "Platform/Linux/JsScriptEngine.h"
+#include "Platform/Linux/Processes/JsScriptEngine.h"
 #include "Platform/Platform.h"
 #include "support/Files.h"
 

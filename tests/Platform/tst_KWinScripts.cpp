@@ -1,5 +1,5 @@
-#include "Platform/Linux/KWinScripts.h"
-#include "Platform/Linux/KWinWorkspace.h"
+#include "Platform/Linux/Windows/KWin/KWinScripts.h"
+#include "Platform/Linux/Windows/KWin/KWinWorkspace.h"
 #include "support/LogCapture.h"
 
 #include <QDBusConnection>

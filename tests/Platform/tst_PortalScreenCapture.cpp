@@ -1,4 +1,4 @@
-#include "Platform/Linux/PortalScreenCapture.h"
+#include "Platform/Linux/Screenshots/PortalScreenCapture.h"
 #include "support/LogCapture.h"
 
 #include <QDBusConnection>

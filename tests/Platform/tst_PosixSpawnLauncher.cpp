@@ -1,4 +1,4 @@
-#include "Platform/Linux/PosixSpawnLauncher.h"
+#include "Platform/Linux/Processes/PosixSpawnLauncher.h"
 #include "support/Files.h"
 
 #include <QDir>

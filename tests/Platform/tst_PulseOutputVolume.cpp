@@ -1,4 +1,4 @@
-#include "Platform/Linux/PulseOutputVolume.h"
+#include "Platform/Linux/Audio/PulseOutputVolume.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "Platform/Linux/PngFile.h"
-#include "Platform/Linux/QtScreenCapture.h"
+#include "Platform/Linux/Screenshots/PngFile.h"
+#include "Platform/Linux/Screenshots/QtScreenCapture.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
 

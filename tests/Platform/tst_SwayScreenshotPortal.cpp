@@ -1,6 +1,6 @@
 #include "Actions/ScreenshotAction.h"
-#include "Platform/Linux/PortalScreenCapture.h"
-#include "Platform/Linux/WaylandSession.h"
+#include "Platform/Linux/Screenshots/PortalScreenCapture.h"
+#include "Platform/Linux/Windows/Wayland/WaylandSession.h"
 #include "Platform/Paths.h"
 #include "Platform/Platform.h"
 #include "support/LogCapture.h"

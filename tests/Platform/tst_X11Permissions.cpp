@@ -1,6 +1,6 @@
 // Window control is trusted on the rig's X server with openbox (EWMH), and not once the
 // window manager's check window is stale or there is no display.
-#include "Platform/Linux/X11Permissions.h"
+#include "Platform/Linux/Windows/X11/X11Permissions.h"
 
 #include <QGuiApplication>
 #include <QTest>

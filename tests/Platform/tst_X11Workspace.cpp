@@ -1,5 +1,5 @@
 #include "Actions/X11Clients.h"
-#include "Platform/Linux/X11Workspace.h"
+#include "Platform/Linux/Windows/X11/X11Workspace.h"
 #include "support/LogCapture.h"
 
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "Config/AppConfig.h"
 #include "Platform/GuidanceTexts.h"
 #include "Platform/NotificationHub.h"
-#include "Triggers/FakeAccelerometer.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "support/AllocationCounter.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeAccelerometer.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "FakeSleepMonitor.h"
 #include "Triggers/SleepGate.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeSleepMonitor.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,13 +1,13 @@
 #include "support/Testbed.h"
 
 #include "Core/TriggerSettings.h"
-#include "FakeDeviceRegistry.h"
 #include "FakeSettlingClock.h"
 #include "Platform/Platform.h"
 #include "RawUevent.h"
 #include "RealUSBDevices.h"
 #include "Triggers/USBTrigger.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeDeviceRegistry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,14 +2,14 @@
 // the tab: a realistic log (one error with ten lines of output), the Actions tab
 // unconfigured and configured, and General without a tray while panic mode is on. Run
 // under the rig's X server: make screenshots.
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Translations.h"
-#include "Triggers/FakeAccelerometer.h"
-#include "Triggers/FakeDeviceRegistry.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Views/SettingsWindow.h"
 #include "Views/UpdateNoticeWindow.h"
+#include "support/fakes/FakeAccelerometer.h"
+#include "support/fakes/FakeDeviceRegistry.h"
 
 #include <QApplication>
 #include <QDir>

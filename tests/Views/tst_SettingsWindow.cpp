@@ -1,10 +1,10 @@
 // The window's lifecycle: created on open with General selected, destroyed with its QML
 // engine on close, and opened afresh after that. (The library pages closing gives back are
 // measured by the settings window benchmark.)
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
-#include "Triggers/FakeAccelerometer.h"
 #include "Views/SettingsWindow.h"
+#include "support/fakes/FakeAccelerometer.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -2,19 +2,21 @@
 // fr_FR.UTF-8, and English, the source language). A few texts of each settings tab, of the
 // tray panel and of the welcome window, the plurals, the tray tooltip, and Qt's own texts in
 // the same language.
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Platform/AccessGrant.h"
+#include "Platform/FeedFetch.h"
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Updater.h"
 #include "Translations.h"
-#include "Triggers/FakeAccelerometer.h"
+#include "Updates/FeedUpdater.h"
 #include "Views/MenuBarText.h"
 #include "Views/SettingsWindow.h"
 #include "Views/TrayPanel.h"
 #include "Views/ViewText.h"
 #include "Views/WelcomeWindow.h"
+#include "support/fakes/FakeAccelerometer.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -189,7 +191,8 @@ private Q_SLOTS:
         const Expected e = expected(m_language);
         AppViewModel viewModel;
         viewModel.setIsPanicActive(true);
-        const std::unique_ptr<Updater> updater = Platform::createUpdater(QString());
+        const std::unique_ptr<Updater> updater =
+            FeedUpdater::create(QString(), Platform::createFeedFetch());
         TrayPanel panel(&viewModel, updater.get());
         panel.open(QRect(1240, 0, 24, 24));
         QVERIFY(panel.view());

@@ -1,11 +1,11 @@
 // The update notice shown without a tray: drawn by Qt Quick with the software renderer while
 // the settings window is on screen too (the pair that painted the old widget message box
 // black), with its text and both buttons, and "Open Release Page" asking for the page.
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
-#include "Triggers/FakeAccelerometer.h"
 #include "Views/SettingsWindow.h"
 #include "Views/UpdateNoticeWindow.h"
+#include "support/fakes/FakeAccelerometer.h"
 
 #include <QApplication>
 #include <QQuickItem>

@@ -1,6 +1,6 @@
 #include "Config/AppConfig.h"
 #include "Core/TriggerSettings.h"
-#include "Platform/Linux/DesktopEntry.h"
+#include "Platform/Linux/Desktop/DesktopEntry.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Views/SourceStatus.h"
 #include "Views/ViewText.h"

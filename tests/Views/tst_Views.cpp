@@ -1,15 +1,17 @@
 // The settings window's pages under Qt Quick Test, against a real coordinator over fake
 // sensors, desktop and sound output, and a log store in the test's own folder.
-#include "Actions/FakeWorkspace.h"
 #include "Actions/PanicAction.h"
-#include "AppViewModel.h"
+#include "App/AppViewModel.h"
 #include "Logging/LogStore.h"
 #include "Platform/AudioPlayer.h"
-#include "Triggers/FakeAccelerometer.h"
-#include "Triggers/FakeDeviceRegistry.h"
 #include "Triggers/FakeSettlingClock.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/PlugSettler.h"
+#include "support/fakes/FakeAccelerometer.h"
+#include "support/fakes/FakeAudioOutput.h"
+#include "support/fakes/FakeDeviceRegistry.h"
+#include "support/fakes/FakeOutputVolume.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,45 +23,6 @@
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Joltmate_ViewsPlugin)
-
-namespace {
-
-// Counts what the sound action loads and plays.
-struct SoundLog {
-    QStringList opened;
-    int plays = 0;
-};
-
-class FakePlayer : public AudioPlayer {
-public:
-    explicit FakePlayer(std::shared_ptr<SoundLog> log) : m_log(std::move(log)) {}
-    void prepareToPlay() override {}
-    void rewind() override {}
-    bool play() override
-    {
-        ++m_log->plays;
-        return true;
-    }
-    bool isPlaying() const override { return false; }
-
-private:
-    std::shared_ptr<SoundLog> m_log;
-};
-
-class FakeAudioOutput : public AudioOutput {
-public:
-    explicit FakeAudioOutput(std::shared_ptr<SoundLog> log) : m_log(std::move(log)) {}
-    std::unique_ptr<AudioPlayer> open(const QString &path, QString *) override
-    {
-        m_log->opened << path;
-        return std::make_unique<FakePlayer>(m_log);
-    }
-
-private:
-    std::shared_ptr<SoundLog> m_log;
-};
-
-} // namespace
 
 // What the QML tests reach: the coordinator, the log store and a few probes.
 class TestContext : public QObject {

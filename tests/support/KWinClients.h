@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Linux/KWinScripts.h"
+#include "Platform/Linux/Windows/KWin/KWinScripts.h"
 
 #include <QJsonArray>
 #include <QProcess>

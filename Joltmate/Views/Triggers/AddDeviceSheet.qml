@@ -82,12 +82,13 @@ Rectangle {
                 id: deviceRepeater
                 model: sheet.devices
                 DeviceChoiceRow {
+                    id: choice
                     required property int index
                     required property var modelData
                     objectName: "connectedDevice" + index
                     device: modelData
-                    onAddRequested: sheet.choose(modelData, false)
-                    onLockPresetRequested: sheet.choose(modelData, true)
+                    onAddRequested: sheet.choose(choice.modelData, false)
+                    onLockPresetRequested: sheet.choose(choice.modelData, true)
                 }
             }
             Divider { Layout.fillWidth: true }

@@ -23,7 +23,6 @@ TestCase {
                 id: content
                 anchors.fill: parent
                 host: window.host
-                hasAccessibility: window.host.canControlOtherWindows()
             }
         }
     }
@@ -165,9 +164,8 @@ TestCase {
 
     function test_timerRunsOnlyWhileShown() {
         const window = openWindow()
-        const timer = findChild(window.view, "checkTimer")
-        verify(timer.running)
+        verify(TestContext.welcome.watched)
         window.close()
-        tryCompare(timer, "running", false)
+        tryCompare(TestContext.welcome, "watched", false)
     }
 }

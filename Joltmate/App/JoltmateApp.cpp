@@ -1,0 +1,232 @@
+#include "App/JoltmateApp.h"
+
+#include "App/AppViewModel.h"
+#include "App/SettingsWindowObserver.h"
+#include "Config/AppConfig.h"
+#include "Config/EnvironmentFile.h"
+#include "Logging/LogStore.h"
+#include "Platform/AccessGrant.h"
+#include "Platform/ApplicationPresence.h"
+#include "Platform/FeedFetch.h"
+#include "Platform/Permissions.h"
+#include "Platform/Platform.h"
+#include "Platform/Updater.h"
+#include "Platform/WindowList.h"
+#include "Triggers/MotionSensorTrigger.h"
+#include "Updates/FeedUpdater.h"
+#include "Views/MenuBarText.h"
+#include "Views/SettingsWindow.h"
+#include "Views/TrayPanel.h"
+#include "Views/UpdateNoticeWindow.h"
+#include "Views/WelcomeWindow.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcJoltmateApp, "com.joltmate.App")
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The settings window is on screen by then; a close before it counts no more.
+constexpr auto observeDelay = 500ms;
+
+QIcon trayIcon()
+{
+    // Drawn for any panel, dark or light; the SVG icon engine renders it at the tray's size.
+    return QIcon(QStringLiteral(":/icons/MenuBarIcon.svg"));
+}
+
+} // namespace
+
+JoltmateApp::JoltmateApp(AppViewModel *viewModel, bool hasDisplay, QObject *parent)
+    : QObject(parent), m_viewModel(viewModel), m_hasDisplay(hasDisplay),
+      m_updater(FeedUpdater::create(
+          EnvironmentFile::environmentValues().value(QStringLiteral("UPDATE_FEED_URL")),
+          Platform::createFeedFetch())),
+      m_presence(std::make_unique<ApplicationPresence>())
+{
+    connect(m_updater.get(), &Updater::checkFinished, this, &JoltmateApp::showUpdateResult);
+}
+
+JoltmateApp::~JoltmateApp()
+{
+    // An open settings window is closed the way its close button does it, so it is not
+    // destroyed while its owner still follows it.
+    if (m_settings) {
+        m_settings->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+bool JoltmateApp::hasTray() const
+{
+    return bool(m_trayIcon);
+}
+
+void JoltmateApp::start()
+{
+    m_updater->start();
+    if (!m_hasDisplay)
+        return;
+    m_windows = Platform::createWindowList();
+    m_observer = std::make_unique<SettingsWindowObserver>(m_windows.get(), m_presence.get());
+    m_settings = std::make_unique<SettingsWindow>(m_viewModel, &LogStore::shared());
+    m_permissions = Platform::createPermissions();
+    // Asked once the tray icon is up; the window shows on a later turn.
+    const auto welcomeIfUntrusted = [this] {
+        if (!m_permissions->canControlOtherWindows())
+            QTimer::singleShot(0, this, &JoltmateApp::showWelcomeWindow);
+    };
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        showTrayIcon();
+        welcomeIfUntrusted();
+        return;
+    }
+    if (Platform::desktopShowsTrayIcon()) {
+        // GNOME without a tray: Joltmate's Shell extension shows the icon in the top bar
+        // and asks for the panel over the bus (openPanelAt).
+        createPanel();
+        qCInfo(lcJoltmateApp) << "No system tray: GNOME Shell's top bar shows the icon";
+        welcomeIfUntrusted();
+        return;
+    }
+    welcomeIfUntrusted();
+    // GNOME without its AppIndicator extension, a bare window manager: the settings window
+    // is the way in, and launching Joltmate again opens it again.
+    qCWarning(lcJoltmateApp) << "No system tray is available: the settings window opens "
+                                "instead; closing it leaves Joltmate running, launching it "
+                                "again opens it again";
+    m_settings->setHasTray(false);
+    openSettings();
+}
+
+void JoltmateApp::createPanel()
+{
+    m_panel = std::make_unique<TrayPanel>(m_viewModel, m_updater.get(), m_permissions.get());
+    connect(m_panel.get(), &TrayPanel::settingsRequested, this, &JoltmateApp::openSettings);
+}
+
+void JoltmateApp::openPanelAt(QPoint point)
+{
+    // The extension may have been turned on after the start (the welcome window's button):
+    // its icon shows then, and the panel is made at its first click.
+    if (m_trayIcon || !m_settings)
+        return;
+    if (!m_panel)
+        createPanel();
+    m_panel->toggle(QRect(point, QSize(1, 1)));
+}
+
+void JoltmateApp::showTrayIcon()
+{
+    createPanel();
+    m_trayIcon = std::make_unique<QSystemTrayIcon>(trayIcon());
+    // The tooltip follows the state: panic mode, paused, no sensor.
+    const auto updateToolTip = [this] {
+        if (!m_trayIcon)
+            return;
+        const MotionSensorTrigger *sensor = m_viewModel->motionSensor();
+        m_trayIcon->setToolTip(MenuBarText::trayToolTip(m_viewModel->config()->detectionEnabled(),
+                                                        m_viewModel->isPanicActive(),
+                                                        sensor && sensor->isActive()));
+    };
+    updateToolTip();
+    connect(m_viewModel->config(), &AppConfig::detectionEnabledChanged, m_trayIcon.get(),
+            updateToolTip);
+    connect(m_viewModel, &AppViewModel::isPanicActiveChanged, m_trayIcon.get(), updateToolTip);
+    if (MotionSensorTrigger *sensor = m_viewModel->motionSensor())
+        connect(sensor, &TriggerSource::isActiveChanged, m_trayIcon.get(), updateToolTip);
+    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+                    m_panel->toggle(m_trayIcon->geometry());
+                // A quick second click arrives as a double click: it opens a closed panel
+                // rather than being lost.
+                else if (reason == QSystemTrayIcon::DoubleClick && !m_panel->isOpen())
+                    m_panel->open(m_trayIcon->geometry());
+            });
+    connect(m_trayIcon.get(), &QSystemTrayIcon::messageClicked, this, [this] {
+        if (m_lastReleasePage.isValid())
+            QDesktopServices::openUrl(m_lastReleasePage);
+    });
+    m_trayIcon->show();
+    qCInfo(lcJoltmateApp) << "Tray icon shown";
+}
+
+void JoltmateApp::showWelcomeWindow()
+{
+    if (!m_welcome)
+        m_welcome =
+            std::make_unique<WelcomeWindow>(m_permissions.get(), Platform::createAccessGrant(),
+                                            m_viewModel, Platform::createDesktopIntegration());
+    m_welcome->show();
+}
+
+void JoltmateApp::openSettings()
+{
+    if (!m_settings) {
+        qCInfo(lcJoltmateApp) << "No display: the settings window cannot open";
+        return;
+    }
+    m_presence->setActivationPolicy(ActivationPolicy::regular);
+    m_settings->open();
+    if (m_panel)
+        m_panel->dismiss();
+    QTimer::singleShot(observeDelay, m_observer.get(), &SettingsWindowObserver::beginObserving);
+}
+
+// The result's headline in the user's language; the updater's own message, which the journal
+// keeps, is English. A failure's technical reason stays as the updater gives it.
+QString JoltmateApp::updateHeadline(const UpdateCheckResult &result)
+{
+    switch (result.kind) {
+    case UpdateCheckResult::Kind::newerVersion:
+        return tr("Joltmate %1 is available").arg(result.version);
+    case UpdateCheckResult::Kind::upToDate:
+        return tr("Joltmate is up to date");
+    case UpdateCheckResult::Kind::notConfigured:
+        return tr("Joltmate cannot check for updates: no update feed address is configured.");
+    case UpdateCheckResult::Kind::failed:
+        break;
+    }
+    const QString prefix = QStringLiteral("Could not check for updates: ");
+    if (!result.message.startsWith(prefix))
+        return result.message;
+    return tr("Could not check for updates: %1").arg(result.message.mid(prefix.size()));
+}
+
+void JoltmateApp::showUpdateResult(const UpdateCheckResult &result)
+{
+    // Automatic checks speak only of a newer version; the log has the rest.
+    if (!result.requestedByUser && result.kind != UpdateCheckResult::Kind::newerVersion)
+        return;
+    const bool newer = result.kind == UpdateCheckResult::Kind::newerVersion;
+    m_lastReleasePage = newer ? result.releasePage : QUrl();
+    QString text = result.notes;
+    if (newer)
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) +
+                tr("Click to open its release page.");
+    if (m_trayIcon) {
+        const auto icon = result.kind == UpdateCheckResult::Kind::failed
+                              ? QSystemTrayIcon::Warning
+                              : QSystemTrayIcon::Information;
+        m_trayIcon->showMessage(updateHeadline(result), newer ? text : QString(), icon);
+        return;
+    }
+    if (!m_hasDisplay || !newer)
+        return;
+    // Without a tray a newer version still has to reach the user.
+    if (!m_updateNotice) {
+        m_updateNotice = std::make_unique<UpdateNoticeWindow>();
+        connect(m_updateNotice.get(), &UpdateNoticeWindow::releasePageRequested, this,
+                [](const QUrl &page) { QDesktopServices::openUrl(page); });
+    }
+    m_updateNotice->show(updateHeadline(result), result.notes, result.releasePage);
+}

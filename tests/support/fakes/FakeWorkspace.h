@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Platform/Workspace.h"
+
+#include <QStringList>
+
+// An application whose requests are written to a shared journal as "<verb> <label>".
+class FakeApplication : public RunningApplication {
+public:
+    FakeApplication(QStringList *journal, QString label, std::optional<QString> bundleID,
+                    ActivationPolicy policy = ActivationPolicy::regular, bool hidden = false)
+        : label(std::move(label)), bundleID(std::move(bundleID)), policy(policy), hidden(hidden),
+          m_journal(journal)
+    {}
+
+    ActivationPolicy activationPolicy() const override { return policy; }
+    bool isHidden() const override { return hidden; }
+    std::optional<QString> bundleIdentifier() const override { return bundleID; }
+    bool hide() override
+    {
+        *m_journal << QStringLiteral("hide ") + label;
+        hidden = hidden || hideSucceeds;
+        return hideSucceeds;
+    }
+    bool unhide() override
+    {
+        *m_journal << QStringLiteral("unhide ") + label;
+        hidden = false;
+        return true;
+    }
+    bool activate() override
+    {
+        *m_journal << QStringLiteral("activate ") + label;
+        return true;
+    }
+
+    QString label;
+    std::optional<QString> bundleID;
+    ActivationPolicy policy;
+    bool hidden;
+    bool hideSucceeds = true;
+
+private:
+    QStringList *m_journal;
+};
+
+class FakeWorkspace : public Workspace {
+public:
+    std::shared_ptr<FakeApplication> add(QString label, std::optional<QString> bundleID,
+                                         ActivationPolicy policy = ActivationPolicy::regular,
+                                         bool hidden = false)
+    {
+        auto app = std::make_shared<FakeApplication>(&journal, std::move(label),
+                                                     std::move(bundleID), policy, hidden);
+        apps << app;
+        return app;
+    }
+
+    RunningApplications runningApplications() override { return apps; }
+    RunningApplications runningApplications(const QString &bundleIdentifier) override
+    {
+        RunningApplications matching;
+        for (const auto &app : std::as_const(apps))
+            if (app->bundleIdentifier() == bundleIdentifier)
+                matching << app;
+        return matching;
+    }
+    std::optional<QString> ownBundleIdentifier() const override { return own; }
+    std::optional<QString> windowControlUnavailable() const override { return noControl; }
+    QCoro::Task<OpenApplicationResult> openApplication(QString path) override
+    {
+        journal << QStringLiteral("open ") + path;
+        co_return OpenApplicationResult{openError};
+    }
+
+    RunningApplications apps;
+    std::optional<QString> own = QStringLiteral("joltmate");
+    std::optional<QString> openError;
+    std::optional<QString> noControl;
+    QStringList journal;
+};
