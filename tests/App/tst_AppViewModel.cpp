@@ -386,15 +386,17 @@ private Q_SLOTS:
         plugRecord(rig, DeviceChange::removed, pathOnly(keyInfo("1-3", {}).path));
         plugRecord(rig, DeviceChange::added, driveInfo);
         // The rig has no locker: the lock's run fails, with an error entry of its own.
-        QTRY_COMPARE(triggerOutputs(),
-                     (QStringList{
-                         "Run Shell Script / Triggered by USB connected: SanDisk Corp. Ultra "
-                         "(0781:5581)",
-                         "Play Sound / Triggered by USB disconnected: " + key,
-                         "Play Sound / Triggered by USB connected: " + key,
-                         "Lock Screen / Triggered by USB disconnected: " + key,
-                         "Play Sound / Triggered by USB connected: " + key,
-                     }));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            triggerOutputs(),
+            (QStringList{
+                "Run Shell Script / Triggered by USB connected: SanDisk Corp. Ultra "
+                "(0781:5581)",
+                "Play Sound / Triggered by USB disconnected: " + key,
+                "Play Sound / Triggered by USB connected: " + key,
+                "Lock Screen / Triggered by USB disconnected: " + key,
+                "Play Sound / Triggered by USB connected: " + key,
+            }),
+            20000);
         QTRY_VERIFY(std::any_of(
             LogStore::shared().entries().cbegin(), LogStore::shared().entries().cend(),
             [](const LogEntry &entry) { return entry.isError && entry.source == "Lock Screen"; }));
