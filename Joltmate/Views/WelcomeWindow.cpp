@@ -198,7 +198,7 @@ QString WelcomeWindow::integrationTitle() const
 
 QString WelcomeWindow::integrationFootnote() const
 {
-    return m_integration ? tr("Click “%1” above to continue.").arg(m_integration->enableTitle())
+    return m_integration ? tr("Click “%1” above so that panic mode can hide windows.").arg(m_integration->enableTitle())
                          : QString();
 }
 
