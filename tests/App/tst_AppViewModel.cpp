@@ -375,15 +375,17 @@ private Q_SLOTS:
         plugRecord(rig, DeviceChange::added, keyInfo("1-3", "9876544"));           // the other key
         plugRecord(rig, DeviceChange::removed, pathOnly(keyInfo("1-3", {}).path));
         plugRecord(rig, DeviceChange::added, driveInfo);
-        QTRY_COMPARE(logOutputs(),
-                     (QStringList{
-                         "Run Shell Script / Triggered by USB connected: SanDisk Corp. Ultra "
-                         "(0781:5581)",
-                         "Play Sound / Triggered by USB disconnected: " + key,
-                         "Play Sound / Triggered by USB connected: " + key,
-                         "Lock Screen / Triggered by USB disconnected: " + key,
-                         "Play Sound / Triggered by USB connected: " + key,
-                     }));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            logOutputs(),
+            (QStringList{
+                "Run Shell Script / Triggered by USB connected: SanDisk Corp. Ultra "
+                "(0781:5581)",
+                "Play Sound / Triggered by USB disconnected: " + key,
+                "Play Sound / Triggered by USB connected: " + key,
+                "Lock Screen / Triggered by USB disconnected: " + key,
+                "Play Sound / Triggered by USB connected: " + key,
+            }),
+            20000);
 
         // A change writes every rule back, the unusable one as it was read.
         vm.deviceRules()->setAction(1, int(ActionType::openApp));

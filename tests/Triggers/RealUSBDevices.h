@@ -118,7 +118,7 @@ inline Device rootHub(const QByteArray &controller, int bus, bool superSpeed)
 
 inline const QByteArray laptopController = "/devices/pci0000:00/0000:00:14.0";
 
-// YubiKey 5 NFC, with its serial made visible on USB (ykman's serial-usb-visible flag):
+// YubiKey 5 NFC, with its serial made visible on USB (ykpersonalize -o serial-usb-visible):
 // OTP keyboard, FIDO HID and CCID interfaces.
 inline Device yubiKey(const QByteArray &port, const QByteArray &serial, int devnum)
 {
