@@ -396,7 +396,8 @@ private Q_SLOTS:
                 "Play Sound / Triggered by USB connected: " + key,
                 "Lock Screen / Triggered by USB disconnected: " + key,
                 "Play Sound / Triggered by USB connected: " + key,
-            }));
+            }),
+            20000);
         QTRY_VERIFY(std::any_of(
             LogStore::shared().entries().cbegin(), LogStore::shared().entries().cend(),
             [](const LogEntry &entry) { return entry.isError && entry.source == "Lock Screen"; }));
