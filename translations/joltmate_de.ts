@@ -1185,8 +1185,8 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
 <context>
     <name>WelcomeWindow</name>
     <message>
-        <source>Click “%1” above to continue.</source>
-        <translation>Klicken Sie oben auf »%1«, um fortzufahren.</translation>
+        <source>Click “%1” above so that panic mode can hide windows.</source>
+        <translation>Klicken Sie oben auf „%1“, damit der Panikmodus Fenster ausblenden kann.</translation>
     </message>
     <message>
         <source>Welcome to Joltmate</source>

@@ -1185,8 +1185,8 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
 <context>
     <name>WelcomeWindow</name>
     <message>
-        <source>Click “%1” above to continue.</source>
-        <translation>Cliquez sur « %1 » ci-dessus pour continuer.</translation>
+        <source>Click “%1” above so that panic mode can hide windows.</source>
+        <translation>Cliquez sur « %1 » ci-dessus pour que le mode panique puisse masquer les fenêtres.</translation>
     </message>
     <message>
         <source>Welcome to Joltmate</source>
