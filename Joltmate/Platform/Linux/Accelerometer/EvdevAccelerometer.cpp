@@ -5,13 +5,11 @@
 #include "Platform/Linux/Common/UdevEnumeration.h"
 
 #include <QLoggingCategory>
-#include <QStringList>
 
 #include <linux/input.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -53,7 +51,7 @@ std::unique_ptr<EvdevAccelerometer> EvdevAccelerometer::find()
             return;
         const char *mark = udev_device_get_property_value(device, "ID_INPUT_ACCELEROMETER");
         const bool marked = mark && std::strcmp(mark, "1") == 0;
-        const int fd = ::open(node, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = DeviceNode::openForReading(node);
         if (fd < 0) {
             // Unreadable nodes still count when udev marks them as accelerometers, so the
             // access check can tell the user.
@@ -107,50 +105,11 @@ std::unique_ptr<EvdevAccelerometer> EvdevAccelerometer::find()
     return backend;
 }
 
+EvdevAccelerometer::EvdevAccelerometer() : NodeAccelerometerBackend(readBufferSize) {}
+
 EvdevAccelerometer::~EvdevAccelerometer()
 {
     close();
-}
-
-std::vector<QString> EvdevAccelerometer::nodes() const
-{
-    std::vector<QString> names;
-    for (const Device &d : m_found)
-        names.push_back(d.node);
-    return names;
-}
-
-std::vector<QByteArray> EvdevAccelerometer::accessPaths() const
-{
-    std::vector<QByteArray> paths;
-    for (const Device &d : m_found)
-        paths.push_back(d.node.toLocal8Bit());
-    return paths;
-}
-
-long EvdevAccelerometer::open(Failure *failure)
-{
-    close();
-    for (Device device : m_found) {
-        device.fd =
-            ::open(device.node.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (device.fd >= 0) {
-            m_open.push_back(device);
-        } else if (!failure->error) {
-            failure->error = errno;
-            failure->node = device.node;
-        }
-    }
-    m_buffer.assign(readBufferSize, 0);
-    return long(m_open.size());
-}
-
-QString EvdevAccelerometer::description() const
-{
-    QStringList names;
-    for (const Device &d : m_open)
-        names << d.node;
-    return QStringLiteral("evdev (%1)").arg(names.join(QStringLiteral(", ")));
 }
 
 void EvdevAccelerometer::read(int wakeFd, AccelerometerSink &sink)
@@ -183,11 +142,4 @@ void EvdevAccelerometer::read(int wakeFd, AccelerometerSink &sink)
             }
         }
     });
-}
-
-void EvdevAccelerometer::close()
-{
-    for (const Device &d : m_open)
-        ::close(d.fd);
-    m_open.clear();
 }

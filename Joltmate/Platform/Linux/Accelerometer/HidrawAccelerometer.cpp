@@ -7,7 +7,6 @@
 #include "Platform/Linux/Common/UdevEnumeration.h"
 
 #include <QLoggingCategory>
-#include <QStringList>
 
 #include <algorithm>
 #include <fcntl.h>
@@ -56,6 +55,8 @@ std::unique_ptr<HidrawAccelerometer> HidrawAccelerometer::fromDescriptor(int fd)
     return backend;
 }
 
+HidrawAccelerometer::HidrawAccelerometer() : NodeAccelerometerBackend(readBufferSize) {}
+
 HidrawAccelerometer::~HidrawAccelerometer()
 {
     close();
@@ -63,47 +64,19 @@ HidrawAccelerometer::~HidrawAccelerometer()
         ::close(m_givenFd);
 }
 
-std::vector<QString> HidrawAccelerometer::nodes() const
-{
-    std::vector<QString> names;
-    for (const Device &d : m_found)
-        names.push_back(d.node);
-    return names;
-}
-
 std::vector<QByteArray> HidrawAccelerometer::accessPaths() const
 {
-    std::vector<QByteArray> paths;
-    if (m_givenFd < 0)
-        for (const Device &d : m_found)
-            paths.push_back(d.node.toLocal8Bit());
-    return paths;
+    // A given descriptor is open already: nothing to prove.
+    if (m_givenFd >= 0)
+        return {};
+    return NodeAccelerometerBackend::accessPaths();
 }
 
-long HidrawAccelerometer::open(Failure *failure)
+int HidrawAccelerometer::openDevice(Device &device)
 {
-    close();
-    for (Device device : m_found) {
-        device.fd = m_givenFd >= 0 ? std::exchange(m_givenFd, -1)
-                                   : ::open(device.node.toLocal8Bit().constData(),
-                                            O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (device.fd >= 0) {
-            m_open.push_back(device);
-        } else if (!failure->error) {
-            failure->error = errno;
-            failure->node = device.node;
-        }
-    }
-    m_buffer.assign(readBufferSize, 0);
-    return long(m_open.size());
-}
-
-QString HidrawAccelerometer::description() const
-{
-    QStringList names;
-    for (const Device &d : m_open)
-        names << d.node;
-    return QStringLiteral("hidraw (%1)").arg(names.join(QStringLiteral(", ")));
+    if (m_givenFd >= 0)
+        return std::exchange(m_givenFd, -1);
+    return NodeAccelerometerBackend::openDevice(device);
 }
 
 void HidrawAccelerometer::read(int wakeFd, AccelerometerSink &sink)
@@ -134,11 +107,4 @@ void HidrawAccelerometer::read(int wakeFd, AccelerometerSink &sink)
                qUtf8Printable(m_open[i].node));
         return -1;
     });
-}
-
-void HidrawAccelerometer::close()
-{
-    for (const Device &d : m_open)
-        ::close(d.fd);
-    m_open.clear();
 }

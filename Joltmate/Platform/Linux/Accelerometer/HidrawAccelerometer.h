@@ -1,12 +1,18 @@
 #pragma once
 
-#include "Platform/Linux/Accelerometer/AccelerometerBackend.h"
+#include "Platform/Linux/Accelerometer/NodeAccelerometerBackend.h"
 
 #include <memory>
 
+// One HID device found, by its node.
+struct HidrawDevice {
+    QString node;
+    int fd = -1;
+};
+
 // HID devices whose report descriptor holds the vendor accelerometer collection (usage page
 // 0xFF00, usage 3); their raw 22-byte reports go to the sink unparsed.
-class HidrawAccelerometer : public AccelerometerBackend {
+class HidrawAccelerometer : public NodeAccelerometerBackend<HidrawDevice> {
 public:
     static std::unique_ptr<HidrawAccelerometer> find();
     // Reads one already open descriptor (a socket pair in tests and benchmarks) and owns it.
@@ -14,20 +20,13 @@ public:
     ~HidrawAccelerometer() override;
 
     const char *name() const override { return "hidraw"; }
-    std::vector<QString> nodes() const override;
     std::vector<QByteArray> accessPaths() const override;
-    long open(Failure *failure) override;
-    QString description() const override;
     void read(int wakeFd, AccelerometerSink &sink) override;
-    void close() override;
 
 private:
-    struct Device {
-        QString node;
-        int fd = -1;
-    };
-    std::vector<Device> m_found;
-    std::vector<Device> m_open;
+    using Device = HidrawDevice;
+    HidrawAccelerometer();
+    int openDevice(Device &device) override;
+
     int m_givenFd = -1;
-    std::vector<unsigned char> m_buffer;
 };

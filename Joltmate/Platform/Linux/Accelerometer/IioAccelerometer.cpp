@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLinuxAccelerometer)
@@ -219,7 +218,7 @@ std::unique_ptr<IioAccelerometer> IioAccelerometer::find()
             (ExternalBus::isExternal(device) && !ExternalBus::isOnSensorHub(device)))
             return;
         Device d;
-        d.sysPath = QString::fromLocal8Bit(path);
+        d.node = QString::fromLocal8Bit(path);
         d.axes = exists(path + "/in_accel_z_raw") ? 3 : 2;
         double probe = 0;
         d.readable = SysfsFile::readNumber(path + "/in_accel_x_raw", &probe);
@@ -268,36 +267,26 @@ std::unique_ptr<IioAccelerometer> IioAccelerometer::find()
     return backend;
 }
 
+IioAccelerometer::IioAccelerometer() : NodeAccelerometerBackend(readBufferSize) {}
+
 IioAccelerometer::~IioAccelerometer()
 {
     close();
 }
 
-std::vector<QString> IioAccelerometer::nodes() const
+QByteArray IioAccelerometer::accessPath(const Device &device) const
 {
-    std::vector<QString> names;
-    for (const Device &d : m_found)
-        names.push_back(d.sysPath);
-    return names;
-}
-
-std::vector<QByteArray> IioAccelerometer::accessPaths() const
-{
-    std::vector<QByteArray> paths;
-    for (const Device &d : m_found)
-        paths.push_back((d.sysPath + QStringLiteral("/in_accel_x_raw")).toLocal8Bit());
-    return paths;
+    return (device.node + QStringLiteral("/in_accel_x_raw")).toLocal8Bit();
 }
 
 long IioAccelerometer::open(Failure *failure)
 {
     close();
     for (Device device : m_found) {
-        failure->node = device.sysPath;
+        failure->node = device.node;
         // Opening x proves the folder is readable. Without a buffer, the attributes are
         // reopened for every read: sysfs files can be replaced under a kept descriptor.
-        const QByteArray probe = (device.sysPath + QStringLiteral("/in_accel_x_raw")).toLocal8Bit();
-        const int fd = ::open(probe.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = DeviceNode::openForReading(accessPath(device));
         if (fd < 0) {
             failure->error = errno;
             continue;
@@ -359,7 +348,7 @@ long IioAccelerometer::open(Failure *failure)
 QString IioAccelerometer::description() const
 {
     if (m_open.empty())
-        return QStringLiteral("iio ()");
+        return NodeAccelerometerBackend::description();
     const Device &d = m_open.front();
     QString which;
     if (m_candidates > 1)
@@ -368,7 +357,7 @@ QString IioAccelerometer::description() const
                          : d.location == Location::display ? QStringLiteral("the display sensor")
                                                            : QStringLiteral("the first"))
                     .arg(m_candidates);
-    const QString how = d.sysPath + QStringLiteral(", ") + which + modeDescription(d, m_pollMs);
+    const QString how = d.node + QStringLiteral(", ") + which + modeDescription(d, m_pollMs);
     if (!(d.rateHz > 0 && d.rateHz < slowRateHz))
         return QStringLiteral("iio (%1)").arg(how);
     // Raising the rate is left to the administrator: a faster cros-ec sensor wakes the
@@ -410,12 +399,11 @@ bool IioAccelerometer::adoptBuffer(Device &device)
 {
     if (device.bufferNode.isEmpty())
         return false;
-    const RecordLayout layout = recordLayout(device.sysPath.toLocal8Bit() + "/scan_elements");
+    const RecordLayout layout = recordLayout(device.node.toLocal8Bit() + "/scan_elements");
     if (!holdsAxes(layout.channels, device.axes) || layout.size <= 0)
         return false;
     // EBUSY while another program holds it open (iio_chrdev_open); nothing is written.
-    const int fd =
-        ::open(device.bufferNode.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = DeviceNode::openForReading(device.bufferNode.toLocal8Bit());
     if (fd < 0)
         return false;
     device.fd = fd;
@@ -430,10 +418,10 @@ bool IioAccelerometer::setUpBuffer(Device &device)
 {
     auto fallBack = [&](const char *why) {
         qCDebug(lcLinuxAccelerometer, "IIO device %s: polling its attributes (%s).",
-                qUtf8Printable(device.sysPath), why);
+                qUtf8Printable(device.node), why);
         return false;
     };
-    const QByteArray sys = device.sysPath.toLocal8Bit();
+    const QByteArray sys = device.node.toLocal8Bit();
     const QByteArray scan = sys + "/scan_elements";
     if (device.bufferNode.isEmpty())
         return fallBack("no character device");
@@ -457,8 +445,7 @@ bool IioAccelerometer::setUpBuffer(Device &device)
     if (!holdsAxes(layout.channels, device.axes) || layout.size <= 0)
         return fallBack("scan elements cannot be read");
 
-    const int fd =
-        ::open(device.bufferNode.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = DeviceNode::openForReading(device.bufferNode.toLocal8Bit());
     if (fd < 0)
         return fallBack("character device cannot be opened");
     if (!SysfsFile::write(sys + "/buffer/enable", "1")) {
@@ -475,13 +462,11 @@ bool IioAccelerometer::setUpBuffer(Device &device)
 
 void IioAccelerometer::close()
 {
-    for (Device &device : m_open) {
+    // Each buffer is switched off before its descriptor closes.
+    for (const Device &device : m_open)
         if (device.ownsBuffer)
-            SysfsFile::write(device.sysPath.toLocal8Bit() + "/buffer/enable", "0");
-        if (device.fd >= 0)
-            ::close(device.fd);
-    }
-    m_open.clear();
+            SysfsFile::write(device.node.toLocal8Bit() + "/buffer/enable", "0");
+    NodeAccelerometerBackend::close();
 }
 
 void IioAccelerometer::read(int wakeFd, AccelerometerSink &sink)
@@ -501,7 +486,7 @@ void IioAccelerometer::poll(int wakeFd, AccelerometerSink &sink)
     for (const Device &device : m_open) {
         std::array<QByteArray, 3> p;
         for (int axis = 0; axis < 3; ++axis)
-            p[axis] = device.sysPath.toLocal8Bit() + axisFiles[axis];
+            p[axis] = device.node.toLocal8Bit() + axisFiles[axis];
         paths.push_back(p);
     }
     DeviceWait::everyInterval(wakeFd, m_pollMs, [&] {

@@ -1,8 +1,50 @@
 #pragma once
 
-#include "Platform/Linux/Accelerometer/AccelerometerBackend.h"
+#include "Platform/Linux/Accelerometer/NodeAccelerometerBackend.h"
 
 #include <memory>
+
+// Where a convertible's sensor sits.
+enum class IioLocation { unknown, base, display };
+
+// One value in a buffer record, as its scan element's type describes it.
+struct IioScanChannel {
+    int axis = -1; // 0..2 for x, y, z; -1 for channels that are skipped
+    int offset = 0;
+    int storageBytes = 0; // of one value
+    int repeat = 1;       // values in the element ("X4" in its type)
+    int bits = 0;
+    int shift = 0;
+    bool isSigned = false;
+    bool bigEndian = false;
+};
+
+// One accelerometer found: its sysfs folder, how its values become g and how it is read.
+struct IioDevice {
+    QString node;       // the device folder
+    QString bufferNode; // the character device, /dev/iio:deviceN
+    // Per axis: a driver may share these among all channels, by type, or give each
+    // axis its own.
+    double scale[3] = {0, 0, 0};  // g per raw unit
+    double offset[3] = {0, 0, 0}; // raw offset, added before scaling
+    QByteArray scaleName;         // the attribute the refused scale came from
+    QByteArray scaleText;         // as the driver gave it, for a refusal
+    bool hasScale = false;
+    double rateHz = 0;    // how often the sensor updates, 0 when it does not say
+    double maxRateHz = 0; // the highest it offers, 0 when it does not say
+    QByteArray rateFile;  // the sampling_frequency attribute, absolute
+    IioLocation location = IioLocation::unknown;
+    bool readable = true;    // the raw attributes answer
+    int readError = 0;       // errno when they do not
+    bool bufferHeld = false; // another program had the buffer enabled at discovery
+    int axes = 3;
+    int fd = -1;
+    // Read through the buffer: the record layout of the enabled channels.
+    bool buffered = false;
+    bool ownsBuffer = false; // enabled by us, so disabled at close
+    int recordSize = 0;
+    std::vector<IioScanChannel> channels;
+};
 
 // One built-in IIO accelerometer: through the buffer when the kernel offers a trigger and
 // this process may enable it (root: its sysfs attributes are root's), or when another
@@ -11,21 +53,11 @@
 // convertible has two (base and display), whose difference is the hinge angle, not motion:
 // only one is read, the base where the device says so. Sensors on a HID sensor hub are
 // built in whatever bus the hub is on.
-class IioAccelerometer : public AccelerometerBackend {
+class IioAccelerometer : public NodeAccelerometerBackend<IioDevice> {
 public:
-    enum class Location { unknown, base, display };
+    using Location = IioLocation;
+    using ScanChannel = IioScanChannel;
 
-    // One value in a buffer record, as its scan element's type describes it.
-    struct ScanChannel {
-        int axis = -1; // 0..2 for x, y, z; -1 for channels that are skipped
-        int offset = 0;
-        int storageBytes = 0; // of one value
-        int repeat = 1;       // values in the element ("X4" in its type)
-        int bits = 0;
-        int shift = 0;
-        bool isSigned = false;
-        bool bigEndian = false;
-    };
     // The layout of a buffer record: every enabled scan element in index order, the
     // timestamp last, each aligned to its size (iio_compute_scan_bytes in
     // drivers/iio/industrialio-buffer.c). Empty when an element cannot be read.
@@ -51,39 +83,13 @@ public:
     ~IioAccelerometer() override;
 
     const char *name() const override { return "iio"; }
-    std::vector<QString> nodes() const override;
-    std::vector<QByteArray> accessPaths() const override;
     long open(Failure *failure) override;
     QString description() const override;
     void read(int wakeFd, AccelerometerSink &sink) override;
     void close() override;
 
 private:
-    struct Device {
-        QString sysPath;    // the device folder
-        QString bufferNode; // the character device, /dev/iio:deviceN
-        // Per axis: a driver may share these among all channels, by type, or give each
-        // axis its own.
-        double scale[3] = {0, 0, 0};  // g per raw unit
-        double offset[3] = {0, 0, 0}; // raw offset, added before scaling
-        QByteArray scaleName;         // the attribute the refused scale came from
-        QByteArray scaleText;         // as the driver gave it, for a refusal
-        bool hasScale = false;
-        double rateHz = 0;    // how often the sensor updates, 0 when it does not say
-        double maxRateHz = 0; // the highest it offers, 0 when it does not say
-        QByteArray rateFile;  // the sampling_frequency attribute, absolute
-        Location location = Location::unknown;
-        bool readable = true;    // the raw attributes answer
-        int readError = 0;       // errno when they do not
-        bool bufferHeld = false; // another program had the buffer enabled at discovery
-        int axes = 3;
-        int fd = -1;
-        // Read through the buffer: the record layout of the enabled channels.
-        bool buffered = false;
-        bool ownsBuffer = false; // enabled by us, so disabled at close
-        int recordSize = 0;
-        std::vector<ScanChannel> channels;
-    };
+    using Device = IioDevice;
 
     static bool setUpBuffer(Device &device);
     static bool adoptBuffer(Device &device);
@@ -95,9 +101,10 @@ private:
     // The one device to read among the built-in ones found.
     static std::size_t choose(const std::vector<Device> &candidates);
 
-    std::vector<Device> m_found;
-    std::vector<Device> m_open;
+    IioAccelerometer();
+    // Opening x proves the folder is readable.
+    QByteArray accessPath(const Device &device) const override;
+
     std::size_t m_candidates = 0; // built-in accelerometers found, before the choice
-    std::vector<unsigned char> m_buffer;
     int m_pollMs = pollIntervalMs;
 };

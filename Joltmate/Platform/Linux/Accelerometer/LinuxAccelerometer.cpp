@@ -4,6 +4,7 @@
 #include "Platform/Linux/Accelerometer/EvdevAccelerometer.h"
 #include "Platform/Linux/Accelerometer/HidrawAccelerometer.h"
 #include "Platform/Linux/Accelerometer/IioAccelerometer.h"
+#include "Platform/Linux/Accelerometer/NodeAccelerometerBackend.h"
 #include "Platform/Linux/Accelerometer/PositionAccelerometer.h"
 #include "Platform/Platform.h"
 
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -52,7 +52,7 @@ AccelerometerDevice::Access LinuxAccelerometer::checkAccess()
         return Access::granted; // nothing to be denied; open() reports the missing device
     bool denied = false;
     for (const QByteArray &path : found->accessPaths()) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = DeviceNode::openForReading(path);
         if (fd >= 0) {
             ::close(fd);
             return Access::granted;
