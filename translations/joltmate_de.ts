@@ -86,6 +86,13 @@
     </message>
 </context>
 <context>
+    <name>ActionsTabView</name>
+    <message>
+        <source>Actions</source>
+        <translation>Aktionen</translation>
+    </message>
+</context>
+<context>
     <name>AddDeviceSheet</name>
     <message>
         <source>Add Device</source>
@@ -167,6 +174,10 @@
     <message>
         <source>Choose Script File</source>
         <translation>Skriptdatei wählen</translation>
+    </message>
+    <message>
+        <source>Script text</source>
+        <translation>Skripttext</translation>
     </message>
 </context>
 <context>
@@ -619,6 +630,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Search the log</source>
         <translation>Protokoll durchsuchen</translation>
     </message>
+    <message>
+        <source>Log entries</source>
+        <translation>Protokolleinträge</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarText</name>
@@ -824,6 +839,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Joltmate Settings</source>
         <translation>Joltmate-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Seite</translation>
     </message>
 </context>
 <context>

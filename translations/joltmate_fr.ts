@@ -86,6 +86,13 @@
     </message>
 </context>
 <context>
+    <name>ActionsTabView</name>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+</context>
+<context>
     <name>AddDeviceSheet</name>
     <message>
         <source>Add Device</source>
@@ -167,6 +174,10 @@
     <message>
         <source>Choose Script File</source>
         <translation>Choisir un fichier de script</translation>
+    </message>
+    <message>
+        <source>Script text</source>
+        <translation>Texte du script</translation>
     </message>
 </context>
 <context>
@@ -619,6 +630,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Search the log</source>
         <translation>Rechercher dans le journal</translation>
     </message>
+    <message>
+        <source>Log entries</source>
+        <translation>Entrées du journal</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarText</name>
@@ -824,6 +839,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Joltmate Settings</source>
         <translation>Paramètres de Joltmate</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Page</translation>
     </message>
 </context>
 <context>

@@ -36,7 +36,15 @@ Item {
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+            Accessible.name: qsTr("Actions")
+        }
+        // The cards take the page's width: nothing to scroll sideways.
+        ScrollBar.horizontal: ScrollBar {
+            policy: ScrollBar.AlwaysOff
+            Accessible.name: qsTr("Actions")
+        }
 
         GridLayout {
             // Clear of the scroll bar, which is always shown.

@@ -75,10 +75,14 @@ SettingsCard {
         ScrollView {
             id: editorScroll
             anchors.fill: parent
+            ScrollBar.vertical: ScrollBar {
+                Accessible.name: qsTr("Script text")
+            }
 
             TextArea {
                 id: editor
                 objectName: "inlineEditor"
+                Accessible.name: qsTr("Script text")
                 padding: 8
                 background: null
                 color: JoltPalette.textPrimary
