@@ -36,7 +36,12 @@ Item {
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
+        // Named for screen readers; placed as the style places its own.
         ScrollBar.vertical: ScrollBar {
+            parent: scroll
+            x: scroll.mirrored ? 0 : scroll.width - width
+            y: scroll.topPadding
+            height: scroll.availableHeight
             policy: ScrollBar.AlwaysOn
             Accessible.name: qsTr("Actions")
         }
