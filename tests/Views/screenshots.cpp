@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -202,6 +203,27 @@ int main(int argc, char *argv[])
     settings.window()->setProperty("selectedTab", 0);
     settle(100);
     ok = shoot(settings, 2, out + QStringLiteral("/Actions-configured.png")) && ok;
+    // The installed applications offered by the Open App card.
+    if (auto *card = settings.window()->findChild<QQuickItem *>(QStringLiteral("openAppCard"))) {
+        if (auto *flick = qobject_cast<QQuickItem *>(card->parentItem())) {
+            for (QQuickItem *item = flick; item; item = item->parentItem()) {
+                if (item->inherits("QQuickFlickable")) {
+                    const QPointF at = card->mapToItem(
+                        item->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
+                    item->setProperty("contentY", std::max(0.0, at.y() - 40));
+                    break;
+                }
+            }
+        }
+        QMetaObject::invokeMethod(card, "openChooser");
+        settle(300);
+        ok = settings.window()->grabWindow().save(out +
+                                                  QStringLiteral("/Actions-app-chooser.png")) &&
+             ok;
+        if (auto *chooser = card->findChild<QObject *>(QStringLiteral("appChooser")))
+            QMetaObject::invokeMethod(chooser, "close");
+        settle(100);
+    }
     if (auto *page = settings.window()->findChild<QObject *>(QStringLiteral("page"))) {
         QMetaObject::invokeMethod(page->property("item").value<QObject *>(), "scrollToEnd");
         settle(200);
