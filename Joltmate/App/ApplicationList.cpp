@@ -40,6 +40,11 @@ void ApplicationList::applyFilter()
     Q_EMIT countChanged();
 }
 
+QString ApplicationList::pathAt(int row) const
+{
+    return row >= 0 && row < m_shown.size() ? m_all.at(m_shown.at(row)).path : QString();
+}
+
 int ApplicationList::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_shown.size());

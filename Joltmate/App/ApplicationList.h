@@ -26,6 +26,8 @@ public:
 
     // Reads the installed applications again.
     Q_INVOKABLE void reload();
+    // The desktop file shown in row; "" outside the list.
+    Q_INVOKABLE QString pathAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -28,6 +28,15 @@ SettingsCard {
         chooser.open()
     }
 
+    // The row of the list the user picked.
+    function pick(row) {
+        const path = card.applications.pathAt(row)
+        if (path.length === 0)
+            return
+        chooser.close()
+        card.applicationChosen(path)
+    }
+
     DesktopFileDialog {
         id: applicationDialog
         viewModel: card.viewModel
@@ -63,7 +72,8 @@ SettingsCard {
                 radius: 8
                 border.color: JoltPalette.hairline
             }
-            contentItem: ColumnLayout {
+            ColumnLayout {
+                anchors.fill: parent
                 spacing: 6
                 TextField {
                     id: search
@@ -76,10 +86,7 @@ SettingsCard {
                     onTextEdited: card.applications.filter = text
                     Keys.onDownPressed: appList.incrementCurrentIndex()
                     Keys.onUpPressed: appList.decrementCurrentIndex()
-                    onAccepted: {
-                        if (appList.currentItem)
-                            appList.currentItem.pick()
-                    }
+                    onAccepted: card.pick(appList.currentIndex)
                     Accessible.name: qsTr("Search applications")
                     background: Rectangle {
                         implicitHeight: 28
@@ -108,11 +115,7 @@ SettingsCard {
                         objectName: "app_" + name
                         width: ListView.view.width
                         highlighted: ListView.isCurrentItem
-                        function pick() {
-                            chooser.close()
-                            card.applicationChosen(entry.path)
-                        }
-                        onClicked: entry.pick()
+                        onClicked: card.pick(entry.index)
                         Accessible.name: name
                         ToolTip.visible: hovered && entry.path.length > 0
                         ToolTip.text: entry.path
@@ -122,7 +125,8 @@ SettingsCard {
                             Image {
                                 Layout.preferredWidth: 24
                                 Layout.preferredHeight: 24
-                                sourceSize: Qt.size(48, 48)
+                                sourceSize.width: 48
+                                sourceSize.height: 48
                                 source: entry.iconSource
                                 fillMode: Image.PreserveAspectFit
                                 smooth: true
