@@ -80,6 +80,7 @@ SettingsCard {
                     objectName: "appSearch"
                     Layout.fillWidth: true
                     placeholderText: qsTr("Search applications")
+                    placeholderTextColor: JoltPalette.textDim
                     font: Theme.body
                     color: JoltPalette.textPrimary
                     text: card.applications.filter
