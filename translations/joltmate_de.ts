@@ -387,6 +387,18 @@
         <source>A desktop notification says what went wrong; the Logs tab keeps it.</source>
         <translation>Eine Benachrichtigung sagt, was schiefging; der Reiter Protokolle behält es.</translation>
     </message>
+    <message>
+        <source>Test your slap</source>
+        <translation>Klaps ausprobieren</translation>
+    </message>
+    <message>
+        <source>Slap the laptop: nothing runs while testing.</source>
+        <translation>Geben Sie dem Laptop einen Klaps: Während des Tests wird nichts ausgeführt.</translation>
+    </message>
+    <message>
+        <source>Set Sensitivity</source>
+        <translation>Empfindlichkeit festlegen</translation>
+    </message>
 </context>
 <context>
     <name>GnomeShellIntegration</name>
@@ -1125,6 +1137,11 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>%1 of %2</source>
         <translation>%1 von %2</translation>
     </message>
+    <message>
+        <source>%1&#xa0;g — would trigger at %2&#xa0;g</source>
+        <extracomment>The units stay with their numbers (no-break spaces).</extracomment>
+        <translation>%1&#xa0;g — würde bei %2&#xa0;g auslösen</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeView</name>
@@ -1184,8 +1201,8 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
 <context>
     <name>WelcomeWindow</name>
     <message>
-        <source>Click “%1” above to continue.</source>
-        <translation>Klicken Sie oben auf „%1“, um fortzufahren.</translation>
+        <source>Click “%1” above so that panic mode can hide windows.</source>
+        <translation>Klicken Sie oben auf „%1“, damit der Panikmodus Fenster ausblenden kann.</translation>
     </message>
     <message>
         <source>Welcome to Joltmate</source>
@@ -1198,10 +1215,6 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Access granted</source>
         <translation>Zugriff gewährt</translation>
-    </message>
-    <message>
-        <source>Click “%1” above to continue.</source>
-        <translation>Klicken Sie oben auf »%1«, um fortzufahren.</translation>
     </message>
 </context>
 </TS>

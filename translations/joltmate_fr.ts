@@ -387,6 +387,18 @@
         <source>A desktop notification says what went wrong; the Logs tab keeps it.</source>
         <translation>Une notification indique ce qui a échoué ; l’onglet Journaux le conserve.</translation>
     </message>
+    <message>
+        <source>Test your slap</source>
+        <translation>Tester votre tape</translation>
+    </message>
+    <message>
+        <source>Slap the laptop: nothing runs while testing.</source>
+        <translation>Donnez une tape au portable : rien ne s’exécute pendant le test.</translation>
+    </message>
+    <message>
+        <source>Set Sensitivity</source>
+        <translation>Régler la sensibilité</translation>
+    </message>
 </context>
 <context>
     <name>GnomeShellIntegration</name>
@@ -1125,6 +1137,11 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>%1 of %2</source>
         <translation>%1 sur %2</translation>
     </message>
+    <message>
+        <source>%1&#xa0;g — would trigger at %2&#xa0;g</source>
+        <extracomment>The units stay with their numbers (no-break spaces).</extracomment>
+        <translation>%1&#xa0;g — se déclencherait à %2&#xa0;g</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeView</name>
@@ -1184,8 +1201,8 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
 <context>
     <name>WelcomeWindow</name>
     <message>
-        <source>Click “%1” above to continue.</source>
-        <translation>Cliquez sur « %1 » ci-dessus pour continuer.</translation>
+        <source>Click “%1” above so that panic mode can hide windows.</source>
+        <translation>Cliquez sur « %1 » ci-dessus pour que le mode panique puisse masquer les fenêtres.</translation>
     </message>
     <message>
         <source>Welcome to Joltmate</source>
@@ -1198,10 +1215,6 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Access granted</source>
         <translation>Accès accordé</translation>
-    </message>
-    <message>
-        <source>Click “%1” above to continue.</source>
-        <translation>Cliquez sur « %1 » ci-dessus pour continuer.</translation>
     </message>
 </context>
 </TS>

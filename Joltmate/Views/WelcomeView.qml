@@ -233,8 +233,8 @@ Rectangle {
                 objectName: "footnote"
                 Layout.fillWidth: true
                 visible: !view.hasAccessibility
-                text: view.host.hasIntegration ? view.host.integrationFootnote
-                                               : view.host.footnoteText + " " +
+                text: (view.host.hasIntegration ? view.host.integrationFootnote
+                                                : view.host.footnoteText) + " " +
                       qsTr("Until then panic mode only mutes the sound and Show Desktop does nothing.")
                 font: Theme.caption
                 color: JoltPalette.textDim

@@ -228,7 +228,8 @@ QString WelcomeWindow::integrationTitle() const
 
 QString WelcomeWindow::integrationFootnote() const
 {
-    return m_integration ? tr("Click “%1” above to continue.").arg(m_integration->enableTitle())
+    return m_integration ? tr("Click “%1” above so that panic mode can hide windows.")
+                               .arg(m_integration->enableTitle())
                          : QString();
 }
 

@@ -473,9 +473,11 @@ private Q_SLOTS:
         QTest::newRow("descriptors 0-9") << QByteArray(
             "for fd in {0..9}; do [[ -e /proc/$$/fd/$fd ]] && print -n \"$fd \"; done; echo\n"
             "readlink /proc/$$/fd/0\n");
+        // The signals a program the script starts inherits: the shell's own mask changes while
+        // it forks and waits.
         QTest::newRow("process group leader, signals at defaults")
             << QByteArray("echo $(( $(ps -o pgid= -p $$) == $$ ))\n"
-                          "grep -E '^Sig(Ign|Blk)' /proc/$$/status\n");
+                          "grep -E '^Sig(Ign|Blk)' /proc/self/status\n");
         QTest::newRow("exit") << QByteArray("echo before\nexit 7\necho after\n");
         QTest::newRow("return at the top") << QByteArray("echo before\nreturn 5\necho after\n");
         QTest::newRow("last command's status") << QByteArray("false\n");

@@ -101,6 +101,15 @@ class LogExportTest : public QObject {
     {
         return LogStore::exportText(m_store->entries(), QDateTime::currentDateTime()).toUtf8();
     }
+    // The export's own time can be a second later than the expected text's.
+    static QByteArray withoutExportTime(QByteArray text)
+    {
+        const qsizetype start = text.indexOf("\nExported: ");
+        const qsizetype end = start < 0 ? -1 : text.indexOf('\n', start + 1);
+        if (end > start)
+            text.remove(start, end - start);
+        return text;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -236,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(m_model.exportFailure().isEmpty(), written);
         if (written) {
             const QString target = kind == "linkToFile" ? other : path;
-            QCOMPARE(readFile(target), expectedExport());
+            QCOMPARE(withoutExportTime(readFile(target)), withoutExportTime(expectedExport()));
             if (kind == "linkToFile")
                 QVERIFY(QFileInfo(path).isSymLink());
             if (kind == "file")

@@ -151,8 +151,8 @@ TestCase {
         compare(findChild(view, "openSettingsButton").visible, false)
         verify(button.visible)
         compare(button.text, "Enable GNOME Integration")
-        compare(findChild(view, "footnote").text,
-                "Click \u201cEnable GNOME Integration\u201d above to continue.")
+        verify(findChild(view, "footnote").text.startsWith(
+                   "Click \u201cEnable GNOME Integration\u201d above so that panic mode can hide windows."))
         mouseClick(button)
         compare(TestContext.integrationCalls(), 1)
         compare(view.hasAccessibility, data.trusted)
