@@ -966,6 +966,29 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     </message>
 </context>
 <context>
+    <name>TrayMenu</name>
+    <message>
+        <source>Restore Windows</source>
+        <translation>Fenster wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Einstellungen…</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Pause Detection for 1 Hour</source>
+        <translation>Erkennung 1 Stunde pausieren</translation>
+    </message>
+    <message>
+        <source>Resume Detection</source>
+        <translation>Erkennung fortsetzen</translation>
+    </message>
+</context>
+<context>
     <name>TrayPanel</name>
     <message>
         <source>accelerometer not readable</source>

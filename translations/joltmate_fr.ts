@@ -966,6 +966,29 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     </message>
 </context>
 <context>
+    <name>TrayMenu</name>
+    <message>
+        <source>Restore Windows</source>
+        <translation>Restaurer les fenêtres</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Paramètres…</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Pause Detection for 1 Hour</source>
+        <translation>Suspendre la détection pendant 1 heure</translation>
+    </message>
+    <message>
+        <source>Resume Detection</source>
+        <translation>Reprendre la détection</translation>
+    </message>
+</context>
+<context>
     <name>TrayPanel</name>
     <message>
         <source>accelerometer not readable</source>
