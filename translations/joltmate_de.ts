@@ -748,6 +748,22 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <translation>Keine Anwendung gewählt</translation>
     </message>
     <message>
+        <source>Search applications</source>
+        <translation>Anwendungen durchsuchen</translation>
+    </message>
+    <message>
+        <source>No application matches “%1”.</source>
+        <translation>Keine Anwendung passt zu »%1«.</translation>
+    </message>
+    <message>
+        <source>No installed applications were found.</source>
+        <translation>Es wurden keine installierten Anwendungen gefunden.</translation>
+    </message>
+    <message>
+        <source>Other…</source>
+        <translation>Andere …</translation>
+    </message>
+    <message>
         <source>Launches the app, or brings it to the front if already running.</source>
         <translation>Startet die Anwendung oder holt sie nach vorne, wenn sie bereits läuft.</translation>
     </message>

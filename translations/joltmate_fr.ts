@@ -748,6 +748,22 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <translation>Aucune application choisie</translation>
     </message>
     <message>
+        <source>Search applications</source>
+        <translation>Rechercher des applications</translation>
+    </message>
+    <message>
+        <source>No application matches “%1”.</source>
+        <translation>Aucune application ne correspond à « %1 ».</translation>
+    </message>
+    <message>
+        <source>No installed applications were found.</source>
+        <translation>Aucune application installée n’a été trouvée.</translation>
+    </message>
+    <message>
+        <source>Other…</source>
+        <translation>Autre…</translation>
+    </message>
+    <message>
         <source>Launches the app, or brings it to the front if already running.</source>
         <translation>Lance l’application, ou la met au premier plan si elle est déjà lancée.</translation>
     </message>
