@@ -86,6 +86,13 @@
     </message>
 </context>
 <context>
+    <name>ActionsTabView</name>
+    <message>
+        <source>Actions</source>
+        <translation>Aktionen</translation>
+    </message>
+</context>
+<context>
     <name>AddDeviceSheet</name>
     <message>
         <source>Add Device</source>
@@ -167,6 +174,10 @@
     <message>
         <source>Choose Script File</source>
         <translation>Skriptdatei wählen</translation>
+    </message>
+    <message>
+        <source>Script text</source>
+        <translation>Skripttext</translation>
     </message>
 </context>
 <context>
@@ -619,6 +630,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Search the log</source>
         <translation>Protokoll durchsuchen</translation>
     </message>
+    <message>
+        <source>Log entries</source>
+        <translation>Protokolleinträge</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarText</name>
@@ -733,6 +748,22 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <translation>Keine Anwendung gewählt</translation>
     </message>
     <message>
+        <source>Search applications</source>
+        <translation>Anwendungen durchsuchen</translation>
+    </message>
+    <message>
+        <source>No application matches “%1”.</source>
+        <translation>Keine Anwendung passt zu »%1«.</translation>
+    </message>
+    <message>
+        <source>No installed applications were found.</source>
+        <translation>Es wurden keine installierten Anwendungen gefunden.</translation>
+    </message>
+    <message>
+        <source>Other…</source>
+        <translation>Andere …</translation>
+    </message>
+    <message>
         <source>Launches the app, or brings it to the front if already running.</source>
         <translation>Startet die Anwendung oder holt sie nach vorne, wenn sie bereits läuft.</translation>
     </message>
@@ -824,6 +855,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Joltmate Settings</source>
         <translation>Joltmate-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Seite</translation>
     </message>
 </context>
 <context>
@@ -947,6 +982,29 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Needs setup</source>
         <translation>Einrichtung nötig</translation>
+    </message>
+</context>
+<context>
+    <name>TrayMenu</name>
+    <message>
+        <source>Restore Windows</source>
+        <translation>Fenster wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Einstellungen…</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Pause Detection for 1 Hour</source>
+        <translation>Erkennung 1 Stunde pausieren</translation>
+    </message>
+    <message>
+        <source>Resume Detection</source>
+        <translation>Erkennung fortsetzen</translation>
     </message>
 </context>
 <context>

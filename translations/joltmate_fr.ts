@@ -86,6 +86,13 @@
     </message>
 </context>
 <context>
+    <name>ActionsTabView</name>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+</context>
+<context>
     <name>AddDeviceSheet</name>
     <message>
         <source>Add Device</source>
@@ -167,6 +174,10 @@
     <message>
         <source>Choose Script File</source>
         <translation>Choisir un fichier de script</translation>
+    </message>
+    <message>
+        <source>Script text</source>
+        <translation>Texte du script</translation>
     </message>
 </context>
 <context>
@@ -619,6 +630,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Search the log</source>
         <translation>Rechercher dans le journal</translation>
     </message>
+    <message>
+        <source>Log entries</source>
+        <translation>Entrées du journal</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarText</name>
@@ -733,6 +748,22 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <translation>Aucune application choisie</translation>
     </message>
     <message>
+        <source>Search applications</source>
+        <translation>Rechercher des applications</translation>
+    </message>
+    <message>
+        <source>No application matches “%1”.</source>
+        <translation>Aucune application ne correspond à « %1 ».</translation>
+    </message>
+    <message>
+        <source>No installed applications were found.</source>
+        <translation>Aucune application installée n’a été trouvée.</translation>
+    </message>
+    <message>
+        <source>Other…</source>
+        <translation>Autre…</translation>
+    </message>
+    <message>
         <source>Launches the app, or brings it to the front if already running.</source>
         <translation>Lance l’application, ou la met au premier plan si elle est déjà lancée.</translation>
     </message>
@@ -824,6 +855,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Joltmate Settings</source>
         <translation>Paramètres de Joltmate</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Page</translation>
     </message>
 </context>
 <context>
@@ -947,6 +982,29 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Needs setup</source>
         <translation>À configurer</translation>
+    </message>
+</context>
+<context>
+    <name>TrayMenu</name>
+    <message>
+        <source>Restore Windows</source>
+        <translation>Restaurer les fenêtres</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Paramètres…</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Pause Detection for 1 Hour</source>
+        <translation>Suspendre la détection pendant 1 heure</translation>
+    </message>
+    <message>
+        <source>Resume Detection</source>
+        <translation>Reprendre la détection</translation>
     </message>
 </context>
 <context>

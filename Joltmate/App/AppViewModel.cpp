@@ -73,6 +73,8 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
     m_usbTrigger =
         qobject_cast<USBTrigger *>(triggerSource(QString::fromLatin1(USBTrigger::descriptor.kind)));
     m_deviceRules = new DeviceRuleBook(this, services.deviceRegistry, m_usbTrigger);
+    m_applications =
+        new ApplicationList(this, [] { return ApplicationInfo::installedApplications(); });
     // Rule devices are never merged away and pass the watcher's direction filter.
     if (m_usbTrigger) {
         m_usbTrigger->setRuleMatcher([this](TriggerType type, const USBDevice &device) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/ApplicationList.h"
 #include "App/DeviceRuleBook.h"
 #include "Config/AppConfig.h"
 #include "Config/ConfigStore.h"
@@ -40,6 +41,8 @@ class AppViewModel : public QObject {
     Q_PROPERTY(AppConfig *config READ config CONSTANT)
     Q_PROPERTY(TriggerEngine *triggerEngine READ triggerEngine CONSTANT)
     Q_PROPERTY(DeviceRuleBook *deviceRules READ deviceRules CONSTANT)
+    // The installed applications the Open App card offers.
+    Q_PROPERTY(ApplicationList *applications READ applications CONSTANT)
     Q_PROPERTY(
         bool isPanicActive READ isPanicActive WRITE setIsPanicActive NOTIFY isPanicActiveChanged)
     Q_PROPERTY(QDateTime lastTriggerDate READ lastTriggerDate NOTIFY lastTriggerDateChanged)
@@ -80,6 +83,7 @@ public:
     MotionSensorTrigger *motionSensor() const { return m_motionSensor; }
     USBTrigger *usbTrigger() const { return m_usbTrigger; }
     DeviceRuleBook *deviceRules() const { return m_deviceRules; }
+    ApplicationList *applications() const { return m_applications; }
     SleepGate *sleepGate() const { return m_sleepGate.get(); }
 
     bool isPanicActive() const { return m_isPanicActive; }
@@ -161,7 +165,8 @@ private:
     QHash<QString, TriggerSource *> m_triggerSources;
     MotionSensorTrigger *m_motionSensor = nullptr;
     USBTrigger *m_usbTrigger = nullptr;
-    DeviceRuleBook *m_deviceRules = nullptr; // a child
+    DeviceRuleBook *m_deviceRules = nullptr;   // a child
+    ApplicationList *m_applications = nullptr; // a child
     // Holds trigger events back around suspend and resume.
     std::unique_ptr<SleepGate> m_sleepGate;
     std::shared_ptr<DesktopNotifier> m_notifier;

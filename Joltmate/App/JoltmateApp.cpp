@@ -2,6 +2,7 @@
 
 #include "App/AppViewModel.h"
 #include "App/SettingsWindowObserver.h"
+#include "App/TrayMenu.h"
 #include "Config/AppConfig.h"
 #include "Config/EnvironmentFile.h"
 #include "Logging/LogStore.h"
@@ -14,7 +15,6 @@
 #include "Platform/WindowList.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Updates/FeedUpdater.h"
-#include "Views/MenuBarText.h"
 #include "Views/SettingsWindow.h"
 #include "Views/TrayPanel.h"
 #include "Views/UpdateNoticeWindow.h"
@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QIcon>
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
@@ -36,12 +35,6 @@ using namespace std::chrono_literals;
 
 // The settings window is on screen by then; a close before it counts no more.
 constexpr auto observeDelay = 500ms;
-
-QIcon trayIcon()
-{
-    // Drawn for any panel, dark or light; the SVG icon engine renders it at the tray's size.
-    return QIcon(QStringLiteral(":/icons/MenuBarIcon.svg"));
-}
 
 } // namespace
 
@@ -127,25 +120,24 @@ void JoltmateApp::openPanelAt(QPoint point)
 void JoltmateApp::showTrayIcon()
 {
     createPanel();
-    m_trayIcon = std::make_unique<QSystemTrayIcon>(trayIcon());
-    // The tooltip follows the state: panic mode, paused, no sensor.
-    const auto updateToolTip = [this] {
-        if (!m_trayIcon)
-            return;
-        const MotionSensorTrigger *sensor = m_viewModel->motionSensor();
-        m_trayIcon->setToolTip(MenuBarText::trayToolTip(m_viewModel->config()->detectionEnabled(),
-                                                        m_viewModel->isPanicActive(),
-                                                        sensor && sensor->isActive()));
+    m_trayMenu = std::make_unique<TrayMenu>(m_viewModel);
+    m_trayIcon = std::make_unique<QSystemTrayIcon>(m_trayMenu->icon());
+    // Picture and tooltip follow the state: panic mode, paused, no sensor.
+    const auto update = [this] {
+        m_trayIcon->setIcon(m_trayMenu->icon());
+        m_trayIcon->setToolTip(m_trayMenu->toolTip());
     };
-    updateToolTip();
-    connect(m_viewModel->config(), &AppConfig::detectionEnabledChanged, m_trayIcon.get(),
-            updateToolTip);
-    connect(m_viewModel, &AppViewModel::isPanicActiveChanged, m_trayIcon.get(), updateToolTip);
-    if (MotionSensorTrigger *sensor = m_viewModel->motionSensor())
-        connect(sensor, &TriggerSource::isActiveChanged, m_trayIcon.get(), updateToolTip);
+    update();
+    connect(m_trayMenu.get(), &TrayMenu::stateChanged, m_trayIcon.get(), update);
+    connect(m_trayMenu.get(), &TrayMenu::settingsRequested, this, &JoltmateApp::openSettings);
+    connect(m_trayMenu.get(), &TrayMenu::quitRequested, this, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+    // A right click (XEmbed) or the host's menu request (StatusNotifierItem) shows it.
+    m_trayIcon->setContextMenu(m_trayMenu->menu());
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+                // A right click (Context) shows the menu instead.
+                if (reason == QSystemTrayIcon::Trigger)
                     m_panel->toggle(m_trayIcon->geometry());
                 // A quick second click arrives as a double click: it opens a closed panel
                 // rather than being lost.

@@ -11,6 +11,7 @@ class Permissions;
 class QSystemTrayIcon;
 class SettingsWindow;
 class SettingsWindowObserver;
+class TrayMenu;
 class TrayPanel;
 class UpdateNoticeWindow;
 class WelcomeWindow;
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<TrayPanel> m_panel;
     std::unique_ptr<Permissions> m_permissions;
     std::unique_ptr<WelcomeWindow> m_welcome;
+    std::unique_ptr<TrayMenu> m_trayMenu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     std::unique_ptr<UpdateNoticeWindow> m_updateNotice;
     QUrl m_lastReleasePage;

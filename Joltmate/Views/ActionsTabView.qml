@@ -36,7 +36,20 @@ Item {
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        // Named for screen readers; placed as the style places its own.
+        ScrollBar.vertical: ScrollBar {
+            parent: scroll
+            x: scroll.mirrored ? 0 : scroll.width - width
+            y: scroll.topPadding
+            height: scroll.availableHeight
+            policy: ScrollBar.AlwaysOn
+            Accessible.name: qsTr("Actions")
+        }
+        // The cards take the page's width: nothing to scroll sideways.
+        ScrollBar.horizontal: ScrollBar {
+            policy: ScrollBar.AlwaysOff
+            Accessible.name: qsTr("Actions")
+        }
 
         GridLayout {
             // Clear of the scroll bar, which is always shown.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppViewModel.h"
+#include "App/ApplicationList.h"
 #include "App/DeviceRuleBook.h"
 #include "Config/AppConfig.h"
 #include "Core/TriggerConfig.h"
@@ -18,6 +19,13 @@ struct AppViewModelForeign {
     QML_FOREIGN(AppViewModel)
     QML_NAMED_ELEMENT(AppViewModel)
     QML_UNCREATABLE("The application creates the coordinator.")
+};
+
+struct ApplicationListForeign {
+    Q_GADGET
+    QML_FOREIGN(ApplicationList)
+    QML_NAMED_ELEMENT(ApplicationList)
+    QML_UNCREATABLE("The coordinator lists the applications.")
 };
 
 struct DeviceRuleBookForeign {

@@ -155,7 +155,10 @@ Item {
             clip: true
             spacing: 6
             model: shown
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AlwaysOn
+                Accessible.name: qsTr("Log entries")
+            }
             delegate: LogEntryRow {
                 width: ListView.view.width - 14
                 x: 1

@@ -89,9 +89,11 @@ Window {
                 ScrollBar.vertical: ScrollBar {
                     objectName: "pageScrollBar"
                     policy: pageArea.scrollsVertically ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    Accessible.name: qsTr("Page")
                 }
                 ScrollBar.horizontal: ScrollBar {
                     policy: pageArea.scrollsHorizontally ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    Accessible.name: qsTr("Page")
                 }
 
                 ColumnLayout {

@@ -1,7 +1,9 @@
-// Renders the tray panel (detection on with a recent trigger, detection off, panic mode on)
-// and the welcome window (window control missing and granted) into PNG files. Run under the
-// rig's X server: make screenshots.
+// Renders the tray panel (detection on with a recent trigger, detection off, panic mode on),
+// the tray icon in each state on a dark and a light panel, its right-click menu (detection
+// on, paused, panic mode on) and the welcome window (window control missing and granted) into PNG
+// files. Run under the rig's X server: make screenshots.
 #include "App/AppViewModel.h"
+#include "App/TrayMenu.h"
 #include "Platform/AccessGrant.h"
 #include "Platform/DesktopIntegration.h"
 #include "Platform/FeedFetch.h"
@@ -18,6 +20,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -33,15 +37,39 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-bool save(QQuickWindow *window, const QString &file)
+bool save(const QImage &image, const QString &file)
 {
-    const QImage image = window->grabWindow();
     if (image.isNull() || !image.save(file)) {
         std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
         return false;
     }
     std::printf("%s (%dx%d)\n", qPrintable(file), image.width(), image.height());
     return true;
+}
+
+bool save(QQuickWindow *window, const QString &file)
+{
+    return save(window->grabWindow(), file);
+}
+
+// Each state's icon at the tray's common sizes, on a dark panel (top) and a light one.
+QImage trayIcons()
+{
+    using State = TrayMenu::State;
+    const QList<State> states{State::active, State::paused, State::panic, State::noSensor};
+    const int cell = 64;
+    QImage image(cell * int(states.size()) * 2, cell * 2, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, image.width(), cell, QColor(0x30, 0x30, 0x34));
+    painter.fillRect(0, cell, image.width(), cell, QColor(0xf2, 0xf2, 0xf2));
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < states.size(); ++i) {
+            const QIcon icon = TrayMenu::iconOf(states[i]);
+            painter.drawPixmap(cell * 2 * i + 8, row * cell + 20, icon.pixmap(24, 24));
+            painter.drawPixmap(cell * 2 * i + 40, row * cell + 8, icon.pixmap(48, 48));
+        }
+    }
+    return image;
 }
 
 class ShownPermissions : public Permissions {
@@ -86,6 +114,22 @@ int main(int argc, char *argv[])
     viewModel.config()->setDetectionEnabled(true);
     viewModel.setIsPanicActive(true);
     shootPanel(QStringLiteral("panel-panic.png"));
+    viewModel.setIsPanicActive(false);
+
+    ok = save(trayIcons(), QDir(out).filePath(QStringLiteral("tray-icons.png"))) && ok;
+    TrayMenu trayMenu(&viewModel);
+    const auto shootMenu = [&](const QString &name) {
+        trayMenu.menu()->popup(QPoint(1100, 30));
+        settle(300);
+        ok = save(trayMenu.menu()->grab().toImage(), QDir(out).filePath(name)) && ok;
+        trayMenu.menu()->hide();
+    };
+    shootMenu(QStringLiteral("tray-menu.png"));
+    trayMenu.pauseForAWhile();
+    shootMenu(QStringLiteral("tray-menu-paused.png"));
+    trayMenu.resume();
+    viewModel.setIsPanicActive(true);
+    shootMenu(QStringLiteral("tray-menu-panic.png"));
     viewModel.setIsPanicActive(false);
 
     for (const bool trusted : {false, true}) {

@@ -222,6 +222,25 @@ private Q_SLOTS:
         QVERIFY(waitForPanel(true));
         click(QPoint(200, 500));
         QVERIFY2(waitForPanel(false), "a click outside left the panel open");
+
+        // A right click shows the native menu, not the panel.
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(icon->center().x()),
+             QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("3")});
+        const auto menus = [] {
+            QList<Window> found;
+            for (const Window &window : windows(0, true)) {
+                if (window.geometry.width() > 48 && window.geometry.width() != panelWidth)
+                    found.append(window);
+            }
+            return found;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return !menus().isEmpty(); }, waitMs),
+                 "a right click on the icon showed no menu");
+        QVERIFY(windows(panelWidth, true).isEmpty());
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY2(QTest::qWaitFor([&] { return menus().isEmpty(); }, waitMs),
+                 "Escape left the menu open");
         stop(*app);
     }
 
@@ -366,36 +385,54 @@ private Q_SLOTS:
         QCOMPARE(app->exitCode(), 0);
     }
 
-    void iconRegistersWithAStatusNotifierWatcher()
+    // The item's service and object path, once the program registers with the watcher.
+    static std::optional<std::pair<QString, QString>> registeredItem(QProcess &watcher,
+                                                                     QByteArray &watcherSeen)
     {
-        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the rig's bus (NEEDS dbus)");
-        QProcess watcher;
-        watcher.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral("-u"), QFINDTESTDATA("sni-watcher.py")});
-        QVERIFY(watcher.waitForStarted());
-        QByteArray watcherSeen;
-        QVERIFY2(waitForOutput(watcher, watcherSeen, "watcher ready"),
-                 (watcherSeen + watcher.readAllStandardError()).constData());
-        const auto app = launch();
         // The whole line: it may arrive in pieces.
         const QRegularExpression pattern(QStringLiteral("registered (\\S+) from (\\S+)\n"));
         QRegularExpressionMatch match;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         watcher.waitForReadyRead(20);
-                         watcherSeen += watcher.readAllStandardOutput();
-                         match = pattern.match(QString::fromUtf8(watcherSeen));
-                         return match.hasMatch();
-                     },
-                     waitMs),
-                 watcherSeen.constData());
-        // The item answers on the bus: activating it opens the panel, as a click would.
+        if (!QTest::qWaitFor(
+                [&] {
+                    watcher.waitForReadyRead(20);
+                    watcherSeen += watcher.readAllStandardOutput();
+                    match = pattern.match(QString::fromUtf8(watcherSeen));
+                    return match.hasMatch();
+                },
+                waitMs))
+            return std::nullopt;
         QString service = match.captured(1);
         QString path = QStringLiteral("/StatusNotifierItem");
         if (const qsizetype slash = service.indexOf(QLatin1Char('/')); slash > 0) {
             path = service.mid(slash);
             service = service.left(slash);
         }
+        return std::pair{service, path};
+    }
+
+    static void startWatcher(QProcess &watcher)
+    {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the rig's bus (NEEDS dbus)");
+        watcher.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-u"), QFINDTESTDATA("sni-watcher.py")});
+        QVERIFY(watcher.waitForStarted());
+        QByteArray watcherSeen;
+        QVERIFY2(waitForOutput(watcher, watcherSeen, "watcher ready"),
+                 (watcherSeen + watcher.readAllStandardError()).constData());
+    }
+
+    void iconRegistersWithAStatusNotifierWatcher()
+    {
+        QProcess watcher;
+        startWatcher(watcher);
+        if (QTest::currentTestFailed())
+            return;
+        const auto app = launch();
+        QByteArray watcherSeen;
+        const auto item = registeredItem(watcher, watcherSeen);
+        QVERIFY2(item, watcherSeen.constData());
+        // The item answers on the bus: activating it opens the panel, as a click would.
+        const auto &[service, path] = *item;
         // Plain messages: an introspected interface object keeps a cache LSan reports.
         const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
         QDBusMessage get = QDBusMessage::createMethodCall(
@@ -411,6 +448,64 @@ private Q_SLOTS:
         QDBusConnection::sessionBus().call(activate, QDBus::NoBlock);
         QVERIFY2(waitForPanel(true), "activating the item opened no panel");
         stop(*app);
+        watcher.kill();
+        watcher.waitForFinished();
+    }
+
+    // The item's menu as a StatusNotifier host reads it (com.canonical.dbusmenu): pausing
+    // from it turns detection off, shows "Resume" and the paused tooltip; Quit ends the
+    // program.
+    void menuPausesAndQuitsOverStatusNotifier()
+    {
+        QProcess watcher;
+        startWatcher(watcher);
+        if (QTest::currentTestFailed())
+            return;
+        const auto app = launch();
+        QByteArray watcherSeen;
+        const auto item = registeredItem(watcher, watcherSeen);
+        QVERIFY2(item, watcherSeen.constData());
+        const auto menu = [&](const QStringList &more = {}) {
+            QProcess helper;
+            helper.start(QStringLiteral("/usr/bin/python3"),
+                         QStringList{QFINDTESTDATA("sni-menu.py"), item->first, item->second} +
+                             more);
+            helper.waitForFinished(waitMs);
+            const QByteArray error = helper.readAllStandardError();
+            if (!error.isEmpty())
+                qWarning("sni-menu.py: %s", error.constData());
+            return QString::fromUtf8(helper.readAllStandardOutput())
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        };
+        QStringList shown = menu();
+        QVERIFY2(shown.size() == 4, qPrintable(shown.join(QLatin1Char('|'))));
+        // Restore Windows only in panic mode.
+        QCOMPARE(shown.mid(1),
+                 (QStringList{QStringLiteral("Pause Detection for 1 Hour"),
+                              QStringLiteral("Settings\u2026"), QStringLiteral("Quit")}));
+        QVERIFY(shown.first() != QStringLiteral("Joltmate: detection paused"));
+
+        menu({QStringLiteral("click"), QStringLiteral("Pause Detection for 1 Hour")});
+        QByteArray seen;
+        QVERIFY2(waitForOutput(*app, seen, "Detection paused for 3600 s"), seen.constData());
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         shown = menu();
+                         return shown.value(1) == QStringLiteral("Resume Detection");
+                     },
+                     waitMs),
+                 qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(shown.first(), QStringLiteral("Joltmate: detection paused"));
+
+        menu({QStringLiteral("click"), QStringLiteral("Resume Detection")});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return menu().value(1) == QStringLiteral("Pause Detection for 1 Hour"); },
+            waitMs));
+
+        menu({QStringLiteral("click"), QStringLiteral("Quit")});
+        QVERIFY2(app->waitForFinished(waitMs), "Quit in the menu left the program running");
+        QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app->exitCode(), 0);
         watcher.kill();
         watcher.waitForFinished();
     }

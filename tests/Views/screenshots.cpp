@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -202,6 +203,36 @@ int main(int argc, char *argv[])
     settings.window()->setProperty("selectedTab", 0);
     settle(100);
     ok = shoot(settings, 2, out + QStringLiteral("/Actions-configured.png")) && ok;
+    // The installed applications offered by the Open App card, the card scrolled into view.
+    if (auto *page = settings.window()->findChild<QObject *>(QStringLiteral("page"))) {
+        QObject *tab = page->property("item").value<QObject *>();
+        QVariant found;
+        QMetaObject::invokeMethod(tab, "card", Q_RETURN_ARG(QVariant, found),
+                                  Q_ARG(QVariant, QStringLiteral("openAppCard")));
+        auto *card = found.value<QQuickItem *>();
+        for (QQuickItem *item = card ? card->parentItem() : nullptr; item;
+             item = item->parentItem()) {
+            if (item->inherits("QQuickFlickable")) {
+                auto *content = item->property("contentItem").value<QQuickItem *>();
+                item->setProperty("contentY",
+                                  std::max(0.0, card->mapToItem(content, {0, 0}).y() - 20));
+                break;
+            }
+        }
+        if (card) {
+            QMetaObject::invokeMethod(card, "openChooser");
+            settle(300);
+            ok = settings.window()->grabWindow().save(out +
+                                                      QStringLiteral("/Actions-app-chooser.png")) &&
+                 ok;
+            if (auto *chooser = card->findChild<QObject *>(QStringLiteral("appChooser")))
+                QMetaObject::invokeMethod(chooser, "close");
+            settle(100);
+        } else {
+            std::fprintf(stderr, "The Open App card was not found.\n");
+            ok = false;
+        }
+    }
     if (auto *page = settings.window()->findChild<QObject *>(QStringLiteral("page"))) {
         QMetaObject::invokeMethod(page->property("item").value<QObject *>(), "scrollToEnd");
         settle(200);

@@ -141,6 +141,19 @@ public:
         file.write(text.toUtf8());
         return file.fileName();
     }
+    // An application installed for the user: a desktop file in the rig's XDG_DATA_HOME.
+    Q_INVOKABLE QString installApplication(const QString &id, const QString &text) const
+    {
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/applications");
+        QDir().mkpath(folder);
+        QFile file(folder + u'/' + id + QStringLiteral(".desktop"));
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(text.toUtf8());
+        return file.fileName();
+    }
     Q_INVOKABLE bool exists(const QUrl &url) const { return QFile::exists(url.toLocalFile()); }
     // The file holds, byte for byte in UTF-8, the export text of the current entries at
     // the export time its second line names.

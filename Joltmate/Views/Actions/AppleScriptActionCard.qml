@@ -75,10 +75,19 @@ SettingsCard {
         ScrollView {
             id: editorScroll
             anchors.fill: parent
+            // Named for screen readers; placed as the style places its own.
+            ScrollBar.vertical: ScrollBar {
+                parent: editorScroll
+                x: editorScroll.mirrored ? 0 : editorScroll.width - width
+                y: editorScroll.topPadding
+                height: editorScroll.availableHeight
+                Accessible.name: qsTr("Script text")
+            }
 
             TextArea {
                 id: editor
                 objectName: "inlineEditor"
+                Accessible.name: qsTr("Script text")
                 padding: 8
                 background: null
                 color: JoltPalette.textPrimary

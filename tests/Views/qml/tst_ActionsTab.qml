@@ -134,6 +134,59 @@ TestCase {
         compare(findChild(findChild(page, "appRow"), "fileText").text, "xterm")
     }
 
+    // The installed applications by name, narrowed by the search; a pick stores the
+    // entry's path and id. "Other…" still asks the file chooser.
+    function test_openAppChooserSearchesAndPicks() {
+        const notes = TestContext.installApplication("org.example.Notes",
+            "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes %U\n")
+        TestContext.installApplication("org.example.Sketch",
+            "[Desktop Entry]\nType=Application\nName=Sketch Pad\nExec=sketch\n")
+        TestContext.installApplication("org.example.Helper",
+            "[Desktop Entry]\nType=Application\nName=Notes Helper\nExec=helper\nNoDisplay=true\n")
+        const page = openPage()
+        const card = page.card("openAppCard")
+        mouseClick(findChild(findChild(card, "appRow"), "chooseButton"))
+        const chooser = findChild(card, "appChooser")
+        tryVerify(() => chooser.opened)
+        const list = findChild(card, "appList")
+        verify(list.count >= 2)
+        const search = findChild(card, "appSearch")
+        tryVerify(() => search.activeFocus)
+        keyClick(Qt.Key_N); keyClick(Qt.Key_O); keyClick(Qt.Key_T); keyClick(Qt.Key_E)
+        compare(search.text, "note")
+        compare(list.count, 1) // the NoDisplay helper is not offered
+        waitForRendering(list)
+        mouseClick(findChild(list, "app_Notes"))
+        tryVerify(() => !chooser.visible)
+        compare(TestContext.viewModel.config.openAppPath, notes)
+        compare(TestContext.viewModel.config.openAppBundleID, "org.example.Notes")
+        compare(findChild(findChild(card, "appRow"), "fileText").text, "Notes")
+        // Return picks the first match.
+        mouseClick(findChild(findChild(card, "appRow"), "chooseButton"))
+        tryVerify(() => chooser.opened && search.activeFocus)
+        compare(search.text, "")
+        keyClick(Qt.Key_S); keyClick(Qt.Key_K)
+        compare(list.count, 1)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => TestContext.viewModel.config.openAppBundleID === "org.example.Sketch")
+        // Nothing matches: said so.
+        mouseClick(findChild(findChild(card, "appRow"), "chooseButton"))
+        tryVerify(() => chooser.opened && search.activeFocus)
+        keyClick(Qt.Key_Q); keyClick(Qt.Key_Z)
+        compare(list.count, 0)
+        verify(findChild(card, "noApps").visible)
+        // Any file through the desktop's chooser.
+        const other = TestContext.writeFile("other-app.desktop",
+            "[Desktop Entry]\nType=Application\nName=Other App\nExec=other\n")
+        compare(TestContext.startPortal(other), "")
+        mouseClick(findChild(card, "otherAppButton"))
+        tryVerify(() => TestContext.viewModel.config.openAppPath === other, 5000)
+        verify(!chooser.visible)
+        compare(TestContext.portalCalls()[0].method, "OpenFile")
+        compare(TestContext.viewModel.config.openAppBundleID, "other-app")
+        TestContext.stopPortal()
+    }
+
     function test_inlineScriptIsStoredKeystrokeByKeystroke() {
         const page = openPage()
         const config = TestContext.viewModel.config

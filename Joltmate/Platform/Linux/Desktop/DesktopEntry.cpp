@@ -93,6 +93,12 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString &filePath, QString 
             entry.terminal = value == QLatin1String("true");
         else if (key == QLatin1String("StartupNotify"))
             entry.startupNotify = value == QLatin1String("true");
+        else if (key == QLatin1String("Hidden"))
+            entry.hidden = value == QLatin1String("true");
+        else if (key == QLatin1String("NoDisplay"))
+            entry.noDisplay = value == QLatin1String("true");
+        else if (key == QLatin1String("TryExec"))
+            entry.tryExec = value;
     }
     if (!sawMainGroup || entry.type != QLatin1String("Application")) {
         *error = QStringLiteral("“%1” is not an application.").arg(filePath);

@@ -18,6 +18,9 @@ struct DesktopEntry {
     QString startupWMClass;
     bool terminal = false;      // runs inside a terminal emulator
     bool startupNotify = false; // the application ends its own startup sequence
+    bool hidden = false;        // Hidden=true: as good as deleted
+    bool noDisplay = false;     // NoDisplay=true: kept out of menus
+    QString tryExec;            // a program that must exist for the entry to be shown
 
     // Name= for the given POSIX locale (lang_COUNTRY@MODIFIER), tried as lang_COUNTRY@MODIFIER,
     // lang_COUNTRY, lang@MODIFIER, lang; else the plain Name=.

@@ -1,0 +1,110 @@
+#include "App/TrayMenu.h"
+
+#include "App/AppViewModel.h"
+#include "Config/AppConfig.h"
+#include "Triggers/MotionSensorTrigger.h"
+#include "Views/MenuBarText.h"
+
+#include <QLoggingCategory>
+#include <QMenu>
+
+Q_LOGGING_CATEGORY(lcTrayMenu, "com.joltmate.App")
+
+TrayMenu::TrayMenu(AppViewModel *viewModel, std::chrono::milliseconds pauseLength, QObject *parent)
+    : QObject(parent), m_viewModel(viewModel), m_menu(std::make_unique<QMenu>())
+{
+    m_resume.setSingleShot(true);
+    m_resume.setInterval(pauseLength);
+    connect(&m_resume, &QTimer::timeout, this, [this] {
+        qCInfo(lcTrayMenu) << "The pause is over: detection on again";
+        m_viewModel->config()->setDetectionEnabled(true);
+    });
+
+    m_pause = m_menu->addAction(QString());
+    connect(m_pause, &QAction::triggered, this, [this] {
+        if (m_viewModel->config()->detectionEnabled())
+            pauseForAWhile();
+        else
+            resume();
+    });
+    m_restore = m_menu->addAction(tr("Restore Windows"));
+    connect(m_restore, &QAction::triggered, m_viewModel, &AppViewModel::restoreWindows);
+    m_menu->addSeparator();
+    connect(m_menu->addAction(tr("Settings\u2026")), &QAction::triggered, this,
+            &TrayMenu::settingsRequested);
+    connect(m_menu->addAction(tr("Quit")), &QAction::triggered, this, &TrayMenu::quitRequested);
+
+    connect(m_viewModel->config(), &AppConfig::detectionEnabledChanged, this, [this] {
+        // Detection switched on elsewhere (General tab, panel) ends the pause; switched
+        // off there, it stays off until switched on again.
+        if (m_viewModel->config()->detectionEnabled())
+            m_resume.stop();
+        update();
+    });
+    connect(m_viewModel, &AppViewModel::isPanicActiveChanged, this, &TrayMenu::update);
+    if (MotionSensorTrigger *sensor = m_viewModel->motionSensor())
+        connect(sensor, &TriggerSource::isActiveChanged, this, &TrayMenu::update);
+    update();
+}
+
+TrayMenu::~TrayMenu() = default;
+
+TrayMenu::State TrayMenu::state() const
+{
+    if (m_viewModel->isPanicActive())
+        return State::panic;
+    if (!m_viewModel->config()->detectionEnabled())
+        return State::paused;
+    const MotionSensorTrigger *sensor = m_viewModel->motionSensor();
+    if (!(sensor && sensor->isActive()))
+        return State::noSensor;
+    return State::active;
+}
+
+QString TrayMenu::toolTip() const
+{
+    const MotionSensorTrigger *sensor = m_viewModel->motionSensor();
+    return MenuBarText::trayToolTip(m_viewModel->config()->detectionEnabled(),
+                                    m_viewModel->isPanicActive(), sensor && sensor->isActive());
+}
+
+QIcon TrayMenu::iconOf(State state)
+{
+    // Drawn for any panel, dark or light; the SVG icon engine renders them at the tray's
+    // size. The badge tells the state where the tooltip is not read.
+    switch (state) {
+    case State::paused:
+        return QIcon(QStringLiteral(":/icons/MenuBarIconPaused.svg"));
+    case State::panic:
+        return QIcon(QStringLiteral(":/icons/MenuBarIconPanic.svg"));
+    case State::noSensor:
+        return QIcon(QStringLiteral(":/icons/MenuBarIconNoSensor.svg"));
+    case State::active:
+        break;
+    }
+    return QIcon(QStringLiteral(":/icons/MenuBarIcon.svg"));
+}
+
+void TrayMenu::pauseForAWhile()
+{
+    qCInfo(lcTrayMenu) << "Detection paused for" << m_resume.intervalAsDuration().count() / 1000
+                       << "s from the tray menu";
+    m_viewModel->config()->setDetectionEnabled(false);
+    m_resume.start();
+    update();
+}
+
+void TrayMenu::resume()
+{
+    m_resume.stop();
+    m_viewModel->config()->setDetectionEnabled(true);
+}
+
+void TrayMenu::update()
+{
+    const bool enabled = m_viewModel->config()->detectionEnabled();
+    m_pause->setText(enabled ? tr("Pause Detection for 1 Hour") : tr("Resume Detection"));
+    // Only panic mode has windows to restore.
+    m_restore->setVisible(m_viewModel->isPanicActive());
+    Q_EMIT stateChanged();
+}
