@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -93,7 +95,8 @@ private Q_SLOTS:
         for (const auto state : {TrayMenu::State::active, TrayMenu::State::paused,
                                  TrayMenu::State::panic, TrayMenu::State::noSensor}) {
             const QImage picture = TrayMenu::iconOf(state).pixmap(24, 24).toImage();
-            QVERIFY2(!picture.isNull(), QTest::toString(state));
+            const std::unique_ptr<char[]> name(QTest::toString(state));
+            QVERIFY2(!picture.isNull(), name.get());
         }
         // The badges differ from the plain icon where they sit (bottom right).
         const QImage plain = TrayMenu::iconOf(TrayMenu::State::active).pixmap(24).toImage();
