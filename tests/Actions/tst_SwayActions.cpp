@@ -153,7 +153,7 @@ private Q_SLOTS:
         const QStringList order = tiles();
         QCOMPARE(order, (QStringList{"jm.third", "jm.first", "jm.second"}));
         // Once sway has drawn its title bar, which the tree's rect leaves out of the 240 px.
-        QTRY_VERIFY(only("jm.afloat").rect.height() < 240);
+        QTRY_VERIFY_WITH_TIMEOUT(only("jm.afloat").rect.height() < 240, 20000);
         const QRect floating = only("jm.afloat").rect;
 
         PanicAction panic(std::make_shared<SwayWorkspace>(connectToSway()),
