@@ -53,7 +53,7 @@ bool ruleTags(const HidrawMatch &match, const QString &descriptorFile)
     return false;
 }
 
-// The HID 1.11 specification's boot keyboard (Appendix E.6), which every boot-protocol
+// The boot keyboard report descriptor from the USB HID 1.11 document, which every boot-protocol
 // keyboard carries, without its closing End Collection (C0).
 const QByteArray bootKeyboard =
     "05010906A101050719E029E715002501750195088102950175088101950575010508190129059102950175"
@@ -79,7 +79,7 @@ private Q_SLOTS:
         // still give out every key press.
         QTest::newRow("keyboard, then the vendor collection")
             << bootKeyboard + "C0" + sensor << false;
-        // CTAPHID as the FIDO CTAP 2.1 specification (11.2.8.1) gives it: usage page 0xF1D0.
+        // CTAPHID as FIDO's CTAP 2.1 defines it: usage page 0xF1D0.
         QTest::newRow("FIDO2 security key")
             << QByteArray("06D0F10901A1010920150026FF007508954081020921150026FF00750895409102C0")
             << false;
