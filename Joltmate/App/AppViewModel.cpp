@@ -90,6 +90,12 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
     m_triggerEngine->setEventGate(
         [gate = m_sleepGate.get()](const TriggerEvent &event) { return gate->admits(event); });
     connect(m_sleepGate.get(), &SleepGate::resumed, m_motionSensor, &MotionSensorTrigger::resettle);
+    // With the sensor stopped (detection off) there is nothing to measure, and the view
+    // hides the test: it ends.
+    connect(m_motionSensor, &TriggerSource::isActiveChanged, this, [this](bool active) {
+        if (!active)
+            setSlapTestMode(false);
+    });
     connect(m_motionSensor, &MotionSensorTrigger::slapPeakRose, this,
             [this](const QDateTime &slapTime, double peak) {
                 if (!m_slapTestMode || m_testedSlaps.isEmpty() || slapTime != m_testedSlapTime)
