@@ -93,6 +93,16 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
     // The panic flag shows what each run left behind.
     connect(m_actionEngine.get(), &ActionEngine::runFinished, this,
             &AppViewModel::refreshPanicState);
+    // The panel shows a failure while it is the newest outcome.
+    connect(m_actionEngine.get(), &ActionEngine::runFinished, this,
+            [this](ActionType, bool succeeded) {
+                if (succeeded)
+                    setLastFailure({}, {});
+            });
+    connect(&LogStore::shared(), &LogStore::entriesChanged, this, [this] {
+        if (LogStore::shared().entries().isEmpty())
+            setLastFailure({}, {});
+    });
 
     QPointer<AppViewModel> self(this);
     m_actionEngine->subscribe(m_triggerEngine->allEventsStream(),
@@ -266,12 +276,26 @@ void AppViewModel::reportFailure(ActionType type, const ActionError &error, bool
     const QString text = error.description.isEmpty() ? error.text : error.description;
     if (!error.recorded)
         LogStore::shared().append(LogEntry::make(logSource(type, tried), QString(), text, true));
-    // A try shows its outcome beside its button; only unattended runs need the desktop.
-    if (tried || !m_notifier || !m_config->notifyOnFailure())
+    // A try shows its outcome beside its button; only unattended runs need the panel and
+    // the desktop.
+    if (tried)
         return;
     const auto handler = m_actionEngine->handlers().value(type);
     const QString name = handler ? handler->name() : rawValue(type);
+    setLastFailure(name, text);
+    if (!m_notifier || !m_config->notifyOnFailure())
+        return;
     notifyFailure(m_notifier, tr("Joltmate: %1 failed").arg(name), text);
+}
+
+void AppViewModel::setLastFailure(const QString &action, const QString &failure)
+{
+    if (action == m_lastFailedAction && failure == m_lastFailure && failure.isEmpty())
+        return;
+    m_lastFailedAction = action;
+    m_lastFailure = failure;
+    m_lastFailureDate = failure.isEmpty() ? QDateTime() : QDateTime::currentDateTimeUtc();
+    Q_EMIT lastFailureChanged();
 }
 
 namespace {

@@ -46,6 +46,11 @@ class AppViewModel : public QObject {
     Q_PROPERTY(
         bool isPanicActive READ isPanicActive WRITE setIsPanicActive NOTIFY isPanicActiveChanged)
     Q_PROPERTY(QDateTime lastTriggerDate READ lastTriggerDate NOTIFY lastTriggerDateChanged)
+    // The newest unattended run's failure, for the panel: the action's name, the failure's
+    // text and when. Empty once a later run succeeds or the log is cleared.
+    Q_PROPERTY(QString lastFailedAction READ lastFailedAction NOTIFY lastFailureChanged)
+    Q_PROPERTY(QString lastFailure READ lastFailure NOTIFY lastFailureChanged)
+    Q_PROPERTY(QDateTime lastFailureDate READ lastFailureDate NOTIFY lastFailureChanged)
     // "Test your slap": while on, slaps run nothing; each one's peak is kept (newest first,
     // the last three) so the sensitivity can be set just under the weakest. Ends by itself
     // after slapTestDuration.
@@ -93,6 +98,9 @@ public:
     Q_INVOKABLE void restoreWindows();
     // Invalid until the first trigger event reaches the coordinator.
     QDateTime lastTriggerDate() const { return m_lastTriggerDate; }
+    QString lastFailedAction() const { return m_lastFailedAction; }
+    QString lastFailure() const { return m_lastFailure; }
+    QDateTime lastFailureDate() const { return m_lastFailureDate; }
     TriggerSettings triggerSettings() const { return m_triggerSettings; }
     // Every assignment saves, also when nothing changed.
     void setTriggerSettings(const TriggerSettings &settings);
@@ -133,6 +141,7 @@ public:
 Q_SIGNALS:
     void isPanicActiveChanged();
     void lastTriggerDateChanged();
+    void lastFailureChanged();
     void triggerSettingsChanged();
     void slapTestModeChanged();
     void testedSlapsChanged();
@@ -152,10 +161,14 @@ public:
 
 private:
     void setLastTriggerDate(const QDateTime &date);
+    void setLastFailure(const QString &action, const QString &failure);
     void refreshPanicState();
 
     bool m_isPanicActive = false;
     QDateTime m_lastTriggerDate;
+    QString m_lastFailedAction;
+    QString m_lastFailure;
+    QDateTime m_lastFailureDate;
     std::unique_ptr<AppConfig> m_config;
     std::unique_ptr<TriggerEngine> m_triggerEngine;
     std::unique_ptr<ActionEngine> m_actionEngine;
