@@ -685,6 +685,11 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Joltmate: detection active</source>
         <translation>Joltmate: Erkennung aktiv</translation>
     </message>
+    <message>
+        <source>Joltmate: detection paused until %1</source>
+        <extracomment>%1 is a time of day (&quot;17:40&quot;), when detection comes back on by itself.</extracomment>
+        <translation>Joltmate: Erkennung pausiert bis %1</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarView</name>

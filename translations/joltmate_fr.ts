@@ -685,6 +685,11 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Joltmate: detection active</source>
         <translation>Joltmate : détection active</translation>
     </message>
+    <message>
+        <source>Joltmate: detection paused until %1</source>
+        <extracomment>%1 is a time of day (&quot;17:40&quot;), when detection comes back on by itself.</extracomment>
+        <translation>Joltmate : détection en pause jusqu’à %1</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarView</name>

@@ -43,11 +43,16 @@ QString MenuBarText::triggerDetail(const QString &action, const QString &rules, 
     return parts.join(QStringLiteral(" \u00b7 "));
 }
 
-QString MenuBarText::trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning)
+QString MenuBarText::trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning,
+                                 const QDateTime &pausedUntil)
 {
     if (panicActive)
         return QCoreApplication::translate(
             "MenuBarText", "Joltmate: panic mode is on (Restore Windows in the panel)");
+    if (!detectionEnabled && pausedUntil.isValid())
+        //: %1 is a time of day ("17:40"), when detection comes back on by itself.
+        return QCoreApplication::translate("MenuBarText", "Joltmate: detection paused until %1")
+            .arg(pausedUntil.toLocalTime().toString(QStringLiteral("HH:mm")));
     if (!detectionEnabled)
         return QCoreApplication::translate("MenuBarText", "Joltmate: detection paused");
     if (!sensorRunning)

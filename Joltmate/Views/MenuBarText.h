@@ -32,6 +32,8 @@ public:
     Q_INVOKABLE static QString triggerDetail(const QString &action, const QString &rules,
                                              const QString &note);
     // The tray icon's tooltip: the state a glance at the tray should tell, the most
-    // pressing first (panic mode holds windows hidden; then paused; then no sensor).
-    static QString trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning);
+    // pressing first (panic mode holds windows hidden; then paused; then no sensor). A
+    // timed pause (pausedUntil valid) says when it ends, in the local time of day.
+    static QString trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning,
+                               const QDateTime &pausedUntil = {});
 };
