@@ -178,7 +178,8 @@ void AppViewModel::restoreWindows()
 void AppViewModel::pauseDetection(std::chrono::milliseconds length)
 {
     const QDateTime end = QDateTime::currentDateTimeUtc().addMSecs(length.count());
-    qCInfo(lcCoordinator).noquote() << "Detection paused until" << end.toString(Qt::ISODate);
+    qCInfo(lcCoordinator).noquote() << "Detection paused for" << length.count() / 1000 << "s, until"
+                                    << end.toString(Qt::ISODate);
     // The end first: stopped between the two writes, the next start sees detection on
     // and drops the end, rather than staying off for good.
     m_config->setDetectionPausedUntil(end);
