@@ -1,6 +1,6 @@
 // The installed applications over a fixture XDG tree modelled on Debian 12's own entries
 // (gnome-text-editor, firefox-esr, evince, imagemagick-6.q16, vim, htop, a KDE 4 subfolder
-// entry) and a Flatpak export as `flatpak build-export` writes it; desktop-specific entries
+// entry) and a Flatpak export as `flatpak build-export` writes it; entries for one desktop
 // as Debian 12 ships them (gnome-control-center 43, systemsettings 5.27, xfce4-settings
 // 4.18), each shown only where its OnlyShowIn/NotShowIn says.
 #include "Platform/ApplicationInfo.h"
@@ -113,7 +113,7 @@ private Q_SLOTS:
     // XDG_CURRENT_DESKTOP as each session sets it: the first of its names that an entry's
     // OnlyShowIn or NotShowIn lists decides, case-sensitively; an entry with OnlyShowIn
     // that names none of them is left out. The sound panel is NoDisplay even on GNOME.
-    void desktopSpecificEntries_data()
+    void entriesForOneDesktop_data()
     {
         QTest::addColumn<QString>("currentDesktop");
         QTest::addColumn<QStringList>("expected");
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QTest::newRow("names are case-sensitive") << "gnome:kde" << elsewhere;
         QTest::newRow("empty parts") << ":GNOME:" << gnome;
     }
-    void desktopSpecificEntries()
+    void entriesForOneDesktop()
     {
         QFETCH(QString, currentDesktop);
         QFETCH(QStringList, expected);

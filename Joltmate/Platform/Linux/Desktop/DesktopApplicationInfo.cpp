@@ -12,7 +12,7 @@
 
 namespace {
 
-// The locale whose messages the user reads, as the Desktop Entry Specification looks it up.
+// The locale whose messages the user reads, looked up as freedesktop.org desktop entries do.
 QString messagesLocale()
 {
     for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
