@@ -121,6 +121,7 @@ public:
     // "Pause Detection for 1 Hour": detection off until the end, which is kept in the
     // settings so that a restart (or a new login) in between stays paused until then and
     // then switches detection on again. Switching detection on by any other way ends it.
+    // An end further ahead than detectionPauseLength (the clock was set back) is cut to it.
     static constexpr std::chrono::hours detectionPauseLength{1};
     void pauseDetection(std::chrono::milliseconds length = detectionPauseLength);
     void resumeDetection();
