@@ -57,6 +57,16 @@ bool kwinShowsDesktop()
     return reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
 }
 
+// Whether KWin holds a script of that name, as KWin itself says.
+bool kwinHasScript(const QString &name)
+{
+    QDBusMessage loaded = QDBusMessage::createMethodCall(
+        "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "isScriptLoaded");
+    loaded << name;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(loaded);
+    return reply.arguments().value(0).toBool();
+}
+
 } // namespace
 
 class KWinActionsTest : public QObject {
@@ -135,7 +145,7 @@ private Q_SLOTS:
     void oneScriptServesEveryRun()
     {
         QString error;
-        const std::shared_ptr<KWinScripts> scripts =
+        std::shared_ptr<KWinScripts> scripts =
             KWinScripts::connect(&error, std::chrono::milliseconds(100));
         QVERIFY2(scripts, qPrintable(error));
         const QString count = QStringLiteral("answer([workspace.clientList().length]);");
@@ -151,6 +161,12 @@ private Q_SLOTS:
         QCOMPARE(echoed->array().at(0).toString(), QStringLiteral("\"); a(\""));
         QCOMPARE(scripts->scriptsLoaded(), 1);
         QCOMPARE(scripts->roundTrips(), 4);
+        // Gone from KWin with the object, before the program could end.
+        const QString name = scripts->scriptName();
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(kwinHasScript(name), true);
+        scripts.reset();
+        QCOMPARE(kwinHasScript(name), false);
     }
 
     void showDesktopOnAndOff()

@@ -275,7 +275,11 @@ std::shared_ptr<KWinScripts> KWinScripts::connect(QString *error,
 
 KWinScripts::~KWinScripts()
 {
-    unloadServer();
+    // Waited for, briefly, unless KWin hung lately: the program may end right after this,
+    // and a script of ours left in KWin would stay there until KWin restarts.
+    const bool hung =
+        m_sinceTimeout.isValid() && !m_sinceTimeout.hasExpired(quietAfterTimeout.count());
+    unloadServer(hung ? std::chrono::milliseconds(0) : std::chrono::milliseconds(500));
     if (!m_reportPath.isEmpty())
         sessionBus().unregisterObject(m_reportPath);
     m_thread.quit();
@@ -345,7 +349,7 @@ bool KWinScripts::loadServer(const QString &owner, QString *error, bool *timedOu
     return true;
 }
 
-void KWinScripts::unloadServer()
+void KWinScripts::unloadServer(std::chrono::milliseconds wait)
 {
     if (m_receiver)
         m_receiver->stop();
@@ -355,9 +359,12 @@ void KWinScripts::unloadServer()
                                                          QStringLiteral("org.kde.kwin.Scripting"),
                                                          QStringLiteral("unloadScript"));
     unload << m_loadedName;
-    // Not waited for: the bus keeps our messages in order, so KWin unloads this one before
-    // it loads the next.
-    sessionBus().send(unload);
+    // Else not waited for: the bus keeps our messages in order, so KWin unloads this one
+    // before it loads the next.
+    if (wait.count() > 0)
+        sessionBus().call(unload, QDBus::Block, int(wait.count()));
+    else
+        sessionBus().send(unload);
     QFile::remove(m_folder.filePath(m_loadedName + QStringLiteral(".js")));
     m_loadedName.clear();
 }

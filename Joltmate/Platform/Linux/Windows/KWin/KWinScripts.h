@@ -51,12 +51,14 @@ public:
     // Runs handed to KWin, and how many of them had to load our script first.
     int roundTrips() const { return m_roundTrips; }
     int scriptsLoaded() const { return m_loads; }
+    // Our script's name in KWin; empty while none is loaded.
+    QString scriptName() const { return m_loadedName; }
 
 private:
     KWinScripts() = default;
     // Loads our script into the KWin that owns the name now and waits for its first call.
     bool loadServer(const QString &owner, QString *error, bool *timedOut);
-    void unloadServer();
+    void unloadServer(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
     QThread m_thread;
     KWinReportReceiver *m_receiver = nullptr;
