@@ -598,7 +598,9 @@ private Q_SLOTS:
         Rig rig;
         rig.workspace->add("editor", QStringLiteral("org.example.Editor"));
         AppViewModel vm(rig.services());
-        vm.config()->setSlapCooldown(0);
+        // A second between knocks: each is one slap, the filter's ring-down inside its cooldown.
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        vm.motionSensor()->setClock([&now] { return now; });
         vm.setSlapTestMode(true);
         for (int i = 0; i < 100; ++i)
             vm.motionSensor()->handleSample(0, 0, -1);
@@ -607,6 +609,7 @@ private Q_SLOTS:
             vm.motionSensor()->handleSample(knock, 0, -1);
             for (int i = 0; i < 60; ++i)
                 vm.motionSensor()->handleSample(0, 0, -1);
+            now = now.addSecs(1);
         }
         QTest::qWait(50);
         QCOMPARE(vm.testedSlaps().size(), 3);
@@ -625,6 +628,7 @@ private Q_SLOTS:
         vm.setSlapTestMode(false);
         vm.motionSensor()->handleSample(1.5, 0, -1);
         QTRY_VERIFY(vm.isPanicActive());
+        vm.motionSensor()->setClock({});
     }
 
     // The test ends by itself a minute after it began, not before; ended early, its alarm
