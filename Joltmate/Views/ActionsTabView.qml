@@ -36,6 +36,7 @@ Item {
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
+        Accessible.name: qsTr("Actions")
         // Named for screen readers; placed as the style places its own.
         ScrollBar.vertical: ScrollBar {
             parent: scroll

@@ -9,6 +9,7 @@
 #   no keyboard ...      a control the keyboard cannot reach
 #   ambiguous ROLE ...   two controls named alike in the same named container
 #   untitled ROLE ...    a window or dialog without a title
+#   empty label ...      a text put in the tree to be read, with nothing in it
 # then "walked N", N the number of distinct controls checked so far. Argument: the program's
 # pid. With ATSPI_WALK_DUMP=FILE it also writes every node it meets there.
 import os
@@ -79,7 +80,12 @@ def walk(node, path, container, depth=0):
     focusable = states.contains(S.FOCUSABLE)
     if showing and role in WINDOWS and not name:
         report(f"untitled {role_name} {where}")
-    if showing and (focusable or role in CONTROLS) and role not in WINDOWS:
+    # A label put in the tree to be read must say something.
+    if showing and role == R.LABEL and not name:
+        box = node.get_extents(Atspi.CoordType.WINDOW)
+        report(f"empty label at {box.x},{box.y} {box.width}x{box.height} {where}")
+    # Qt calls its labels focusable: they are read, not operated.
+    if showing and (focusable or role in CONTROLS) and role not in WINDOWS | {R.LABEL}:
         seen.add(node.path)
         if not name:
             box = node.get_extents(Atspi.CoordType.WINDOW)
