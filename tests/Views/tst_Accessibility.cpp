@@ -283,7 +283,8 @@ private Q_SLOTS:
         };
 
         SettingsWindow settings(&viewModel, &log);
-        // Closed as a user closes it, also when a check fails, with whatever is open in it.
+        // Closed as a user closes it, also when a check fails, with whatever is open in it: a
+        // picker's open list made Qt 6.4 crash here while the bridge was on.
         const auto closeSettings = qScopeGuard([&] {
             settings.close();
             if (!QTest::qWaitFor([&] { return !settings.isOpen(); }))
