@@ -96,6 +96,11 @@ def walk(node, path, container, depth=0):
             report(f"named by its value: combo box '{name}' {where}")
         if focusable and role in GENERIC:
             report(f"no role for '{name}' ({role_name}) {where}")
+        # A tab list is one stop: its own, or its chosen tab's.
+        if role == R.PAGE_TAB_LIST:
+            focusable = focusable or any(
+                tab is not None and tab.get_state_set().contains(S.FOCUSABLE)
+                for tab in (node.get_child_at_index(i) for i in range(node.get_child_count())))
         if (role in CONTROLS and role not in NOT_TABBED and not focusable
                 and states.contains(S.ENABLED) and not states.contains(S.READ_ONLY)):
             report(f"no keyboard for {role_name} '{name}' {where}")
