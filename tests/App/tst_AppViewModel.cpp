@@ -632,7 +632,7 @@ private Q_SLOTS:
     }
 
     // The test ends by itself a minute after it began, not before; ended early, its alarm
-    // goes with it, and a new test has a whole minute again.
+    // goes with it, and a new test has a whole minute again. It ends with the sensor too.
     void slapTestModeEndsAfterAMinute()
     {
         Rig rig;
@@ -656,6 +656,15 @@ private Q_SLOTS:
         QVERIFY(!vm.slapTestMode());
         // The USB watcher's settling keeps its own alarm.
         QVERIFY(!rig.clock->alarm());
+
+        // Detection switched off stops the sensor, and the test with it.
+        vm.setSlapTestMode(true);
+        QVERIFY(vm.motionSensor()->isActive());
+        vm.config()->setDetectionEnabled(false);
+        QVERIFY(!vm.motionSensor()->isActive());
+        QVERIFY(!vm.slapTestMode());
+        QVERIFY(!rig.slapTestClock->alarm());
+        vm.config()->setDetectionEnabled(true);
     }
 
     void sensitivityUnder_data()
