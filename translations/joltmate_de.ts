@@ -685,6 +685,18 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Joltmate: detection active</source>
         <translation>Joltmate: Erkennung aktiv</translation>
     </message>
+    <message>
+        <source>%1 failed just now: %2</source>
+        <extracomment>The newest action run that failed: the action (%1) and why (%2).</extracomment>
+        <translation>%1 ist gerade eben fehlgeschlagen: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 failed %n min ago: %2</source>
+        <translation>
+            <numerusform>%1 ist vor %n Minute fehlgeschlagen: %2</numerusform>
+            <numerusform>%1 ist vor %n Minuten fehlgeschlagen: %2</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MenuBarView</name>

@@ -685,6 +685,18 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Joltmate: detection active</source>
         <translation>Joltmate : détection active</translation>
     </message>
+    <message>
+        <source>%1 failed just now: %2</source>
+        <extracomment>The newest action run that failed: the action (%1) and why (%2).</extracomment>
+        <translation>%1 a échoué à l’instant : %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 failed %n min ago: %2</source>
+        <translation>
+            <numerusform>%1 a échoué il y a %n min : %2</numerusform>
+            <numerusform>%1 a échoué il y a %n min : %2</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MenuBarView</name>

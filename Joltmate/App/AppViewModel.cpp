@@ -16,6 +16,7 @@
 #include "Platform/FileChooser.h"
 #include "Platform/Workspace.h"
 #include "Triggers/MotionSensorTrigger.h"
+#include "Triggers/SettlingClock.h"
 #include "Triggers/SleepGate.h"
 #include "Triggers/TriggerCatalog.h"
 #include "Triggers/USBTrigger.h"
@@ -56,9 +57,12 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
       m_actionEngine(std::make_unique<ActionEngine>()), m_configStore(),
       // The first load neither notifies nor saves, so a first launch writes no file.
       m_triggerSettings(m_configStore.load()), m_notifier(services.notifier),
-      m_fileChooser(services.fileChooser), m_workspace(services.workspace),
-      m_desktop(services.desktop)
+      m_fileChooser(services.fileChooser),
+      m_slapTestClock(services.slapTestClock ? services.slapTestClock
+                                             : std::make_shared<SystemSettlingClock>()),
+      m_workspace(services.workspace), m_desktop(services.desktop)
 {
+    connect(m_slapTestClock.get(), &SettlingClock::due, this, [this] { setSlapTestMode(false); });
     for (const ActionDescriptor *action : ActionCatalog::all())
         m_actionEngine->registerHandler(action->create(services, m_config.get()));
 
@@ -86,6 +90,14 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
     m_triggerEngine->setEventGate(
         [gate = m_sleepGate.get()](const TriggerEvent &event) { return gate->admits(event); });
     connect(m_sleepGate.get(), &SleepGate::resumed, m_motionSensor, &MotionSensorTrigger::resettle);
+    connect(m_motionSensor, &MotionSensorTrigger::slapPeakRose, this,
+            [this](const QDateTime &slapTime, double peak) {
+                if (!m_slapTestMode || m_testedSlaps.isEmpty() || slapTime != m_testedSlapTime)
+                    return;
+                // To the event's thousandths, as the slap's first sample was kept.
+                m_testedSlaps.first() = std::round(peak * 1000.0) / 1000.0;
+                Q_EMIT testedSlapsChanged();
+            });
 
     connect(
         m_actionEngine.get(), &ActionEngine::runFailed, this,
@@ -93,6 +105,16 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
     // The panic flag shows what each run left behind.
     connect(m_actionEngine.get(), &ActionEngine::runFinished, this,
             &AppViewModel::refreshPanicState);
+    // The panel shows a failure while it is the newest outcome.
+    connect(m_actionEngine.get(), &ActionEngine::runFinished, this,
+            [this](ActionType, bool succeeded) {
+                if (succeeded)
+                    setLastFailure({}, {});
+            });
+    connect(&LogStore::shared(), &LogStore::entriesChanged, this, [this] {
+        if (LogStore::shared().entries().isEmpty())
+            setLastFailure({}, {});
+    });
 
     QPointer<AppViewModel> self(this);
     m_actionEngine->subscribe(m_triggerEngine->allEventsStream(),
@@ -175,17 +197,13 @@ void AppViewModel::setSlapTestMode(bool on)
     if (on == m_slapTestMode)
         return;
     m_slapTestMode = on;
-    if (!m_slapTestTimer) {
-        m_slapTestTimer = new QTimer(this);
-        m_slapTestTimer->setSingleShot(true);
-        connect(m_slapTestTimer, &QTimer::timeout, this, [this] { setSlapTestMode(false); });
-    }
     if (on) {
         m_testedSlaps.clear();
         Q_EMIT testedSlapsChanged();
-        m_slapTestTimer->start(slapTestDuration);
+        m_slapTestClock->wakeAt(m_slapTestClock->nowMs() +
+                                std::chrono::milliseconds(slapTestDuration).count());
     } else {
-        m_slapTestTimer->stop();
+        m_slapTestClock->cancel();
     }
     Q_EMIT slapTestModeChanged();
 }
@@ -213,6 +231,7 @@ QList<ActionType> AppViewModel::handleTrigger(const TriggerEvent &event)
         bool ok = false;
         const double peak = event.metadata.value(QStringLiteral("magnitude")).toDouble(&ok);
         if (ok) {
+            m_testedSlapTime = event.timestamp;
             m_testedSlaps.prepend(peak);
             while (m_testedSlaps.size() > 3)
                 m_testedSlaps.removeLast();
@@ -266,12 +285,26 @@ void AppViewModel::reportFailure(ActionType type, const ActionError &error, bool
     const QString text = error.description.isEmpty() ? error.text : error.description;
     if (!error.recorded)
         LogStore::shared().append(LogEntry::make(logSource(type, tried), QString(), text, true));
-    // A try shows its outcome beside its button; only unattended runs need the desktop.
-    if (tried || !m_notifier || !m_config->notifyOnFailure())
+    // A try shows its outcome beside its button; only unattended runs need the panel and
+    // the desktop.
+    if (tried)
         return;
     const auto handler = m_actionEngine->handlers().value(type);
     const QString name = handler ? handler->name() : rawValue(type);
+    setLastFailure(name, text);
+    if (!m_notifier || !m_config->notifyOnFailure())
+        return;
     notifyFailure(m_notifier, tr("Joltmate: %1 failed").arg(name), text);
+}
+
+void AppViewModel::setLastFailure(const QString &action, const QString &failure)
+{
+    if (action == m_lastFailedAction && failure == m_lastFailure && failure.isEmpty())
+        return;
+    m_lastFailedAction = action;
+    m_lastFailure = failure;
+    m_lastFailureDate = failure.isEmpty() ? QDateTime() : QDateTime::currentDateTimeUtc();
+    Q_EMIT lastFailureChanged();
 }
 
 namespace {

@@ -18,7 +18,6 @@
 #include <optional>
 
 class AppleScriptAction;
-class QTimer;
 class DesktopNotifier;
 class FileChooser;
 class Desktop;
@@ -29,6 +28,7 @@ class OpenAppAction;
 class PanicAction;
 class ScreenshotAction;
 class ShellScriptAction;
+class SettlingClock;
 class ShowDesktopAction;
 class SleepGate;
 class SoundAction;
@@ -46,9 +46,14 @@ class AppViewModel : public QObject {
     Q_PROPERTY(
         bool isPanicActive READ isPanicActive WRITE setIsPanicActive NOTIFY isPanicActiveChanged)
     Q_PROPERTY(QDateTime lastTriggerDate READ lastTriggerDate NOTIFY lastTriggerDateChanged)
-    // "Test your slap": while on, slaps run nothing; each one's peak is kept (newest first,
-    // the last three) so the sensitivity can be set just under the weakest. Ends by itself
-    // after slapTestDuration.
+    // The newest unattended run's failure, for the panel: the action's name, the failure's
+    // text and when. Empty once a later run succeeds or the log is cleared.
+    Q_PROPERTY(QString lastFailedAction READ lastFailedAction NOTIFY lastFailureChanged)
+    Q_PROPERTY(QString lastFailure READ lastFailure NOTIFY lastFailureChanged)
+    Q_PROPERTY(QDateTime lastFailureDate READ lastFailureDate NOTIFY lastFailureChanged)
+    // "Test your slap": while on, slaps run nothing; each one's peak (its strongest sample
+    // inside its cooldown) is kept, newest first, the last three, so the sensitivity can be
+    // set just under the weakest. Ends by itself after slapTestDuration.
     Q_PROPERTY(bool slapTestMode READ slapTestMode WRITE setSlapTestMode NOTIFY slapTestModeChanged)
     Q_PROPERTY(QList<double> testedSlaps READ testedSlaps NOTIFY testedSlapsChanged)
     Q_PROPERTY(TriggerSettings triggerSettings READ triggerSettings WRITE setTriggerSettings NOTIFY
@@ -93,6 +98,9 @@ public:
     Q_INVOKABLE void restoreWindows();
     // Invalid until the first trigger event reaches the coordinator.
     QDateTime lastTriggerDate() const { return m_lastTriggerDate; }
+    QString lastFailedAction() const { return m_lastFailedAction; }
+    QString lastFailure() const { return m_lastFailure; }
+    QDateTime lastFailureDate() const { return m_lastFailureDate; }
     TriggerSettings triggerSettings() const { return m_triggerSettings; }
     // Every assignment saves, also when nothing changed.
     void setTriggerSettings(const TriggerSettings &settings);
@@ -133,6 +141,7 @@ public:
 Q_SIGNALS:
     void isPanicActiveChanged();
     void lastTriggerDateChanged();
+    void lastFailureChanged();
     void triggerSettingsChanged();
     void slapTestModeChanged();
     void testedSlapsChanged();
@@ -152,10 +161,14 @@ public:
 
 private:
     void setLastTriggerDate(const QDateTime &date);
+    void setLastFailure(const QString &action, const QString &failure);
     void refreshPanicState();
 
     bool m_isPanicActive = false;
     QDateTime m_lastTriggerDate;
+    QString m_lastFailedAction;
+    QString m_lastFailure;
+    QDateTime m_lastFailureDate;
     std::unique_ptr<AppConfig> m_config;
     std::unique_ptr<TriggerEngine> m_triggerEngine;
     std::unique_ptr<ActionEngine> m_actionEngine;
@@ -173,7 +186,10 @@ private:
     std::shared_ptr<FileChooser> m_fileChooser;
     bool m_slapTestMode = false;
     QList<double> m_testedSlaps;
-    QTimer *m_slapTestTimer = nullptr;
+    // The time of the slap m_testedSlaps starts with, whose peak may still rise.
+    QDateTime m_testedSlapTime;
+    // Its alarm ends the test; services.slapTestClock, else real time.
+    std::shared_ptr<SettlingClock> m_slapTestClock;
     std::shared_ptr<Workspace> m_workspace;
     std::shared_ptr<Desktop> m_desktop;
     int m_nextFileChoice = 1;

@@ -25,6 +25,7 @@ Q_LOGGING_CATEGORY(lcApp, "com.joltmate.App")
 
 int main(int argc, char *argv[])
 {
+    Platform::setOwnVariables();
     QuitSignals::failWritesPastFileSizeLimit();
     SystemLog::install();
     const QString displayNote = DisplaySession::chooseBeforeApplication();

@@ -13,12 +13,10 @@
 
 Q_LOGGING_CATEGORY(lcPaths, "com.joltmate.Paths")
 
-namespace {
-
 // Without HOME every per-user location would fall to "/" (data in //.local/share). The
 // password database knows the user's home as a login would have set it; the process (and
 // the scripts it starts) then use that, and say so once.
-void ensureHome()
+void Paths::ensureHome()
 {
     const QString home = qEnvironmentVariable("HOME");
     if (!home.isEmpty() && QDir::isAbsolutePath(home))
@@ -37,8 +35,6 @@ void ensureHome()
             << "logs go to"
             << QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
-
-} // namespace
 
 namespace Paths {
 

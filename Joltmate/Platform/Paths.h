@@ -6,6 +6,10 @@
 // the XDG folders at a temporary directory.
 namespace Paths {
 
+// Sets HOME from the password database when the login left it out; main() calls it before
+// any thread starts, the path functions again in case it did not.
+void ensureHome();
+
 // The per-user data folder, "Joltmate" inside the generic data location; created here,
 // errors ignored.
 QString applicationSupportDirectory();

@@ -66,4 +66,9 @@ std::unique_ptr<WindowList> createWindowList();
 // right after the claim.
 std::optional<QString> keepQtOffUnansweredSessionBus();
 
+// First thing in main(), while the process has one thread: sets what our libraries read
+// from the environment (the media backend, HOME when the login left it out). glibc's
+// setenv is not safe beside another thread's getenv, so nothing sets variables later.
+void setOwnVariables();
+
 } // namespace Platform

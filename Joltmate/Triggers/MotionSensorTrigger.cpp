@@ -233,6 +233,11 @@ void MotionSensorTrigger::handleCandidate(const SlapDetector::Candidate &candida
     m_debounce.setCooldown(m_config->slapCooldown());
     if (!m_debounce.shouldFire()) {
         qCDebug(lcMotionSensor, "Slap suppressed by cooldown (magnitude: %.3fg)", magnitude);
+        // Inside the cooldown it is still the same slap.
+        if (m_slapTime.isValid() && magnitude > m_slapPeak) {
+            m_slapPeak = magnitude;
+            Q_EMIT slapPeakRose(m_slapTime, magnitude);
+        }
         return;
     }
 
@@ -243,6 +248,8 @@ void MotionSensorTrigger::handleCandidate(const SlapDetector::Candidate &candida
     event.type = TriggerType::slap;
     event.timestamp = m_clock();
     event.metadata.insert(QStringLiteral("magnitude"), QString::asprintf("%.3f", magnitude));
+    m_slapTime = event.timestamp;
+    m_slapPeak = magnitude;
     publish(event);
 }
 

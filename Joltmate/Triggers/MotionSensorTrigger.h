@@ -107,6 +107,12 @@ public:
     const ThreeAxisHighPassFilter &filter() const { return m_detector->filter(); }
     QThread *readerThread() const { return m_readerThread; }
 
+Q_SIGNALS:
+    // A sample of the slap last published, inside its cooldown, stronger than every one of
+    // it before: the slap's peak so far. The event carries the sample that crossed the
+    // threshold, which a slap rising over several samples passes on its way up.
+    void slapPeakRose(const QDateTime &slapTime, double peak);
+
 protected:
     bool event(QEvent *event) override;
 
@@ -125,5 +131,8 @@ private:
     QThread *m_readerThread = nullptr;
     std::shared_ptr<ReportContext> m_context; // the running start's, while active
     std::uint64_t m_run = 0;                  // counts starts: a candidate names its run
+    // The slap last published: its time and its strongest sample so far.
+    QDateTime m_slapTime;
+    double m_slapPeak = 0;
     QString m_statusDescription;
 };

@@ -3,10 +3,12 @@
 #include "App/AppViewModel.h"
 #include "Triggers/MotionSensorTrigger.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <limits>
 
 MagnitudePlot::MagnitudePlot(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -24,6 +26,7 @@ MagnitudePlot::MagnitudePlot(QQuickItem *parent) : QQuickPaintedItem(parent)
             m_frames.stop();
     });
     m_frames.start();
+    connect(this, &MagnitudePlot::showsPeaksChanged, this, [this] { update(); });
 }
 
 QObject *MagnitudePlot::viewModel() const
@@ -77,14 +80,14 @@ void MagnitudePlot::collect()
             m_points.push_back({t, ring.at(i)});
         }
         for (std::uint64_t i = m_firedSeen; i < ring.firedCount(); ++i)
-            m_marks.push_back(now);
+            m_marks.push_back({now, m_lastCollect});
         m_firedSeen = ring.firedCount();
         m_seen = count;
     }
     m_lastCollect = now;
     while (!m_points.empty() && m_points.front().ms < now - windowMs)
         m_points.pop_front();
-    while (!m_marks.empty() && m_marks.front() < now - windowMs)
+    while (!m_marks.empty() && m_marks.front().ms < now - windowMs)
         m_marks.pop_front();
 }
 
@@ -107,8 +110,8 @@ void MagnitudePlot::paint(QPainter *painter)
         painter->drawLine(QPointF(w * s / 10.0, 0), QPointF(w * s / 10.0, h));
 
     painter->setPen(QPen(m_markColor, 1.5));
-    for (qint64 mark : m_marks)
-        painter->drawLine(QPointF(x(mark), 0), QPointF(x(mark), h));
+    for (const Mark &mark : m_marks)
+        painter->drawLine(QPointF(x(mark.ms), 0), QPointF(x(mark.ms), h));
 
     if (!m_points.empty()) {
         QPainterPath path(QPointF(x(m_points.front().ms), y(m_points.front().value)));
@@ -120,4 +123,43 @@ void MagnitudePlot::paint(QPainter *painter)
 
     painter->setPen(QPen(m_thresholdColor, 1.5, Qt::DashLine));
     painter->drawLine(QPointF(0, y(m_threshold)), QPointF(w, y(m_threshold)));
+
+    if (m_showsPeaks)
+        paintPeaks(painter, x, y);
+}
+
+void MagnitudePlot::paintPeaks(QPainter *painter, const std::function<double(qint64)> &x,
+                               const std::function<double(double)> &y)
+{
+    // A slap's peak: its strongest sample from its frame until the next slap (past its
+    // cooldown nothing stronger than the threshold comes without firing again).
+    QFont font = painter->font();
+    font.setPixelSize(11);
+    painter->setFont(font);
+    const QFontMetricsF metrics(font);
+    for (std::size_t i = 0; i < m_marks.size(); ++i) {
+        const qint64 from = m_marks[i].from;
+        const qint64 to =
+            i + 1 < m_marks.size() ? m_marks[i + 1].from : std::numeric_limits<qint64>::max();
+        const Point *peak = nullptr;
+        for (const Point &p : m_points)
+            if (p.ms > from && p.ms <= to && (!peak || p.value > peak->value))
+                peak = &p;
+        if (!peak)
+            continue;
+        const QPointF at(x(peak->ms), y(peak->value));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_markColor);
+        painter->drawEllipse(at, 3.5, 3.5);
+        // Right of the dot, or left of it at the plot's right end; inside the plot.
+        const QString text = QString::asprintf("%.2f\u00a0g", double(peak->value));
+        const QSizeF size = metrics.size(Qt::TextSingleLine, text);
+        const qreal right = at.x() + 6;
+        const qreal left =
+            right + size.width() + 2 <= width() ? right : std::max(2.0, at.x() - 6 - size.width());
+        const qreal top = std::clamp(at.y() - size.height() / 2, 2.0,
+                                     std::max(2.0, height() - size.height() - 2));
+        painter->setPen(m_lineColor);
+        painter->drawText(QRectF(QPointF(left, top), size), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
 }

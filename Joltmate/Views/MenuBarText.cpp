@@ -43,6 +43,20 @@ QString MenuBarText::triggerDetail(const QString &action, const QString &rules, 
     return parts.join(QStringLiteral(" \u00b7 "));
 }
 
+QString MenuBarText::lastFailure(const QString &action, const QString &failure,
+                                 const QDateTime &when, const QDateTime &now)
+{
+    if (failure.isEmpty())
+        return {};
+    const qint64 minutes = when.msecsTo(now) / 1000 / 60;
+    //: The newest action run that failed: the action (%1) and why (%2).
+    const QString line =
+        minutes <= 0 ? QCoreApplication::translate("MenuBarText", "%1 failed just now: %2")
+                     : QCoreApplication::translate("MenuBarText", "%1 failed %n min ago: %2",
+                                                   nullptr, int(minutes));
+    return line.arg(action, failure);
+}
+
 QString MenuBarText::trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning)
 {
     if (panicActive)

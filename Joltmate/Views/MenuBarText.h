@@ -31,6 +31,15 @@ public:
     // A trigger row's detail: the action, then the rules and the note where there are any.
     Q_INVOKABLE static QString triggerDetail(const QString &action, const QString &rules,
                                              const QString &note);
+    // The panel's line for the newest failed run: the action, how long ago in the status
+    // line's minutes, and why.
+    static QString lastFailure(const QString &action, const QString &failure, const QDateTime &when,
+                               const QDateTime &now);
+    Q_INVOKABLE QString lastFailure(const QString &action, const QString &failure,
+                                    const QDateTime &when) const
+    {
+        return lastFailure(action, failure, when, QDateTime::currentDateTimeUtc());
+    }
     // The tray icon's tooltip: the state a glance at the tray should tell, the most
     // pressing first (panic mode holds windows hidden; then paused; then no sensor).
     static QString trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning);

@@ -150,6 +150,20 @@ Rectangle {
             }
         }
 
+        // The newest unattended run failed: what and why, until a run succeeds.
+        Card {
+            objectName: "lastFailureCard"
+            visible: panel.viewModel.lastFailure.length > 0
+            WarningLine {
+                objectName: "lastFailureLine"
+                maximumLineCount: 3
+                // Read again whenever the panel opens, as the status line.
+                text: panel.host.openedAt, MenuBarText.lastFailure(panel.viewModel.lastFailedAction,
+                                                                   panel.viewModel.lastFailure,
+                                                                   panel.viewModel.lastFailureDate)
+            }
+        }
+
         PanicBanner {
             objectName: "panicBanner"
             visible: panel.viewModel.isPanicActive

@@ -1,10 +1,13 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Joltmate.Views
 
-// A warning symbol and one sentence in the danger colour.
+// A warning symbol and one sentence in the danger colour; cut to maximumLineCount lines, the
+// whole sentence on hover.
 RowLayout {
     property string text
+    property alias maximumLineCount: line.maximumLineCount
 
     Layout.fillWidth: true
     spacing: 6
@@ -15,10 +18,16 @@ RowLayout {
         color: JoltPalette.dangerText
     }
     Text {
+        id: line
         Layout.fillWidth: true
         text: parent.text
         font: Theme.callout
         color: JoltPalette.dangerText
         wrapMode: Text.WordWrap
+        elide: Text.ElideRight
+        HoverHandler { id: hover }
+        ToolTip.visible: hover.hovered && truncated
+        ToolTip.text: text
+        ToolTip.delay: 400
     }
 }

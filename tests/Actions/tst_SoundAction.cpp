@@ -1,6 +1,7 @@
 #include "Actions/SoundAction.h"
 #include "Actions/support/SinkRecorder.h"
 #include "Platform/AudioPlayer.h"
+#include "Platform/Linux/Audio/MediaBackendDecoder.h"
 #include "Platform/Platform.h"
 #include "support/LogCapture.h"
 
@@ -184,8 +185,6 @@ private Q_SLOTS:
         QVERIFY(action.player());
         QVERIFY(mediaBackendLoaded());
         playAndHear(action);
-        // Chosen for our own process only: scripts and applications get the user's variables.
-        QVERIFY(!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"));
     }
 
     void listsAcceptedFilesInCodePointOrder()
@@ -588,6 +587,13 @@ private Q_SLOTS:
 private:
     std::shared_ptr<AudioOutput> m_output;
 };
+
+// As main() does, before any thread.
+void chooseBackend()
+{
+    MediaBackendDecoder::chooseBackend();
+}
+Q_CONSTRUCTOR_FUNCTION(chooseBackend)
 
 QTEST_GUILESS_MAIN(SoundActionTest)
 #include "tst_SoundAction.moc"

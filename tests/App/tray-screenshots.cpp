@@ -1,7 +1,7 @@
-// Renders the tray panel (detection on with a recent trigger, detection off, panic mode on),
-// the tray icon in each state on a dark and a light panel, its right-click menu (detection
-// on, paused, panic mode on) and the welcome window (window control missing and granted) into PNG
-// files. Run under the rig's X server: make screenshots.
+// Renders the tray panel (detection on with a recent trigger, detection off, panic mode on, a
+// failed run), the tray icon in each state on a dark and a light panel, its right-click menu
+// (detection on, paused, panic mode on) and the welcome window (window control missing and granted)
+// into PNG files. Run under the rig's X server: make screenshots.
 #include "App/AppViewModel.h"
 #include "App/TrayMenu.h"
 #include "Platform/AccessGrant.h"
@@ -115,6 +115,15 @@ int main(int argc, char *argv[])
     viewModel.setIsPanicActive(true);
     shootPanel(QStringLiteral("panel-panic.png"));
     viewModel.setIsPanicActive(false);
+    viewModel.reportFailure(
+        ActionType::lockScreen,
+        ActionError{QStringLiteral("no screen locker answered: xdg-screensaver lock: exited with "
+                                   "code 4; loginctl lock-session: not installed (package "
+                                   "systemd)"),
+                    {},
+                    false},
+        false);
+    shootPanel(QStringLiteral("panel-failure.png"));
 
     ok = save(trayIcons(), QDir(out).filePath(QStringLiteral("tray-icons.png"))) && ok;
     TrayMenu trayMenu(&viewModel);

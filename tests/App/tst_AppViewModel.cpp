@@ -68,6 +68,7 @@ struct Rig {
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeOutputVolume> volume = std::make_shared<FakeOutputVolume>();
     std::shared_ptr<FakeSettlingClock> clock = std::make_shared<FakeSettlingClock>();
+    std::shared_ptr<FakeSettlingClock> slapTestClock = std::make_shared<FakeSettlingClock>();
 
     PlatformServices services()
     {
@@ -77,6 +78,7 @@ struct Rig {
         s.workspace = workspace;
         s.outputVolume = volume;
         s.settlingClock = clock;
+        s.slapTestClock = slapTestClock;
         return s;
     }
 };
@@ -623,6 +625,33 @@ private Q_SLOTS:
         vm.setSlapTestMode(false);
         vm.motionSensor()->handleSample(1.5, 0, -1);
         QTRY_VERIFY(vm.isPanicActive());
+    }
+
+    // The test ends by itself a minute after it began, not before; ended early, its alarm
+    // goes with it, and a new test has a whole minute again.
+    void slapTestModeEndsAfterAMinute()
+    {
+        Rig rig;
+        AppViewModel vm(rig.services());
+        QSignalSpy changed(&vm, &AppViewModel::slapTestModeChanged);
+        vm.setSlapTestMode(true);
+        rig.slapTestClock->advance(59'999);
+        QVERIFY(vm.slapTestMode());
+        rig.slapTestClock->advance(1);
+        QVERIFY(!vm.slapTestMode());
+        QCOMPARE(changed.size(), 2);
+
+        vm.setSlapTestMode(true);
+        rig.slapTestClock->advance(30'000);
+        vm.setSlapTestMode(false);
+        QVERIFY(!rig.slapTestClock->alarm());
+        vm.setSlapTestMode(true);
+        rig.slapTestClock->advance(59'999);
+        QVERIFY(vm.slapTestMode());
+        rig.slapTestClock->advance(1);
+        QVERIFY(!vm.slapTestMode());
+        // The USB watcher's settling keeps its own alarm.
+        QVERIFY(!rig.clock->alarm());
     }
 
     void sensitivityUnder_data()

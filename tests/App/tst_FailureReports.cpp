@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -25,18 +26,21 @@ class RefusingDesktop : public Desktop {
 public:
     std::optional<QString> toggleShowingDesktop() override
     {
+        if (!refuses)
+            return std::nullopt;
         return QStringLiteral("the window manager does not support _NET_SHOWING_DESKTOP");
     }
+    bool refuses = true;
 };
 
-PlatformServices services()
+PlatformServices services(std::shared_ptr<Desktop> desktop = std::make_shared<RefusingDesktop>())
 {
     PlatformServices s = PlatformServices::system();
     s.accelerometer = std::make_shared<FakeAccelerometer>();
     s.deviceRegistry = std::make_shared<FakeDeviceRegistry>();
     s.workspace = std::make_shared<FakeWorkspace>();
     s.outputVolume = std::make_shared<FakeOutputVolume>();
-    s.desktop = std::make_shared<RefusingDesktop>();
+    s.desktop = std::move(desktop);
     s.notifier = std::make_shared<FreedesktopNotifier>();
     return s;
 }
@@ -129,6 +133,42 @@ private Q_SLOTS:
         QCOMPARE(notificationsSeen(server), QStringList());
         server.kill();
         server.waitForFinished(2000);
+    }
+
+    // The panel shows a failure while it is the newest outcome of an unattended run.
+    void theNewestFailureShowsUntilARunSucceeds()
+    {
+        const auto desktop = std::make_shared<RefusingDesktop>();
+        AppViewModel vm(services(desktop));
+        vm.config()->setNotifyOnFailure(false);
+        vm.config()->setSlapCooldown(0);
+        mapSlapToShowDesktop(vm);
+        QVERIFY(vm.lastFailure().isEmpty());
+        QSignalSpy changed(&vm, &AppViewModel::lastFailureChanged);
+
+        slap(vm);
+        QTRY_COMPARE(vm.lastFailedAction(), QStringLiteral("Show Desktop"));
+        QCOMPARE(vm.lastFailure(), "the window manager does not support _NET_SHOWING_DESKTOP");
+        QVERIFY(qAbs(vm.lastFailureDate().secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        QCOMPARE(changed.size(), 1);
+
+        // A try shows its outcome beside its button, not in the panel.
+        QSignalSpy tried(&vm, &AppViewModel::tryActionFinished);
+        vm.tryAction(ActionType::showDesktop);
+        QTRY_COMPARE(tried.size(), 1);
+        QCOMPARE(changed.size(), 1);
+
+        desktop->refuses = false;
+        vm.motionSensor()->handleSample(-1.5, 0, -1);
+        QTRY_VERIFY(vm.lastFailure().isEmpty());
+        QVERIFY(vm.lastFailedAction().isEmpty());
+        QVERIFY(!vm.lastFailureDate().isValid());
+
+        desktop->refuses = true;
+        vm.motionSensor()->handleSample(1.5, 0, -1);
+        QTRY_VERIFY(!vm.lastFailure().isEmpty());
+        LogStore::shared().clear();
+        QVERIFY(vm.lastFailure().isEmpty());
     }
 
     // No notification daemon (a bare window manager): the entry is still written and the

@@ -37,6 +37,28 @@ private Q_SLOTS:
             QVERIFY(expected.contains(QStringLiteral(" \u2014 ")));
     }
 
+    void lastFailure_data()
+    {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("expected");
+        const QString why = QStringLiteral("no screen locker answered (%1 is not a placeholder)");
+        QTest::newRow("just now") << qint64(20) << why << "Lock Screen failed just now: " + why;
+        QTest::newRow("minutes") << qint64(125) << why << "Lock Screen failed 2 min ago: " + why;
+        QTest::newRow("future") << qint64(-600) << why << "Lock Screen failed just now: " + why;
+        QTest::newRow("none") << qint64(0) << QString() << QString();
+    }
+    void lastFailure()
+    {
+        QFETCH(qint64, secondsAgo);
+        QFETCH(QString, failure);
+        QFETCH(QString, expected);
+        const QDateTime now = QDateTime(QDate(2026, 12, 18), QTime(16, 0), Qt::UTC);
+        QCOMPARE(MenuBarText::lastFailure(QStringLiteral("Lock Screen"), failure,
+                                          now.addSecs(-secondsAgo), now),
+                 expected);
+    }
+
     void trayToolTip_data()
     {
         QTest::addColumn<bool>("detection");

@@ -3,6 +3,7 @@
 // permissions the test grants and revokes.
 #include "Actions/PanicAction.h"
 #include "App/AppViewModel.h"
+#include "Logging/LogStore.h"
 #include "Platform/AccessGrant.h"
 #include "Platform/DesktopIntegration.h"
 #include "Platform/Permissions.h"
@@ -147,6 +148,13 @@ public:
         m_grant->calls = 0;
         m_integration->calls = 0;
         m_integration->answersAtOnce = true;
+        LogStore::shared().clear();
+    }
+    // An unattended Lock Screen run that failed for why.
+    Q_INVOKABLE void lockFailed(const QString &why)
+    {
+        m_viewModel->config()->setNotifyOnFailure(false);
+        m_viewModel->reportFailure(ActionType::lockScreen, ActionError{why, {}, false}, false);
     }
     // The slap source restarts and cannot open the accelerometer: EACCES.
     Q_INVOKABLE void denyAccelerometer()

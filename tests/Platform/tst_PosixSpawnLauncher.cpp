@@ -1,3 +1,4 @@
+#include "Platform/Linux/Common/OwnVariables.h"
 #include "Platform/Linux/Processes/PosixSpawnLauncher.h"
 #include "support/Files.h"
 
@@ -58,6 +59,14 @@ bool processExists(qint64 pid)
 {
     return ::kill(pid_t(pid), 0) == 0;
 }
+
+// Before any thread, as main() sets ours; the user's variable was there before us.
+void setVariables()
+{
+    ::setenv("JOLTMATE_USERS_OWN", "kept", 1);
+    OwnVariables::set("JOLTMATE_OURS", "1");
+}
+Q_CONSTRUCTOR_FUNCTION(setVariables)
 
 int openDescriptors()
 {
@@ -142,6 +151,19 @@ private Q_SLOTS:
         // Without a directory of its own the child keeps ours, PWD and all.
         qputenv("PWD", "/somewhere/else");
         QCOMPARE(pwdIn(QString()), QByteArray("/somewhere/else\n"));
+    }
+
+    // What we set for ourselves (the media backend, a headless display) would change how a
+    // user's program runs.
+    void childrenGetTheUsersEnvironmentOnly()
+    {
+        QVERIFY(qEnvironmentVariableIsSet("JOLTMATE_OURS"));
+        const Run run = runToEnd(
+            shell(QStringLiteral("echo \"${JOLTMATE_USERS_OWN-unset} ${JOLTMATE_OURS-unset}\"")));
+        QCOMPARE(run.output, QByteArray("kept unset\n"));
+        QProcessEnvironment forChildren = OwnVariables::forChildren();
+        QCOMPARE(forChildren.value(QStringLiteral("JOLTMATE_USERS_OWN")), QStringLiteral("kept"));
+        QVERIFY(!forChildren.contains(QStringLiteral("JOLTMATE_OURS")));
     }
 
     void startFailuresNameTheirCause_data()

@@ -196,6 +196,32 @@ private Q_SLOTS:
         QCOMPARE(f.events.size(), 2);
     }
 
+    // A slap rising over a few samples fires on the first one above the threshold; its
+    // stronger samples inside the cooldown raise its peak, a weaker one does not, and after
+    // the cooldown a new slap starts its own.
+    void aSlapsPeakRisesInsideItsCooldown()
+    {
+        Fixture f(0.2, 0.5);
+        QSignalSpy peaks(f.trigger.get(), &MotionSensorTrigger::slapPeakRose);
+        f.settle();
+        f.trigger->handleSample(0.3, 0, 0);
+        QCOMPARE(f.events.size(), 1);
+        QCOMPARE(f.events[0].metadata.value("magnitude"), "0.270");
+        for (const double x : {0.9, 0.6, 1.2, 0.0}) {
+            f.clock.advance(10);
+            f.trigger->handleSample(x, 0, 0);
+        }
+        QCOMPARE(f.events.size(), 1);
+        QCOMPARE(peaks.size(), 2);
+        QCOMPARE(peaks[0][0].toDateTime(), epoch);
+        QVERIFY(peaks[1][1].toDouble() > peaks[0][1].toDouble());
+        QVERIFY(peaks[0][1].toDouble() > 0.27);
+        f.clock.advance(500);
+        f.trigger->handleSample(3.0, 0, 0);
+        QCOMPARE(f.events.size(), 2);
+        QCOMPARE(peaks.size(), 2);
+    }
+
     void cooldownZeroFiresOnEverySampleAboveThreshold()
     {
         Fixture f(0.2, 0.0);

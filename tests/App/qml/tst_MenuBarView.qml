@@ -117,6 +117,25 @@ TestCase {
         verify(!findChild(panel, "panicBanner").visible)
     }
 
+    // The newest failed run, cut to three lines with the whole text on hover; gone with the
+    // log.
+    function test_lastFailure() {
+        const panel = openPanel()
+        const card = findChild(panel, "lastFailureCard")
+        verify(!card.visible)
+        const before = panel.height
+        TestContext.lockFailed("no screen locker answered")
+        verify(card.visible)
+        compare(findChild(panel, "lastFailureLine").text,
+                "Lock Screen failed just now: no screen locker answered")
+        tryVerify(() => panel.height > before)
+        TestContext.lockFailed("xdg-screensaver lock: exited with code 4. ".repeat(12))
+        waitForRendering(panel)
+        tryVerify(() => card.height < 120, 5000, "cut to three lines: " + card.height)
+        TestContext.reset()
+        verify(!card.visible)
+    }
+
     function test_updatesAsksTheUpdater() {
         const panel = openPanel()
         mouseClick(findChild(panel, "updatesButton"))

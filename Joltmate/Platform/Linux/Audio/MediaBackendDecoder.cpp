@@ -1,6 +1,7 @@
 #include "Platform/Linux/Audio/MediaBackendDecoder.h"
 
 #include "Platform/Linux/Audio/SoundFile.h"
+#include "Platform/Linux/Common/OwnVariables.h"
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>
@@ -21,20 +22,14 @@ namespace {
 // one to wait for.
 constexpr int decodeTimeoutMs = 10000;
 
-// Loads the backend once, the ffmpeg one unless the user chose another: it reports a bad
-// file at once and decodes fast. The variable is read only while the backend loads, so it
-// is gone before any script or application we start could inherit it.
+// Loads the backend once: the ffmpeg one unless the user chose another (chooseBackend), as
+// it reports a bad file at once and decodes fast.
 void loadBackend()
 {
     static const bool loaded = [] {
-        const bool chosenByUser = qEnvironmentVariableIsSet("QT_MEDIA_BACKEND");
-        if (!chosenByUser)
-            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         {
             const QMediaPlayer first;
         }
-        if (!chosenByUser)
-            qunsetenv("QT_MEDIA_BACKEND");
         // ffmpeg logs decoder hiccups on standard error; our output carries our lines only.
         constexpr int avLogQuiet = -8;
         if (auto setLevel =
@@ -90,6 +85,12 @@ bool append(const QAudioBuffer &buffer, SoundFile &sound)
 }
 
 } // namespace
+
+void MediaBackendDecoder::chooseBackend()
+{
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        OwnVariables::set("QT_MEDIA_BACKEND", "ffmpeg");
+}
 
 std::shared_ptr<const SoundFile> MediaBackendDecoder::decode(const QString &path, QString *error)
 {

@@ -13,6 +13,10 @@ struct SoundFile;
 // own chatter on standard error is silenced.
 namespace MediaBackendDecoder {
 
+// Names the backend for the first decode. Only while the process has one thread (main()):
+// the variable cannot be changed later without racing other threads' getenv.
+void chooseBackend();
+
 // The decoded sound, or nullptr with the backend's failure description.
 std::shared_ptr<const SoundFile> decode(const QString &path, QString *error);
 

@@ -1,4 +1,5 @@
 #include "Platform/Linux/Processes/PosixSpawnLauncher.h"
+#include "Platform/Linux/Common/OwnVariables.h"
 
 #include "Platform/Linux/Processes/SpawnedProcess.h"
 #include "Platform/Platform.h"
@@ -86,10 +87,10 @@ QString failure(const char *what, int error)
                                         QString::fromLocal8Bit(strerror(error)));
 }
 
-// Our environment, with PWD naming the child's working directory when it has one of its
-// own, as a shell's cd would leave it. A shell given a PWD that does not match its working
-// directory works the path out again at start, walking up the tree: zsh takes a few
-// tenths of a millisecond for that.
+// Our environment without the variables we set for ourselves, with PWD naming the child's working
+// directory when it has one of its own, as a shell's cd would leave it. A shell given a PWD that
+// does not match its working directory works the path out again at start, walking up the tree: zsh
+// takes a few tenths of a millisecond for that.
 class ChildEnvironment {
 public:
     ChildEnvironment(const QByteArray &directory, int handOverFd)
@@ -101,7 +102,8 @@ public:
             m_pwd = "PWD=" + QFile::encodeName(QDir::cleanPath(
                                  QDir::current().absoluteFilePath(QFile::decodeName(directory))));
         for (char **variable = environ; *variable; ++variable)
-            if (m_pwd.isEmpty() || std::strncmp(*variable, "PWD=", 4) != 0)
+            if ((m_pwd.isEmpty() || std::strncmp(*variable, "PWD=", 4) != 0) &&
+                !OwnVariables::isOwn(*variable))
                 m_pointers.push_back(*variable);
         if (!m_pwd.isEmpty())
             m_pointers.push_back(m_pwd.data());

@@ -1,5 +1,6 @@
 #include "Platform/Linux/Windows/ApplicationLaunch.h"
 
+#include "Platform/Linux/Common/OwnVariables.h"
 #include "Platform/Linux/Desktop/DesktopEntry.h"
 
 #include <QFileInfo>
@@ -69,7 +70,7 @@ std::optional<QString> ApplicationLaunch::start(const QString &path,
         process.setWorkingDirectory(workingDirectory);
     // Nothing of ours leaks into the application, and it outlives us.
     process.setStandardInputFile(QProcess::nullDevice());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = OwnVariables::forChildren();
     // Startup ids are per launch: never hand on one we were started with.
     environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
     environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));

@@ -1,5 +1,7 @@
 #include "Platform/DisplaySession.h"
 
+#include "Platform/Linux/Common/OwnVariables.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QtGui/qguiapplication_platform.h>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 
 Q_LOGGING_CATEGORY(lcDisplaySession, "com.joltmate.DisplaySession")
@@ -17,8 +20,8 @@ namespace {
 
 // Tells the restarted process why it has no display.
 constexpr char lostMarker[] = "JOLTMATE_DISPLAY_LOST";
+char lostMarkerEntry[] = "JOLTMATE_DISPLAY_LOST=1";
 
-bool offscreenSetHere = false;
 xcb_connection_t *guiConnection = nullptr;
 char **restartArguments = nullptr;
 void (*beforeRestartHook)() = nullptr;
@@ -29,8 +32,7 @@ bool quitting = false;
 
 QString runHeadless(const QString &why)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    offscreenSetHere = true;
+    OwnVariables::set("QT_QPA_PLATFORM", "offscreen");
     return why + QStringLiteral(": desktop actions are unavailable");
 }
 
@@ -45,11 +47,16 @@ void restartIfDisplayLost()
     if (beforeRestartHook)
         beforeRestartHook();
     std::fflush(nullptr);
-    qunsetenv("DISPLAY");
-    qputenv(lostMarker, "1");
-    ::execv(executable, restartArguments);
+    // A new environment rather than setenv: other threads still run and read theirs.
+    std::vector<char *> environment;
+    for (char **variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "DISPLAY=", 8) != 0 && !OwnVariables::isOwn(*variable))
+            environment.push_back(*variable);
+    environment.push_back(lostMarkerEntry);
+    environment.push_back(nullptr);
+    ::execve(executable, restartArguments, environment.data());
     // Replaced on disk meanwhile (an upgrade): the image we run still is there.
-    ::execv("/proc/self/exe", restartArguments);
+    ::execve("/proc/self/exe", restartArguments, environment.data());
     qCCritical(lcDisplaySession, "Cannot start again: %s", std::strerror(errno));
 }
 
@@ -94,9 +101,6 @@ QString DisplaySession::chooseBeforeApplication()
 
 void DisplaySession::restartHeadlessWhenLost(char **argv, void (*beforeRestart)())
 {
-    // Child processes (scripts, opened applications) must not inherit our choice.
-    if (offscreenSetHere)
-        qunsetenv("QT_QPA_PLATFORM");
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11)
         return;
