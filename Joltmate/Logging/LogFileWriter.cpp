@@ -97,9 +97,11 @@ void LogImage::layOut(const QList<QByteArray> &entries)
         content += entry.size() + 1;
     if (!entries.isEmpty())
         --content; // no comma after the last
-    // Room in front for about a quarter more, so laying out again is rare against the appends
-    // that follow; a buffer far larger than needed (after a clear) is let go.
-    const qsizetype wanted = content + std::max<qsizetype>(content / 4, 4096) + sizeQuantum;
+    // Room in front for at least an eighth more (the buffer's rounding, to 2 MiB for a large
+    // one, adds the rest), so laying out again is rare against the appends that follow; a
+    // buffer far larger than needed (after a clear) is let go. 200 entries of 16 KiB: 4 MiB,
+    // room for about 45 more.
+    const qsizetype wanted = content + std::max<qsizetype>(content / 8, 4096) + sizeQuantum;
     if (!m_buffer || m_buffer->size() < wanted || m_buffer->size() > 4 * wanted)
         m_buffer = std::make_unique<FileSystem::DirectBuffer>(wanted);
     char *const bytes = m_buffer->data();

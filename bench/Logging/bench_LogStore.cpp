@@ -2,6 +2,7 @@
 #include "Logging/LogStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -200,6 +201,15 @@ void goals()
                 percentile(burstWall, 0.5), percentile(burstWall, 0.99), percentile(burstCpu, 0.5),
                 percentile(burstCpu, 0.99), percentile(burstCallerCpu, 0.5),
                 static_cast<long long>(QFileInfo(store.fileURL()).size()));
+    // The image a large log is written from asks for huge pages; whether it got them decides
+    // much of the direct write's cost (about 0.05 ms with them, 0.15 ms without).
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (rollup.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("AnonHugePages:") || line.startsWith("Rss:"))
+                std::printf("  process %s\n", line.simplified().constData());
+        }
+    }
     printGoal("log append per trigger at 200 x 16 KiB, wall p99", percentile(wall, 0.99), "ms",
               1.0);
     printGoal("log append per trigger at 200 x 16 KiB, CPU p99", percentile(cpu, 0.99), "ms", 0.3);

@@ -354,14 +354,13 @@ std::optional<QString> FileSystem::RecycledFile::replace(QByteArrayView bytes)
         return fail(errno);
     if (::fdatasync(fd.get()) != 0)
         return fail(errno);
-    if (recycled)
-        ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
-    if (fd.release() != 0)
+    if (fd.release() != 0) // which also ends the lease
         return fail(errno);
     // Swapped, the old file becomes the next write's spare; a file system that cannot swap
     // renames, as replaceAtomically() does.
     bool exchanged = false;
-    if (replacing && m_leases) {
+    // Only a file is swapped: a folder in its place fails the rename, as it always has.
+    if (replacing && S_ISREG(existing.st_mode) && m_leases) {
         exchanged = ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, m_target.constData(),
                                 RENAME_EXCHANGE) == 0;
         // EINVAL: no swapping here; ENOENT: the file went meanwhile. Both still rename.
