@@ -90,12 +90,17 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
     m_triggerEngine->setEventGate(
         [gate = m_sleepGate.get()](const TriggerEvent &event) { return gate->admits(event); });
     connect(m_sleepGate.get(), &SleepGate::resumed, m_motionSensor, &MotionSensorTrigger::resettle);
+    // With the sensor stopped (detection off) there is nothing to measure, and the view
+    // hides the test: it ends.
+    connect(m_motionSensor, &TriggerSource::isActiveChanged, this, [this](bool active) {
+        if (!active)
+            setSlapTestMode(false);
+    });
     connect(m_motionSensor, &MotionSensorTrigger::slapPeakRose, this,
             [this](const QDateTime &slapTime, double peak) {
                 if (!m_slapTestMode || m_testedSlaps.isEmpty() || slapTime != m_testedSlapTime)
                     return;
-                // To the event's thousandths, as the slap's first sample was kept.
-                m_testedSlaps.first() = std::round(peak * 1000.0) / 1000.0;
+                m_testedSlaps.first() = peak;
                 Q_EMIT testedSlapsChanged();
             });
 
@@ -197,6 +202,7 @@ void AppViewModel::setSlapTestMode(bool on)
     if (on == m_slapTestMode)
         return;
     m_slapTestMode = on;
+    m_motionSensor->setMeasuringFloor(on ? std::optional<double>(slapTestFloor) : std::nullopt);
     if (on) {
         m_testedSlaps.clear();
         Q_EMIT testedSlapsChanged();
@@ -215,7 +221,7 @@ double AppViewModel::sensitivityUnder(const QList<double> &peaks)
         weakest = std::min(weakest, peak);
     // A hundredth below, on the slider's scale, so that slap itself still triggers.
     const double under = std::floor(weakest * 100.0 - 1e-9) / 100.0;
-    return std::clamp(under, 0.1, 0.5);
+    return std::clamp(under, slapTestFloor, 0.5);
 }
 
 void AppViewModel::applyTestedSensitivity()

@@ -51,9 +51,10 @@ class AppViewModel : public QObject {
     Q_PROPERTY(QString lastFailedAction READ lastFailedAction NOTIFY lastFailureChanged)
     Q_PROPERTY(QString lastFailure READ lastFailure NOTIFY lastFailureChanged)
     Q_PROPERTY(QDateTime lastFailureDate READ lastFailureDate NOTIFY lastFailureChanged)
-    // "Test your slap": while on, slaps run nothing; each one's peak (its strongest sample
-    // inside its cooldown) is kept, newest first, the last three, so the sensitivity can be
-    // set just under the weakest. Ends by itself after slapTestDuration.
+    // "Test your slap": while on, slaps run nothing and are detected down to slapTestFloor;
+    // each one's peak (its strongest sample inside its cooldown) is kept, newest first, the
+    // last three, so the sensitivity can be set just under the weakest. Ends by itself
+    // after slapTestDuration.
     Q_PROPERTY(bool slapTestMode READ slapTestMode WRITE setSlapTestMode NOTIFY slapTestModeChanged)
     Q_PROPERTY(QList<double> testedSlaps READ testedSlaps NOTIFY testedSlapsChanged)
     Q_PROPERTY(TriggerSettings triggerSettings READ triggerSettings WRITE setTriggerSettings NOTIFY
@@ -111,6 +112,9 @@ public:
     // returned here, always on a later turn.
     Q_INVOKABLE int chooseFile(const QVariantMap &request, QObject *window);
     static constexpr std::chrono::seconds slapTestDuration{60};
+    // While testing, slaps down to the slider's lowest sensitivity are measured, also those
+    // the sensitivity set now would not let trigger.
+    static constexpr double slapTestFloor = 0.1;
     bool slapTestMode() const { return m_slapTestMode; }
     void setSlapTestMode(bool on);
     QList<double> testedSlaps() const { return m_testedSlaps; }

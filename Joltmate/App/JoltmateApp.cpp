@@ -9,21 +9,18 @@
 #include "Platform/AccessGrant.h"
 #include "Platform/ApplicationPresence.h"
 #include "Platform/FeedFetch.h"
+#include "Platform/Paths.h"
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Updater.h"
 #include "Platform/WindowList.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Updates/FeedUpdater.h"
-#include "Views/SettingsWindow.h"
-#include "Views/TrayPanel.h"
-#include "Views/UpdateNoticeWindow.h"
-#include "Views/WelcomeWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLibrary>
 #include <QLoggingCategory>
-#include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -70,7 +67,6 @@ void JoltmateApp::start()
         return;
     m_windows = Platform::createWindowList();
     m_observer = std::make_unique<SettingsWindowObserver>(m_windows.get(), m_presence.get());
-    m_settings = std::make_unique<SettingsWindow>(m_viewModel, &LogStore::shared());
     m_permissions = Platform::createPermissions();
     // Asked once the tray icon is up; the window shows on a later turn.
     const auto welcomeIfUntrusted = [this] {
@@ -85,7 +81,6 @@ void JoltmateApp::start()
     if (Platform::desktopShowsTrayIcon()) {
         // GNOME without a tray: Joltmate's Shell extension shows the icon in the top bar
         // and asks for the panel over the bus (openPanelAt).
-        createPanel();
         qCInfo(lcJoltmateApp) << "No system tray: GNOME Shell's top bar shows the icon";
         welcomeIfUntrusted();
         return;
@@ -96,30 +91,55 @@ void JoltmateApp::start()
     qCWarning(lcJoltmateApp) << "No system tray is available: the settings window opens "
                                 "instead; closing it leaves Joltmate running, launching it "
                                 "again opens it again";
-    m_settings->setHasTray(false);
+    m_settingsHaveTray = false;
     openSettings();
 }
 
-void JoltmateApp::createPanel()
+WindowFactory *JoltmateApp::windowFactory()
 {
-    m_panel = std::make_unique<TrayPanel>(m_viewModel, m_updater.get(), m_permissions.get());
-    connect(m_panel.get(), &TrayPanel::settingsRequested, this, &JoltmateApp::openSettings);
+    if (m_windowFactory || m_windowLibraryFailed)
+        return m_windowFactory;
+    // What a closed settings window gives back is what was read in since this moment.
+    m_residentBeforeWindows = MappedPages::residentFilePages();
+    // Kept loaded for the program's life: the windows' objects come and go, their code stays.
+    QLibrary library(Paths::windowLibrary());
+    const auto entry =
+        reinterpret_cast<WindowFactoryEntry>(library.resolve(windowFactoryEntryName));
+    m_windowFactory = entry ? entry() : nullptr;
+    if (!m_windowFactory) {
+        m_windowLibraryFailed = true;
+        qCCritical(lcJoltmateApp).noquote()
+            << "Cannot load the windows' library:" << library.errorString()
+            << "- no window can open; the triggers and actions keep working";
+    }
+    return m_windowFactory;
+}
+
+TrayPanelControl *JoltmateApp::panel()
+{
+    if (!m_panel) {
+        WindowFactory *factory = windowFactory();
+        if (!factory)
+            return nullptr;
+        m_panel = factory->createTrayPanel(m_viewModel, m_updater.get(), m_permissions.get(),
+                                           [this] { openSettings(); });
+    }
+    return m_panel.get();
 }
 
 void JoltmateApp::openPanelAt(QPoint point)
 {
     // The extension may have been turned on after the start (the welcome window's button):
     // its icon shows then, and the panel is made at its first click.
-    if (m_trayIcon || !m_settings)
+    if (m_trayIcon || !m_windows)
         return;
-    if (!m_panel)
-        createPanel();
-    m_panel->toggle(QRect(point, QSize(1, 1)));
+    if (TrayPanelControl *panel = this->panel())
+        panel->toggle(QRect(point, QSize(1, 1)));
 }
 
 void JoltmateApp::showTrayIcon()
 {
-    createPanel();
+    // The panel, and the windows' library, wait for the first click.
     m_trayMenu = std::make_unique<TrayMenu>(m_viewModel);
     m_trayIcon = std::make_unique<QSystemTrayIcon>(m_trayMenu->icon());
     // Picture and tooltip follow the state: panic mode, paused, no sensor.
@@ -137,12 +157,17 @@ void JoltmateApp::showTrayIcon()
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 // A right click (Context) shows the menu instead.
+                if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick)
+                    return;
+                TrayPanelControl *panel = this->panel();
+                if (!panel)
+                    return;
                 if (reason == QSystemTrayIcon::Trigger)
-                    m_panel->toggle(m_trayIcon->geometry());
+                    panel->toggle(m_trayIcon->geometry());
                 // A quick second click arrives as a double click: it opens a closed panel
                 // rather than being lost.
-                else if (reason == QSystemTrayIcon::DoubleClick && !m_panel->isOpen())
-                    m_panel->open(m_trayIcon->geometry());
+                else if (!panel->isOpen())
+                    panel->open(m_trayIcon->geometry());
             });
     connect(m_trayIcon.get(), &QSystemTrayIcon::messageClicked, this, [this] {
         if (m_lastReleasePage.isValid())
@@ -154,18 +179,29 @@ void JoltmateApp::showTrayIcon()
 
 void JoltmateApp::showWelcomeWindow()
 {
-    if (!m_welcome)
-        m_welcome =
-            std::make_unique<WelcomeWindow>(m_permissions.get(), Platform::createAccessGrant(),
-                                            m_viewModel, Platform::createDesktopIntegration());
+    if (!m_welcome) {
+        WindowFactory *factory = windowFactory();
+        if (!factory)
+            return;
+        m_welcome = factory->createWelcomeWindow(m_permissions.get(), Platform::createAccessGrant(),
+                                                 m_viewModel, Platform::createDesktopIntegration());
+    }
     m_welcome->show();
 }
 
 void JoltmateApp::openSettings()
 {
-    if (!m_settings) {
+    if (!m_windows) {
         qCInfo(lcJoltmateApp) << "No display: the settings window cannot open";
         return;
+    }
+    if (!m_settings) {
+        WindowFactory *factory = windowFactory();
+        if (!factory)
+            return;
+        m_settings = factory->createSettingsWindow(m_viewModel, &LogStore::shared(),
+                                                   m_residentBeforeWindows);
+        m_settings->setHasTray(m_settingsHaveTray);
     }
     m_presence->setActivationPolicy(ActivationPolicy::regular);
     m_settings->open();
@@ -216,9 +252,11 @@ void JoltmateApp::showUpdateResult(const UpdateCheckResult &result)
         return;
     // Without a tray a newer version still has to reach the user.
     if (!m_updateNotice) {
-        m_updateNotice = std::make_unique<UpdateNoticeWindow>();
-        connect(m_updateNotice.get(), &UpdateNoticeWindow::releasePageRequested, this,
-                [](const QUrl &page) { QDesktopServices::openUrl(page); });
+        WindowFactory *factory = windowFactory();
+        if (!factory)
+            return;
+        m_updateNotice =
+            factory->createUpdateNotice([](const QUrl &page) { QDesktopServices::openUrl(page); });
     }
     m_updateNotice->show(updateHeadline(result), result.notes, result.releasePage);
 }

@@ -5,22 +5,21 @@
 
 #include <memory>
 
+#include "App/WindowFactory.h"
+
 class AppViewModel;
 class ApplicationPresence;
 class Permissions;
 class QSystemTrayIcon;
-class SettingsWindow;
 class SettingsWindowObserver;
 class TrayMenu;
-class TrayPanel;
-class UpdateNoticeWindow;
-class WelcomeWindow;
 class Updater;
 class WindowList;
 struct UpdateCheckResult;
 
 // The program as the user meets it: the tray icon and its panel, the settings window and
-// the updater, around the coordinator. Without a display only the updater runs.
+// the updater, around the coordinator. Without a display only the updater runs. The windows
+// come from their library, loaded when the first one is wanted.
 class JoltmateApp : public QObject {
     Q_OBJECT
 
@@ -43,7 +42,9 @@ public:
 private:
     void showTrayIcon();
     static QString updateHeadline(const UpdateCheckResult &result);
-    void createPanel();
+    // The windows' library, loaded on the first call; null when it cannot be.
+    WindowFactory *windowFactory();
+    TrayPanelControl *panel();
     void showUpdateResult(const UpdateCheckResult &result);
 
     AppViewModel *m_viewModel;
@@ -52,12 +53,16 @@ private:
     std::unique_ptr<ApplicationPresence> m_presence;
     std::unique_ptr<WindowList> m_windows;
     std::unique_ptr<SettingsWindowObserver> m_observer;
-    std::unique_ptr<SettingsWindow> m_settings;
-    std::unique_ptr<TrayPanel> m_panel;
+    WindowFactory *m_windowFactory = nullptr;
+    bool m_windowLibraryFailed = false;
+    MappedPages::Resident m_residentBeforeWindows;
+    bool m_settingsHaveTray = true;
+    std::unique_ptr<SettingsWindowControl> m_settings;
+    std::unique_ptr<TrayPanelControl> m_panel;
     std::unique_ptr<Permissions> m_permissions;
-    std::unique_ptr<WelcomeWindow> m_welcome;
+    std::unique_ptr<WelcomeWindowControl> m_welcome;
     std::unique_ptr<TrayMenu> m_trayMenu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
-    std::unique_ptr<UpdateNoticeWindow> m_updateNotice;
+    std::unique_ptr<UpdateNoticeControl> m_updateNotice;
     QUrl m_lastReleasePage;
 };

@@ -5,8 +5,10 @@
 #include "Triggers/MotionSensorTrigger.h"
 #include "Views/MenuBarText.h"
 
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPixmap>
 
 Q_LOGGING_CATEGORY(lcTrayMenu, "com.joltmate.App")
 
@@ -70,19 +72,30 @@ QString TrayMenu::toolTip() const
 
 QIcon TrayMenu::iconOf(State state)
 {
-    // Drawn for any panel, dark or light; the SVG icon engine renders them at the tray's
-    // size. The badge tells the state where the tooltip is not read.
+    // Drawn for any panel, dark or light; the badge tells the state where the tooltip is not
+    // read. Each picture comes drawn at the sizes trays ask for (the build renders the SVGs):
+    // other sizes are scaled from the nearest. Read as PNG and nothing else: asking which
+    // reader suits would load every image format plugin Qt has.
+    const auto picture = [](QLatin1StringView name) {
+        QIcon icon;
+        for (const int size : {16, 22, 24, 32, 44, 48, 64}) {
+            QImageReader reader(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size), "png");
+            reader.setAutoDetectImageFormat(false);
+            icon.addPixmap(QPixmap::fromImage(reader.read()));
+        }
+        return icon;
+    };
     switch (state) {
     case State::paused:
-        return QIcon(QStringLiteral(":/icons/MenuBarIconPaused.svg"));
+        return picture(QLatin1StringView("MenuBarIconPaused"));
     case State::panic:
-        return QIcon(QStringLiteral(":/icons/MenuBarIconPanic.svg"));
+        return picture(QLatin1StringView("MenuBarIconPanic"));
     case State::noSensor:
-        return QIcon(QStringLiteral(":/icons/MenuBarIconNoSensor.svg"));
+        return picture(QLatin1StringView("MenuBarIconNoSensor"));
     case State::active:
         break;
     }
-    return QIcon(QStringLiteral(":/icons/MenuBarIcon.svg"));
+    return picture(QLatin1StringView("MenuBarIcon"));
 }
 
 void TrayMenu::pauseForAWhile()

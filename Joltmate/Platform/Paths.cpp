@@ -74,6 +74,14 @@ QString resourcesDirectory()
     return QDir(appDir).filePath(QStringLiteral("../" JOLTMATE_DATA_SUBDIR));
 }
 
+QString windowLibrary()
+{
+    const QString appDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QStringLiteral(".");
+    return QDir::cleanPath(
+        QDir(appDir).filePath(QStringLiteral("../lib/joltmate/joltmate-windows.so")));
+}
+
 QString instanceLockFile()
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

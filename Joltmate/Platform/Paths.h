@@ -18,6 +18,9 @@ QString desktopDirectory();
 QString settingsFile();
 // Installed data (sounds, .env): share/joltmate beside the executable's bin/.
 QString resourcesDirectory();
+// The windows' library (Qt Quick and the views), loaded when the first window opens:
+// lib/joltmate beside the executable's bin/.
+QString windowLibrary();
 // The lock that keeps one instance per user, in the runtime folder ($XDG_RUNTIME_DIR);
 // empty when there is none.
 QString instanceLockFile();

@@ -192,6 +192,7 @@ ColumnLayout {
                     gridColor: JoltPalette.hairline
                     // While testing, each slap's peak in g against the dashed threshold.
                     showsPeaks: page.viewModel.slapTestMode
+                    labelFill: JoltPalette.panelBackground
                 }
                 ColumnLayout {
                     objectName: "noAccelerometer"

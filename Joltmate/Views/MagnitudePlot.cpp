@@ -4,6 +4,7 @@
 #include "Triggers/MotionSensorTrigger.h"
 
 #include <QFontMetricsF>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -80,7 +81,7 @@ void MagnitudePlot::collect()
             m_points.push_back({t, ring.at(i)});
         }
         for (std::uint64_t i = m_firedSeen; i < ring.firedCount(); ++i)
-            m_marks.push_back({now, m_lastCollect});
+            m_marks.push_back({now, m_lastCollect, m_showsPeaks});
         m_firedSeen = ring.firedCount();
         m_seen = count;
     }
@@ -131,13 +132,25 @@ void MagnitudePlot::paint(QPainter *painter)
 void MagnitudePlot::paintPeaks(QPainter *painter, const std::function<double(qint64)> &x,
                                const std::function<double(double)> &y)
 {
-    // A slap's peak: its strongest sample from its frame until the next slap (past its
-    // cooldown nothing stronger than the threshold comes without firing again).
     QFont font = painter->font();
     font.setPixelSize(11);
     painter->setFont(font);
     const QFontMetricsF metrics(font);
+    const QRectF inside(2, 2, width() - 4, height() - 4);
+    QList<QRectF> placed;
+    const auto fits = [&](const QRectF &r) {
+        if (!inside.contains(r))
+            return false;
+        for (const QRectF &other : std::as_const(placed))
+            if (other.intersects(r))
+                return false;
+        return true;
+    };
     for (std::size_t i = 0; i < m_marks.size(); ++i) {
+        if (!m_marks[i].peaked)
+            continue;
+        // A slap's peak: its strongest sample from its frame until the next slap (past its
+        // cooldown nothing above the threshold comes without firing again).
         const qint64 from = m_marks[i].from;
         const qint64 to =
             i + 1 < m_marks.size() ? m_marks[i + 1].from : std::numeric_limits<qint64>::max();
@@ -151,15 +164,28 @@ void MagnitudePlot::paintPeaks(QPainter *painter, const std::function<double(qin
         painter->setPen(Qt::NoPen);
         painter->setBrush(m_markColor);
         painter->drawEllipse(at, 3.5, 3.5);
-        // Right of the dot, or left of it at the plot's right end; inside the plot.
+        // Right of the dot, else left of it, else below an earlier label; never over one.
         const QString text = QString::asprintf("%.2f\u00a0g", double(peak->value));
-        const QSizeF size = metrics.size(Qt::TextSingleLine, text);
-        const qreal right = at.x() + 6;
-        const qreal left =
-            right + size.width() + 2 <= width() ? right : std::max(2.0, at.x() - 6 - size.width());
-        const qreal top = std::clamp(at.y() - size.height() / 2, 2.0,
-                                     std::max(2.0, height() - size.height() - 2));
+        const QSizeF size = metrics.size(Qt::TextSingleLine, text) + QSizeF(6, 2);
+        const qreal top = std::clamp(at.y() - size.height() / 2, inside.top(),
+                                     std::max(inside.top(), inside.bottom() - size.height()));
+        QRectF label(QPointF(at.x() + 6, top), size);
+        if (!fits(label))
+            label.moveLeft(at.x() - 6 - size.width());
+        for (qreal down = top; !fits(label) && down + size.height() <= inside.bottom();
+             down += size.height()) {
+            label.moveTop(down);
+            label.moveLeft(at.x() + 6);
+            if (!fits(label))
+                label.moveLeft(at.x() - 6 - size.width());
+        }
+        if (!fits(label))
+            continue;
+        placed << label;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_labelFill);
+        painter->drawRoundedRect(label, 3, 3);
         painter->setPen(m_lineColor);
-        painter->drawText(QRectF(QPointF(left, top), size), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->drawText(label, Qt::AlignCenter, text);
     }
 }

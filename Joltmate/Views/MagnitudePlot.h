@@ -13,8 +13,8 @@
 class AppViewModel;
 
 // The filtered magnitude of the last ten seconds as the slap detector computes it, the
-// threshold as a line and a mark where a slap fired; with showsPeaks, each slap's peak as a
-// dot with its value in g. Reads the detector's ring at most 60
+// threshold as a line and a mark where a slap fired; while showsPeaks, each slap seen
+// meanwhile has its peak drawn as a dot with its value in g. Reads the detector's ring at most 60
 // times a second while it is shown; the detector itself only stores each sample.
 class MagnitudePlot : public QQuickPaintedItem {
     Q_OBJECT
@@ -26,6 +26,8 @@ class MagnitudePlot : public QQuickPaintedItem {
     Q_PROPERTY(QColor markColor MEMBER m_markColor)
     Q_PROPERTY(QColor gridColor MEMBER m_gridColor)
     Q_PROPERTY(bool showsPeaks MEMBER m_showsPeaks NOTIFY showsPeaksChanged)
+    // Behind a peak's value, so the lines under it do not cross it.
+    Q_PROPERTY(QColor labelFill MEMBER m_labelFill)
 
 public:
     static constexpr qint64 windowMs = 10'000;
@@ -49,10 +51,11 @@ private:
         qint64 ms;
         float value;
     };
-    // A slap, seen in the frame that ran from `from` to `ms`.
+    // A slap, seen in the frame that ran from `from` to `ms`; peaked: seen while showsPeaks.
     struct Mark {
         qint64 ms;
         qint64 from;
+        bool peaked;
     };
     void collect();
     void paintPeaks(QPainter *painter, const std::function<double(qint64)> &x,
@@ -71,5 +74,6 @@ private:
     QColor m_thresholdColor{Qt::magenta};
     QColor m_markColor{Qt::yellow};
     QColor m_gridColor{Qt::gray};
+    QColor m_labelFill{Qt::black};
     bool m_showsPeaks = false;
 };

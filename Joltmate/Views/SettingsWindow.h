@@ -32,6 +32,12 @@ public:
     bool hasTray() const { return m_hasTray; }
     QQuickWindow *window() const { return m_window; }
     QQmlEngine *engine() const { return m_engine.get(); }
+    // The file pages mapped before any window's code was: taken at the first opening
+    // unless given here.
+    void setResidentBeforeOpen(MappedPages::Resident resident)
+    {
+        m_residentBeforeOpen = std::move(resident);
+    }
 
 Q_SIGNALS:
     void closed();

@@ -178,26 +178,31 @@ private Q_SLOTS:
         Shaker shaker(node, sensor);
         QVERIFY(shaker.ready());
         QVERIFY(shaker.rest(MotionSensorTrigger::settlingSamples + 20));
-        // Four slaps, each a cooldown apart: the newest peak against the threshold, the last
-        // three kept. The first crosses the threshold on its way up, well under its peak.
+        // Slaps a cooldown apart: the newest peak against the threshold, the last three kept.
+        // The first crosses the threshold on its way up, well under its peak; the second is
+        // too soft to trigger and is measured all the same.
         QList<double> peaks;
-        for (const double strength : {1.0, 0.6, 1.4, 0.8}) {
+        for (const double strength : {1.0, 0.3, 0.6, 1.4, 0.8}) {
             double firstAbove = 0;
             const double peak = shaker.slap(strength, &firstAbove, threshold);
-            QVERIFY2(peak > threshold, "a report was not read");
+            QVERIFY2(peak > 0, "a report was not read");
             if (strength == 1.0)
                 QVERIFY(peak > firstAbove + 0.3);
-            // Kept to the thousandths the slap event carries.
-            peaks.prepend(std::round(peak * 1000) / 1000);
+            if (strength == 0.3)
+                QVERIFY(peak < threshold && peak > AppViewModel::slapTestFloor);
+            peaks.prepend(peak);
             QTRY_COMPARE(vm.testedSlaps().size(), std::min<qsizetype>(peaks.size(), 3));
-            QTRY_VERIFY2(vm.testedSlaps().first() == peaks.first(),
+            QTRY_VERIFY2(std::abs(vm.testedSlaps().first() - peak) < 1e-9,
                          qPrintable(QString::number(vm.testedSlaps().first())));
+            const QString verdict = peak > threshold ? QStringLiteral("would trigger")
+                                                     : QStringLiteral("would not trigger");
             QTRY_COMPARE(line(window), QString::asprintf("%.2f", peaks.first()) +
-                                           QString::fromUtf8("\u00a0g — would trigger at "
-                                                             "0.20\u00a0g"));
+                                           QString::fromUtf8("\u00a0g — ") + verdict +
+                                           QString::fromUtf8(" at 0.20\u00a0g"));
             QVERIFY(shaker.rest(0, int(vm.config()->slapCooldown() * 1000) + 100));
         }
-        QCOMPARE(vm.testedSlaps(), peaks.mid(0, 3));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(std::abs(vm.testedSlaps()[i] - peaks[i]) < 1e-9);
         // Nothing ran, nothing was logged as a trigger.
         QTest::qWait(300);
         QVERIFY(!QFile::exists(ran));
@@ -229,8 +234,13 @@ private Q_SLOTS:
         QTRY_COMPARE(line(window), "Test your slap");
         QCOMPARE(item(window, "slapTestSwitch")->property("checked").toBool(), false);
 
-        // Off, the same slap runs the action and is logged.
+        // Off, a slap under the new sensitivity runs nothing; a stronger one runs the action
+        // and is logged.
         double firstAbove = 0;
+        QVERIFY(shaker.slap(0.3, &firstAbove, vm.config()->sensitivity()) > 0);
+        QVERIFY(shaker.rest(0, int(vm.config()->slapCooldown() * 1000) + 100));
+        QVERIFY(!QFile::exists(ran));
+        QVERIFY(!loggedASlap());
         QVERIFY(shaker.slap(1.0, &firstAbove, vm.config()->sensitivity()) > 0);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), 10000);
         QVERIFY(loggedASlap());
