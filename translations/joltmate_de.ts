@@ -1196,6 +1196,11 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <extracomment>The units stay with their numbers (no-break spaces).</extracomment>
         <translation>%1&#xa0;g — würde bei %2&#xa0;g auslösen</translation>
     </message>
+    <message>
+        <source>%1&#xa0;g — would not trigger at %2&#xa0;g</source>
+        <extracomment>The units stay with their numbers (no-break spaces).</extracomment>
+        <translation>%1&#xa0;g — würde bei %2&#xa0;g nicht auslösen</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeView</name>

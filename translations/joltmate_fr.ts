@@ -1196,6 +1196,11 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <extracomment>The units stay with their numbers (no-break spaces).</extracomment>
         <translation>%1&#xa0;g — se déclencherait à %2&#xa0;g</translation>
     </message>
+    <message>
+        <source>%1&#xa0;g — would not trigger at %2&#xa0;g</source>
+        <extracomment>The units stay with their numbers (no-break spaces).</extracomment>
+        <translation>%1&#xa0;g — ne se déclencherait pas à %2&#xa0;g</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeView</name>

@@ -40,6 +40,8 @@ void PanicAction::engage()
     m_hiddenAppBundleIDs.clear();
 
     const std::optional<QString> own = m_workspace->ownBundleIdentifier();
+    RunningApplications toHide;
+    QList<std::optional<QString>> toHideIDs;
     for (const auto &app : snapshot) {
         if (app->activationPolicy() != ActivationPolicy::regular)
             continue;
@@ -49,11 +51,15 @@ void PanicAction::engage()
         const std::optional<QString> bundleID = app->bundleIdentifier();
         if (bundleID == own)
             continue;
-        if (!app->hide())
-            continue;
-        if (bundleID)
-            m_hiddenAppBundleIDs.append(*bundleID);
+        toHide << app;
+        toHideIDs << bundleID;
     }
+    // One request for all where the desktop allows: hiding one application changes
+    // nothing the choice of the others rests on, as that came from the snapshot.
+    const QList<bool> hidden = m_workspace->hideEach(toHide);
+    for (qsizetype i = 0; i < toHide.size(); ++i)
+        if (hidden.value(i) && toHideIDs[i])
+            m_hiddenAppBundleIDs.append(*toHideIDs[i]);
     m_isPanicActive = true;
 }
 
@@ -63,14 +69,12 @@ void PanicAction::restore()
     // identity, so each answer is what a lookup at its turn would have found.
     const QList<RunningApplications> lookups =
         m_workspace->lookUpRunningApplications(m_hiddenAppBundleIDs);
-    for (const RunningApplications &running : lookups) {
-        if (running.isEmpty())
-            continue; // quit in the meantime
-        const auto &app = running.first();
-        app->unhide();
-        // In hiding order, so the one hidden last ends up in front.
-        app->activate();
-    }
+    RunningApplications toShow;
+    for (const RunningApplications &running : lookups)
+        if (!running.isEmpty()) // else quit in the meantime
+            toShow << running.first();
+    // In hiding order, so the one hidden last ends up in front.
+    m_workspace->unhideAndActivateEach(toShow);
     if (m_mutedInstead)
         m_volume->setMuted(false);
     else if (m_previousVolume)

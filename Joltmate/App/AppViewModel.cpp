@@ -16,6 +16,7 @@
 #include "Platform/FileChooser.h"
 #include "Platform/Workspace.h"
 #include "Triggers/MotionSensorTrigger.h"
+#include "Triggers/SettlingClock.h"
 #include "Triggers/SleepGate.h"
 #include "Triggers/TriggerCatalog.h"
 #include "Triggers/USBTrigger.h"
@@ -56,9 +57,12 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
       m_actionEngine(std::make_unique<ActionEngine>()), m_configStore(),
       // The first load neither notifies nor saves, so a first launch writes no file.
       m_triggerSettings(m_configStore.load()), m_notifier(services.notifier),
-      m_fileChooser(services.fileChooser), m_workspace(services.workspace),
-      m_desktop(services.desktop)
+      m_fileChooser(services.fileChooser),
+      m_slapTestClock(services.slapTestClock ? services.slapTestClock
+                                             : std::make_shared<SystemSettlingClock>()),
+      m_workspace(services.workspace), m_desktop(services.desktop)
 {
+    connect(m_slapTestClock.get(), &SettlingClock::due, this, [this] { setSlapTestMode(false); });
     for (const ActionDescriptor *action : ActionCatalog::all())
         m_actionEngine->registerHandler(action->create(services, m_config.get()));
 
@@ -86,6 +90,19 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
     m_triggerEngine->setEventGate(
         [gate = m_sleepGate.get()](const TriggerEvent &event) { return gate->admits(event); });
     connect(m_sleepGate.get(), &SleepGate::resumed, m_motionSensor, &MotionSensorTrigger::resettle);
+    // With the sensor stopped (detection off) there is nothing to measure, and the view
+    // hides the test: it ends.
+    connect(m_motionSensor, &TriggerSource::isActiveChanged, this, [this](bool active) {
+        if (!active)
+            setSlapTestMode(false);
+    });
+    connect(m_motionSensor, &MotionSensorTrigger::slapPeakRose, this,
+            [this](const QDateTime &slapTime, double peak) {
+                if (!m_slapTestMode || m_testedSlaps.isEmpty() || slapTime != m_testedSlapTime)
+                    return;
+                m_testedSlaps.first() = peak;
+                Q_EMIT testedSlapsChanged();
+            });
 
     connect(
         m_actionEngine.get(), &ActionEngine::runFailed, this,
@@ -185,17 +202,14 @@ void AppViewModel::setSlapTestMode(bool on)
     if (on == m_slapTestMode)
         return;
     m_slapTestMode = on;
-    if (!m_slapTestTimer) {
-        m_slapTestTimer = new QTimer(this);
-        m_slapTestTimer->setSingleShot(true);
-        connect(m_slapTestTimer, &QTimer::timeout, this, [this] { setSlapTestMode(false); });
-    }
+    m_motionSensor->setMeasuringFloor(on ? std::optional<double>(slapTestFloor) : std::nullopt);
     if (on) {
         m_testedSlaps.clear();
         Q_EMIT testedSlapsChanged();
-        m_slapTestTimer->start(slapTestDuration);
+        m_slapTestClock->wakeAt(m_slapTestClock->nowMs() +
+                                std::chrono::milliseconds(slapTestDuration).count());
     } else {
-        m_slapTestTimer->stop();
+        m_slapTestClock->cancel();
     }
     Q_EMIT slapTestModeChanged();
 }
@@ -207,7 +221,7 @@ double AppViewModel::sensitivityUnder(const QList<double> &peaks)
         weakest = std::min(weakest, peak);
     // A hundredth below, on the slider's scale, so that slap itself still triggers.
     const double under = std::floor(weakest * 100.0 - 1e-9) / 100.0;
-    return std::clamp(under, 0.1, 0.5);
+    return std::clamp(under, slapTestFloor, 0.5);
 }
 
 void AppViewModel::applyTestedSensitivity()
@@ -223,6 +237,7 @@ QList<ActionType> AppViewModel::handleTrigger(const TriggerEvent &event)
         bool ok = false;
         const double peak = event.metadata.value(QStringLiteral("magnitude")).toDouble(&ok);
         if (ok) {
+            m_testedSlapTime = event.timestamp;
             m_testedSlaps.prepend(peak);
             while (m_testedSlaps.size() > 3)
                 m_testedSlaps.removeLast();

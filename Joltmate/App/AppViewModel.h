@@ -18,7 +18,6 @@
 #include <optional>
 
 class AppleScriptAction;
-class QTimer;
 class DesktopNotifier;
 class FileChooser;
 class Desktop;
@@ -29,6 +28,7 @@ class OpenAppAction;
 class PanicAction;
 class ScreenshotAction;
 class ShellScriptAction;
+class SettlingClock;
 class ShowDesktopAction;
 class SleepGate;
 class SoundAction;
@@ -51,8 +51,9 @@ class AppViewModel : public QObject {
     Q_PROPERTY(QString lastFailedAction READ lastFailedAction NOTIFY lastFailureChanged)
     Q_PROPERTY(QString lastFailure READ lastFailure NOTIFY lastFailureChanged)
     Q_PROPERTY(QDateTime lastFailureDate READ lastFailureDate NOTIFY lastFailureChanged)
-    // "Test your slap": while on, slaps run nothing; each one's peak is kept (newest first,
-    // the last three) so the sensitivity can be set just under the weakest. Ends by itself
+    // "Test your slap": while on, slaps run nothing and are detected down to slapTestFloor;
+    // each one's peak (its strongest sample inside its cooldown) is kept, newest first, the
+    // last three, so the sensitivity can be set just under the weakest. Ends by itself
     // after slapTestDuration.
     Q_PROPERTY(bool slapTestMode READ slapTestMode WRITE setSlapTestMode NOTIFY slapTestModeChanged)
     Q_PROPERTY(QList<double> testedSlaps READ testedSlaps NOTIFY testedSlapsChanged)
@@ -111,6 +112,9 @@ public:
     // returned here, always on a later turn.
     Q_INVOKABLE int chooseFile(const QVariantMap &request, QObject *window);
     static constexpr std::chrono::seconds slapTestDuration{60};
+    // While testing, slaps down to the slider's lowest sensitivity are measured, also those
+    // the sensitivity set now would not let trigger.
+    static constexpr double slapTestFloor = 0.1;
     bool slapTestMode() const { return m_slapTestMode; }
     void setSlapTestMode(bool on);
     QList<double> testedSlaps() const { return m_testedSlaps; }
@@ -186,7 +190,10 @@ private:
     std::shared_ptr<FileChooser> m_fileChooser;
     bool m_slapTestMode = false;
     QList<double> m_testedSlaps;
-    QTimer *m_slapTestTimer = nullptr;
+    // The time of the slap m_testedSlaps starts with, whose peak may still rise.
+    QDateTime m_testedSlapTime;
+    // Its alarm ends the test; services.slapTestClock, else real time.
+    std::shared_ptr<SettlingClock> m_slapTestClock;
     std::shared_ptr<Workspace> m_workspace;
     std::shared_ptr<Desktop> m_desktop;
     int m_nextFileChoice = 1;

@@ -38,6 +38,9 @@ struct PlatformServices {
     std::shared_ptr<FileChooser> fileChooser;
     // Times the USB watcher's settling; none = real time.
     std::shared_ptr<SettlingClock> settlingClock = nullptr;
+    // Times the end of "Test your slap" (its own alarm, apart from the settling's); none =
+    // real time.
+    std::shared_ptr<SettlingClock> slapTestClock = nullptr;
 
     // The real facilities of this system.
     static PlatformServices system();

@@ -68,6 +68,24 @@ public:
                     answers[i] << app;
         return answers;
     }
+    // hide() on each application in turn, one result each; a workspace may hand every
+    // request to the desktop in one go, as long as the outcome is the same.
+    virtual QList<bool> hideEach(const RunningApplications &apps)
+    {
+        QList<bool> results;
+        for (const auto &app : apps)
+            results << app->hide();
+        return results;
+    }
+    // unhide() then activate() on each application in turn, the last one ending in front;
+    // the same freedom to hand everything over in one go.
+    virtual void unhideAndActivateEach(const RunningApplications &apps)
+    {
+        for (const auto &app : apps) {
+            app->unhide();
+            app->activate();
+        }
+    }
     // Why other applications' windows cannot be hidden or raised in this session; empty
     // where they can.
     virtual std::optional<QString> windowControlUnavailable() const { return std::nullopt; }

@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcMotionSensor, "com.joltmate.MotionSensor")
@@ -88,9 +89,21 @@ MotionSensorTrigger::MotionSensorTrigger(AppConfig *config,
       m_accelerometer(std::move(accelerometer)), m_clock(wallClock),
       m_statusDescription(QStringLiteral("Slap Detector not started."))
 {
-    m_detector->setThreshold(m_config->sensitivity());
+    m_detector->setThreshold(threshold());
     connect(m_config, &AppConfig::sensitivityChanged, this,
-            [this] { m_detector->setThreshold(m_config->sensitivity()); });
+            [this] { m_detector->setThreshold(threshold()); });
+}
+
+double MotionSensorTrigger::threshold() const
+{
+    const double sensitivity = m_config->sensitivity();
+    return m_measuringFloor ? std::min(*m_measuringFloor, sensitivity) : sensitivity;
+}
+
+void MotionSensorTrigger::setMeasuringFloor(std::optional<double> floor)
+{
+    m_measuringFloor = floor;
+    m_detector->setThreshold(threshold());
 }
 
 MotionSensorTrigger::~MotionSensorTrigger()
@@ -230,9 +243,18 @@ void MotionSensorTrigger::handleSample(double x, double y, double z)
 void MotionSensorTrigger::handleCandidate(const SlapDetector::Candidate &candidate)
 {
     const double magnitude = candidate.magnitude;
+    // The reader judged it by the threshold of its moment: one found under a measuring
+    // floor that has been lifted since is no slap.
+    if (!(magnitude > threshold()))
+        return;
     m_debounce.setCooldown(m_config->slapCooldown());
     if (!m_debounce.shouldFire()) {
         qCDebug(lcMotionSensor, "Slap suppressed by cooldown (magnitude: %.3fg)", magnitude);
+        // Inside the cooldown it is still the same slap.
+        if (m_slapTime.isValid() && magnitude > m_slapPeak) {
+            m_slapPeak = magnitude;
+            Q_EMIT slapPeakRose(m_slapTime, magnitude);
+        }
         return;
     }
 
@@ -243,7 +265,10 @@ void MotionSensorTrigger::handleCandidate(const SlapDetector::Candidate &candida
     event.type = TriggerType::slap;
     event.timestamp = m_clock();
     event.metadata.insert(QStringLiteral("magnitude"), QString::asprintf("%.3f", magnitude));
+    m_slapTime = event.timestamp;
+    m_slapPeak = magnitude;
     publish(event);
+    Q_EMIT slapPeakRose(m_slapTime, magnitude);
 }
 
 bool MotionSensorTrigger::answers([[maybe_unused]] const TriggerConfig &config, TriggerType type)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppConfig;
 class QThread;
@@ -90,6 +91,12 @@ public:
     void handleSample(double x, double y, double z);
     // After the system wakes: the next samples settle the filter again, as after a start.
     void resettle();
+    // While set, slaps down to floor g are detected even under a higher sensitivity, so the
+    // coordinator's "Test your slap" measures one too soft to trigger (it runs nothing
+    // while testing). Unset, the sensitivity alone decides again, also for candidates
+    // already on their way.
+    void setMeasuringFloor(std::optional<double> floor);
+    std::optional<double> measuringFloor() const { return m_measuringFloor; }
 
     // Which backend and device the last start opened, or why it could not.
     QString statusDescription() const override { return m_statusDescription; }
@@ -107,11 +114,19 @@ public:
     const ThreeAxisHighPassFilter &filter() const { return m_detector->filter(); }
     QThread *readerThread() const { return m_readerThread; }
 
+Q_SIGNALS:
+    // The peak so far of the slap last published, exact: right after its event (whose
+    // metadata holds it to three decimals), then each time a sample inside its cooldown is
+    // stronger. A slap rising over several samples crosses the threshold on its way up.
+    void slapPeakRose(const QDateTime &slapTime, double peak);
+
 protected:
     bool event(QEvent *event) override;
 
 private:
     void stopReader();
+    // The sensitivity, or the measuring floor under it.
+    double threshold() const;
     // Main thread: the cooldown, then the event.
     void handleCandidate(const SlapDetector::Candidate &candidate);
     static int candidateEventType();
@@ -125,5 +140,9 @@ private:
     QThread *m_readerThread = nullptr;
     std::shared_ptr<ReportContext> m_context; // the running start's, while active
     std::uint64_t m_run = 0;                  // counts starts: a candidate names its run
+    std::optional<double> m_measuringFloor;
+    // The slap last published: its time and its strongest sample so far.
+    QDateTime m_slapTime;
+    double m_slapPeak = 0;
     QString m_statusDescription;
 };

@@ -190,6 +190,9 @@ ColumnLayout {
                     thresholdColor: JoltPalette.warningText
                     markColor: JoltPalette.dangerText
                     gridColor: JoltPalette.hairline
+                    // While testing, each slap's peak in g against the dashed threshold.
+                    showsPeaks: page.viewModel.slapTestMode
+                    labelFill: JoltPalette.panelBackground
                 }
                 ColumnLayout {
                     objectName: "noAccelerometer"

@@ -3,10 +3,13 @@
 #include "App/AppViewModel.h"
 #include "Triggers/MotionSensorTrigger.h"
 
+#include <QFontMetricsF>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <limits>
 
 MagnitudePlot::MagnitudePlot(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -24,6 +27,7 @@ MagnitudePlot::MagnitudePlot(QQuickItem *parent) : QQuickPaintedItem(parent)
             m_frames.stop();
     });
     m_frames.start();
+    connect(this, &MagnitudePlot::showsPeaksChanged, this, [this] { update(); });
 }
 
 QObject *MagnitudePlot::viewModel() const
@@ -77,14 +81,14 @@ void MagnitudePlot::collect()
             m_points.push_back({t, ring.at(i)});
         }
         for (std::uint64_t i = m_firedSeen; i < ring.firedCount(); ++i)
-            m_marks.push_back(now);
+            m_marks.push_back({now, m_lastCollect, m_showsPeaks});
         m_firedSeen = ring.firedCount();
         m_seen = count;
     }
     m_lastCollect = now;
     while (!m_points.empty() && m_points.front().ms < now - windowMs)
         m_points.pop_front();
-    while (!m_marks.empty() && m_marks.front() < now - windowMs)
+    while (!m_marks.empty() && m_marks.front().ms < now - windowMs)
         m_marks.pop_front();
 }
 
@@ -107,8 +111,8 @@ void MagnitudePlot::paint(QPainter *painter)
         painter->drawLine(QPointF(w * s / 10.0, 0), QPointF(w * s / 10.0, h));
 
     painter->setPen(QPen(m_markColor, 1.5));
-    for (qint64 mark : m_marks)
-        painter->drawLine(QPointF(x(mark), 0), QPointF(x(mark), h));
+    for (const Mark &mark : m_marks)
+        painter->drawLine(QPointF(x(mark.ms), 0), QPointF(x(mark.ms), h));
 
     if (!m_points.empty()) {
         QPainterPath path(QPointF(x(m_points.front().ms), y(m_points.front().value)));
@@ -120,4 +124,68 @@ void MagnitudePlot::paint(QPainter *painter)
 
     painter->setPen(QPen(m_thresholdColor, 1.5, Qt::DashLine));
     painter->drawLine(QPointF(0, y(m_threshold)), QPointF(w, y(m_threshold)));
+
+    if (m_showsPeaks)
+        paintPeaks(painter, x, y);
+}
+
+void MagnitudePlot::paintPeaks(QPainter *painter, const std::function<double(qint64)> &x,
+                               const std::function<double(double)> &y)
+{
+    QFont font = painter->font();
+    font.setPixelSize(11);
+    painter->setFont(font);
+    const QFontMetricsF metrics(font);
+    const QRectF inside(2, 2, width() - 4, height() - 4);
+    QList<QRectF> placed;
+    const auto fits = [&](const QRectF &r) {
+        if (!inside.contains(r))
+            return false;
+        for (const QRectF &other : std::as_const(placed))
+            if (other.intersects(r))
+                return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < m_marks.size(); ++i) {
+        if (!m_marks[i].peaked)
+            continue;
+        // A slap's peak: its strongest sample from its frame until the next slap (past its
+        // cooldown nothing above the threshold comes without firing again).
+        const qint64 from = m_marks[i].from;
+        const qint64 to =
+            i + 1 < m_marks.size() ? m_marks[i + 1].from : std::numeric_limits<qint64>::max();
+        const Point *peak = nullptr;
+        for (const Point &p : m_points)
+            if (p.ms > from && p.ms <= to && (!peak || p.value > peak->value))
+                peak = &p;
+        if (!peak)
+            continue;
+        const QPointF at(x(peak->ms), y(peak->value));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_markColor);
+        painter->drawEllipse(at, 3.5, 3.5);
+        // Right of the dot, else left of it, else below an earlier label; never over one.
+        const QString text = QString::asprintf("%.2f\u00a0g", double(peak->value));
+        const QSizeF size = metrics.size(Qt::TextSingleLine, text) + QSizeF(6, 2);
+        const qreal top = std::clamp(at.y() - size.height() / 2, inside.top(),
+                                     std::max(inside.top(), inside.bottom() - size.height()));
+        QRectF label(QPointF(at.x() + 6, top), size);
+        if (!fits(label))
+            label.moveLeft(at.x() - 6 - size.width());
+        for (qreal down = top; !fits(label) && down + size.height() <= inside.bottom();
+             down += size.height()) {
+            label.moveTop(down);
+            label.moveLeft(at.x() + 6);
+            if (!fits(label))
+                label.moveLeft(at.x() - 6 - size.width());
+        }
+        if (!fits(label))
+            continue;
+        placed << label;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_labelFill);
+        painter->drawRoundedRect(label, 3, 3);
+        painter->setPen(m_lineColor);
+        painter->drawText(label, Qt::AlignCenter, text);
+    }
 }

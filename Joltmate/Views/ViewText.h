@@ -98,12 +98,17 @@ public:
         return logTime(time, QDateTime::currentDateTime());
     }
     static QString logTime(const QDateTime &time, const QDateTime &now);
-    // "0.43 g — would trigger at 0.20 g": a tested slap's peak against the threshold.
+    // "0.43 g — would trigger at 0.20 g": a tested slap's peak against the threshold; a peak
+    // not above it "would not trigger".
     Q_INVOKABLE QString slapTestLine(double peak, double threshold) const
     {
+        const QString p = QString::asprintf("%.2f", peak);
+        const QString t = QString::asprintf("%.2f", threshold);
+        if (peak > threshold)
+            //: The units stay with their numbers (no-break spaces).
+            return tr("%1\u00a0g \u2014 would trigger at %2\u00a0g").arg(p, t);
         //: The units stay with their numbers (no-break spaces).
-        return tr("%1\u00a0g \u2014 would trigger at %2\u00a0g")
-            .arg(QString::asprintf("%.2f", peak), QString::asprintf("%.2f", threshold));
+        return tr("%1\u00a0g \u2014 would not trigger at %2\u00a0g").arg(p, t);
     }
     // "1 log entry", "2 log entries"; with a filter, how many of them show.
     Q_INVOKABLE QString logCount(int total, int shown, bool filtering) const;

@@ -2,7 +2,9 @@
 // icon on screen (its window embedded in trayer and mapped, as the X server reports it), its
 // memory sitting in the tray before any click (RSS and private), and a click on the icon (an
 // XTest click from a running xdotool, timed from its press, which is what opens the panel) to
-// the panel's first frame, first open and later ones.
+// the panel's first frame, first open and later ones. Then the same program beside a
+// StatusNotifier watcher and host on the session bus: process start to the watcher's
+// StatusNotifierItemRegistered for its item and to the host's first read of its icon.
 #include "Goal.h"
 
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -157,6 +160,106 @@ private:
     xcb_window_t m_root = 0;
     xcb_atom_t m_pidAtom = 0;
 };
+
+// One line a helper printed, read as it comes; empty after timeoutMs or once it ended.
+QByteArray readLine(QProcess &process, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.canReadLine() && clock.elapsed() < timeoutMs &&
+           process.state() == QProcess::Running)
+        process.waitForReadyRead(10);
+    return process.canReadLine() ? process.readLine().trimmed() : QByteArray();
+}
+
+bool startHelper(QProcess &helper, const char *script, const QByteArray &ready)
+{
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-u"), QString::fromUtf8(script)});
+    if (!helper.waitForStarted()) {
+        std::fprintf(stderr, "/usr/bin/python3 is missing: install python3-gi\n");
+        return false;
+    }
+    const QByteArray line = readLine(helper, 15000);
+    if (line != ready) {
+        std::fprintf(stderr, "%s did not start (install python3-gi): %s\n", script,
+                     line.constData());
+        return false;
+    }
+    return true;
+}
+
+// Launches of the program with a StatusNotifier watcher and host on the bus: ms from the
+// spawn to the watcher's signal for its item, to the host's icon read returning, and to
+// the program's own "Tray icon shown" line; what the item served, from the last launch.
+struct StatusNotifierStartup {
+    std::vector<double> registered, iconRead, logged;
+    std::string served;
+    int misses = 0;
+};
+
+StatusNotifierStartup statusNotifierStartup(const QProcessEnvironment &env, int count)
+{
+    StatusNotifierStartup result;
+    QProcess watcher, host;
+    if (!startHelper(watcher, JOLTMATE_SNI_WATCHER, "watcher ready") ||
+        !startHelper(host, JOLTMATE_SNI_HOST, "host ready")) {
+        result.misses = count;
+        return result;
+    }
+    for (int i = 0; i < count; ++i) {
+        host.readAll();
+        watcher.readAll();
+        QProcess app;
+        app.setProcessEnvironment(env);
+        const qint64 spawnNs = monotonicNs();
+        app.start(QStringLiteral(JOLTMATE_BINARY));
+        app.waitForStarted();
+        QByteArray seen;
+        double registered = -1, iconRead = -1, lineSeen = -1;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000 && app.state() == QProcess::Running &&
+               (iconRead < 0 || lineSeen < 0)) {
+            seen += app.readAllStandardError() + app.readAllStandardOutput();
+            if (lineSeen < 0 && seen.contains("Tray icon shown"))
+                lineSeen = double(monotonicNs() - spawnNs) / 1e6;
+            app.waitForReadyRead(1);
+            host.waitForReadyRead(1);
+            while (host.canReadLine()) {
+                const QList<QByteArray> words = host.readLine().trimmed().split(' ');
+                const double ms = double(words.last().toLongLong() - spawnNs) / 1e6;
+                if (words.first() == "registered" && words.size() == 3)
+                    registered = ms;
+                else if (words.first() == "icon" && words.size() >= 4 && registered >= 0) {
+                    iconRead = ms;
+                    result.served = (words[1] + ' ' + words[2]).toStdString();
+                } else
+                    std::printf("StatusNotifier launch %d: the host says %s\n", i,
+                                words.join(' ').constData());
+            }
+        }
+        if (iconRead < 0) {
+            std::printf("StatusNotifier launch %d: no icon read by the host: %s\n", i,
+                        seen.constData());
+            ++result.misses;
+        } else {
+            result.registered.push_back(registered);
+            result.iconRead.push_back(iconRead);
+        }
+        if (lineSeen >= 0)
+            result.logged.push_back(lineSeen);
+        app.terminate();
+        app.waitForFinished(10000);
+        QThread::msleep(300);
+    }
+    host.kill();
+    host.waitForFinished();
+    watcher.kill();
+    watcher.waitForFinished();
+    return result;
+}
 
 } // namespace
 
@@ -314,6 +417,20 @@ int main()
               percentile(startup, 0.5), "ms", 100);
     printGoal("X click -> panel's first frame, first open, p50", percentile(first, 0.5), "ms", 150);
     printGoal("X click -> panel's first frame, later opens, p50", percentile(later, 0.5), "ms", 30);
+    // Last: with a watcher on the bus, Qt serves every tray icon as a StatusNotifierItem.
+    const StatusNotifierStartup sni = statusNotifierStartup(env, launches);
+    std::printf("StatusNotifier: start-up (spawn -> the watcher's StatusNotifierItemRegistered "
+                "for the item): p50 %.1f ms, max %.1f ms; -> the host's first icon read (%s) "
+                "returned: p50 %.1f ms, max %.1f ms (%zu launches, %d without an icon)\n",
+                percentile(sni.registered, 0.5), percentile(sni.registered, 1.0),
+                sni.served.c_str(), percentile(sni.iconRead, 0.5), percentile(sni.iconRead, 1.0),
+                sni.iconRead.size(), sni.misses);
+    std::printf("  the program's \"Tray icon shown\" line (after QSystemTrayIcon::show()) read: "
+                "p50 %.1f ms (%zu launches)\n",
+                percentile(sni.logged, 0.5), sni.logged.size());
+    printGoal("process start -> StatusNotifierItemRegistered and the host's first icon read "
+              "returned, p50",
+              percentile(sni.iconRead, 0.5), "ms", 100, sni.misses);
     clicker.closeWriteChannel();
     clicker.waitForFinished(5000);
     tray.kill();

@@ -15,7 +15,9 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -68,6 +70,17 @@ QString writeFile(const QString &path, const QByteArray &content)
 const QString inlineLabel = QStringLiteral("(inline)");
 
 // The live processes whose command line is exactly these words (a zombie has none).
+// Marks what this test process starts, so a copy of the test running beside it (another
+// checkout on the same machine) is not counted.
+const QByteArray ownerMark = "JOLTMATE_TEST_OWNER=" + QByteArray::number(::getpid());
+
+void markOwner()
+{
+    ::setenv("JOLTMATE_TEST_OWNER", QByteArray::number(::getpid()).constData(), 1);
+}
+Q_CONSTRUCTOR_FUNCTION(markOwner)
+
+// Processes with this command line that this test started.
 QList<pid_t> processesRunning(const QByteArrayList &words)
 {
     QList<pid_t> found;
@@ -76,7 +89,11 @@ QList<pid_t> processesRunning(const QByteArrayList &words)
         bool isNumber = false;
         const pid_t pid = pid_t(name.toInt(&isNumber));
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(name));
-        if (isNumber && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == wanted)
+        if (!isNumber || !cmdline.open(QIODevice::ReadOnly) || cmdline.readAll() != wanted)
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(name));
+        if (environment.open(QIODevice::ReadOnly) &&
+            environment.readAll().split('\0').contains(ownerMark))
             found.append(pid);
     }
     return found;

@@ -122,6 +122,29 @@ private Q_SLOTS:
         QVERIFY(action.isPanicActive());
     }
 
+    // A desktop that takes every hide of a run in one request: the same applications are
+    // asked, each answer counts for its own application, and the restore is one request in
+    // hiding order.
+    void aBatchingWorkspaceIsAskedOncePerRun()
+    {
+        auto ws = std::make_shared<FakeWorkspace>();
+        ws->batched = true;
+        ws->add("editor", QStringLiteral("org.example.Editor"));
+        ws->add("agent", QStringLiteral("org.example.Agent"), ActivationPolicy::accessory);
+        ws->add("stubborn", QStringLiteral("org.example.Stubborn"))->hideSucceeds = false;
+        ws->add("self", QStringLiteral("joltmate"));
+        ws->add("files", QStringLiteral("org.example.Files"));
+        PanicAction action(ws, std::make_shared<FakeOutputVolume>());
+        run(action);
+        QCOMPARE(ws->journal, QStringList{"hide editor stubborn files"});
+        QCOMPARE(action.hiddenAppBundleIDs(),
+                 (QStringList{"org.example.Editor", "org.example.Files"}));
+        ws->journal.clear();
+        run(action);
+        QCOMPARE(ws->journal, QStringList{"restore editor files"});
+        QVERIFY(!action.isPanicActive());
+    }
+
     void absentOwnIdentifierMatchesAbsentOnly()
     {
         auto ws = std::make_shared<FakeWorkspace>();

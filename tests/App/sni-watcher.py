@@ -1,5 +1,6 @@
 # A StatusNotifierWatcher stand-in with a host registered: prints each item that
-# registers, one line each, and stays on the bus until killed.
+# registers, one line each, announces it to hosts (StatusNotifierItemRegistered) as the
+# real watchers do, and stays on the bus until killed.
 import sys
 
 from gi.repository import Gio, GLib
@@ -9,6 +10,7 @@ XML = """
   <interface name="org.kde.StatusNotifierWatcher">
     <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
     <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+    <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
     <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
     <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
     <property name="ProtocolVersion" type="i" access="read"/>
@@ -26,6 +28,10 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
             service = sender + service
         items.append(service)
         print("registered", service, "from", sender, flush=True)
+        invocation.return_value(None)
+        connection.emit_signal(None, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                               "StatusNotifierItemRegistered", GLib.Variant("(s)", (service,)))
+        return
     invocation.return_value(None)
 
 

@@ -68,6 +68,7 @@ struct Rig {
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeOutputVolume> volume = std::make_shared<FakeOutputVolume>();
     std::shared_ptr<FakeSettlingClock> clock = std::make_shared<FakeSettlingClock>();
+    std::shared_ptr<FakeSettlingClock> slapTestClock = std::make_shared<FakeSettlingClock>();
 
     PlatformServices services()
     {
@@ -77,6 +78,7 @@ struct Rig {
         s.workspace = workspace;
         s.outputVolume = volume;
         s.settlingClock = clock;
+        s.slapTestClock = slapTestClock;
         return s;
     }
 };
@@ -596,7 +598,9 @@ private Q_SLOTS:
         Rig rig;
         rig.workspace->add("editor", QStringLiteral("org.example.Editor"));
         AppViewModel vm(rig.services());
-        vm.config()->setSlapCooldown(0);
+        // A second between knocks: each is one slap, the filter's ring-down inside its cooldown.
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        vm.motionSensor()->setClock([&now] { return now; });
         vm.setSlapTestMode(true);
         for (int i = 0; i < 100; ++i)
             vm.motionSensor()->handleSample(0, 0, -1);
@@ -605,6 +609,7 @@ private Q_SLOTS:
             vm.motionSensor()->handleSample(knock, 0, -1);
             for (int i = 0; i < 60; ++i)
                 vm.motionSensor()->handleSample(0, 0, -1);
+            now = now.addSecs(1);
         }
         QTest::qWait(50);
         QCOMPARE(vm.testedSlaps().size(), 3);
@@ -623,6 +628,43 @@ private Q_SLOTS:
         vm.setSlapTestMode(false);
         vm.motionSensor()->handleSample(1.5, 0, -1);
         QTRY_VERIFY(vm.isPanicActive());
+        vm.motionSensor()->setClock({});
+    }
+
+    // The test ends by itself a minute after it began, not before; ended early, its alarm
+    // goes with it, and a new test has a whole minute again. It ends with the sensor too.
+    void slapTestModeEndsAfterAMinute()
+    {
+        Rig rig;
+        AppViewModel vm(rig.services());
+        QSignalSpy changed(&vm, &AppViewModel::slapTestModeChanged);
+        vm.setSlapTestMode(true);
+        rig.slapTestClock->advance(59'999);
+        QVERIFY(vm.slapTestMode());
+        rig.slapTestClock->advance(1);
+        QVERIFY(!vm.slapTestMode());
+        QCOMPARE(changed.size(), 2);
+
+        vm.setSlapTestMode(true);
+        rig.slapTestClock->advance(30'000);
+        vm.setSlapTestMode(false);
+        QVERIFY(!rig.slapTestClock->alarm());
+        vm.setSlapTestMode(true);
+        rig.slapTestClock->advance(59'999);
+        QVERIFY(vm.slapTestMode());
+        rig.slapTestClock->advance(1);
+        QVERIFY(!vm.slapTestMode());
+        // The USB watcher's settling keeps its own alarm.
+        QVERIFY(!rig.clock->alarm());
+
+        // Detection switched off stops the sensor, and the test with it.
+        vm.setSlapTestMode(true);
+        QVERIFY(vm.motionSensor()->isActive());
+        vm.config()->setDetectionEnabled(false);
+        QVERIFY(!vm.motionSensor()->isActive());
+        QVERIFY(!vm.slapTestMode());
+        QVERIFY(!rig.slapTestClock->alarm());
+        vm.config()->setDetectionEnabled(true);
     }
 
     void sensitivityUnder_data()

@@ -19,14 +19,27 @@ inline QByteArray hidPath(int n)
 
 // Adds hidraw<n> under a HID device with the given descriptor; returns "/dev/hidraw<n>", or
 // an empty name with *error set. A testbed cannot reuse the name of a removed node.
+// The properties are those the kernel gives every HID device and its hidraw node:
+// hid_add_device() names the device "%04X:%04X:%04X.%04X" (bus, vendor, product, serial
+// number), hid_uevent() sets HID_ID, HID_NAME, HID_PHYS, HID_UNIQ and MODALIAS
+// "hid:b%04Xg%04Xv%08Xp%08X" (drivers/hid/hid-core.c); hid-generic binds a device no
+// other driver claims (drivers/hid/hid-generic.c), and hidraw_connect() makes the node
+// "hidraw%d" with the dynamic hidraw major (drivers/hid/hidraw.c). Bus 0x18 is BUS_I2C
+// (include/uapi/linux/input.h), an internal bus. The reports are the 22-byte ones of the
+// sensor, one per read() on a real node (hidraw queues whole reports).
 inline QByteArray add(UMockdevTestbed *testbed, int n, QString *error,
                       const QByteArray &descriptorHex = vendorDescriptor)
 {
     const QByteArray number = QByteArray::number(n);
-    const QByteArray text = "P: " + hidPath(n) + "/hidraw/hidraw" + number + "\nN: hidraw" +
-                            number + "\nE: DEVNAME=/dev/hidraw" + number +
-                            "\nE: SUBSYSTEM=hidraw\n\nP: " + hidPath(n) +
-                            "\nE: SUBSYSTEM=hid\nH: report_descriptor=" + descriptorHex + "\n\n";
+    const QByteArray text =
+        "P: " + hidPath(n) + "/hidraw/hidraw" + number + "\nN: hidraw" + number +
+        "\nE: DEVNAME=/dev/hidraw" + number + "\nE: MAJOR=241\nE: MINOR=" + number +
+        "\nE: SUBSYSTEM=hidraw\nA: dev=241:" + number + "\n\nP: " + hidPath(n) +
+        "\nE: DRIVER=hid-generic\nE: HID_ID=0018:000005AC:00008104\n"
+        "E: HID_NAME=Apple SPU Accelerometer\nE: HID_PHYS=spu\nE: HID_UNIQ=\n"
+        "E: MODALIAS=hid:b0018g0001v000005ACp00008104\nE: SUBSYSTEM=hid\nA: country=00\n"
+        "H: report_descriptor=" +
+        descriptorHex + "\n\n";
     GError *gerror = nullptr;
     if (!umockdev_testbed_add_from_string(testbed, text.constData(), &gerror)) {
         *error = QString::fromUtf8(gerror->message);

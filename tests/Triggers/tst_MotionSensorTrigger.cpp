@@ -196,6 +196,63 @@ private Q_SLOTS:
         QCOMPARE(f.events.size(), 2);
     }
 
+    // A slap rising over a few samples fires on the first one above the threshold; its
+    // stronger samples inside the cooldown raise its peak, a weaker one does not, and after
+    // the cooldown a new slap starts its own.
+    void aSlapsPeakRisesInsideItsCooldown()
+    {
+        Fixture f(0.2, 0.5);
+        QSignalSpy peaks(f.trigger.get(), &MotionSensorTrigger::slapPeakRose);
+        f.settle();
+        f.trigger->handleSample(0.3, 0, 0);
+        QCOMPARE(f.events.size(), 1);
+        QCOMPARE(f.events[0].metadata.value("magnitude"), "0.270");
+        for (const double x : {0.9, 0.6, 1.2, 0.0}) {
+            f.clock.advance(10);
+            f.trigger->handleSample(x, 0, 0);
+        }
+        QCOMPARE(f.events.size(), 1);
+        // At the event, then at 0.9 and at 1.2 only.
+        QCOMPARE(peaks.size(), 3);
+        QList<double> values;
+        for (const QList<QVariant> &peak : std::as_const(peaks)) {
+            QCOMPARE(peak[0].toDateTime(), epoch);
+            values << peak[1].toDouble();
+        }
+        QCOMPARE(values[0], firstMagnitude(0.3));
+        QVERIFY(values[0] < values[1] && values[1] < values[2]);
+        f.clock.advance(500);
+        f.trigger->handleSample(3.0, 0, 0);
+        QCOMPARE(f.events.size(), 2);
+        QCOMPARE(peaks.size(), 4);
+        QCOMPARE(peaks[3][0].toDateTime(), epoch.addMSecs(540));
+    }
+
+    // Under a measuring floor a slap softer than the sensitivity fires; lifted, such a slap
+    // does not, also one the reader found while the floor was still set.
+    void measuringFloorDetectsSofterSlapsUntilLifted()
+    {
+        Fixture f(0.5, 0.0);
+        f.trigger->start();
+        f.settle();
+        f.trigger->handleSample(0.3, 0, 0);
+        QCOMPARE(f.events.size(), 0);
+        f.trigger->setMeasuringFloor(0.1);
+        f.settle();
+        f.trigger->handleSample(0.3, 0, 0);
+        QCOMPARE(f.events.size(), 1);
+        QCOMPARE(f.events[0].metadata.value("magnitude"), "0.270");
+        f.settle();
+        QVERIFY(f.accelerometer->withSink([](AccelerometerSink &sink) { sink.sample(0.3, 0, 0); }));
+        f.trigger->setMeasuringFloor(std::nullopt);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.events.size(), 1);
+        f.settle();
+        f.trigger->handleSample(0.3, 0, 0);
+        QCOMPARE(f.events.size(), 1);
+        f.trigger->stop();
+    }
+
     void cooldownZeroFiresOnEverySampleAboveThreshold()
     {
         Fixture f(0.2, 0.0);

@@ -166,11 +166,21 @@ int main(int argc, char *argv[])
     }
 
     bool ok = shoot(settings, 0, out + QStringLiteral("/General.png"));
-    // "Test your slap" after one knock: its peak against the threshold.
+    // "Test your slap" after three slaps, each ringing for a few samples, the middle one too
+    // soft to trigger: their peaks against the threshold on the plot, the newest in the line.
     viewModel.setSlapTestMode(true);
-    for (int i = 0; i < 120; ++i) {
-        sensor->handleSample(0.01 * std::sin(i * 0.7), 0.01 * std::cos(i * 1.3),
-                             -1 + (i == 110 ? 0.62 : 0.0));
+    const double ring[] = {0.25, 0.7, -0.45, 0.28, -0.14, 0.06};
+    const struct {
+        int at;
+        double strength;
+    } slaps[] = {{60, 1.3}, {150, 0.3}, {230, 0.8}};
+    for (int i = 0; i < 280; ++i) {
+        double swing = 0;
+        for (const auto &slap : slaps)
+            if (i >= slap.at && i < slap.at + 6)
+                swing = ring[i - slap.at] * slap.strength;
+        sensor->handleSample(0.01 * std::sin(i * 0.7) + 0.3 * swing, 0.01 * std::cos(i * 1.3),
+                             -1 + swing);
         settle(10);
     }
     ok = shoot(settings, 0, out + QStringLiteral("/General-slap-test.png")) && ok;

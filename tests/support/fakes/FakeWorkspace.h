@@ -73,7 +73,39 @@ public:
         co_return OpenApplicationResult{openError};
     }
 
+    // Batched, a panic run's hides (and its unhides and activations) reach the journal as
+    // one request, "hide <label> <label>..." ("restore ..."), as a desktop that takes them
+    // in one go would see them.
+    QList<bool> hideEach(const RunningApplications &list) override
+    {
+        if (!batched)
+            return Workspace::hideEach(list);
+        QStringList labels;
+        QList<bool> results;
+        for (const auto &app : list) {
+            auto *fake = static_cast<FakeApplication *>(app.get());
+            labels << fake->label;
+            fake->hidden = fake->hidden || fake->hideSucceeds;
+            results << fake->hideSucceeds;
+        }
+        journal << QStringLiteral("hide ") + labels.join(u' ');
+        return results;
+    }
+    void unhideAndActivateEach(const RunningApplications &list) override
+    {
+        if (!batched)
+            return Workspace::unhideAndActivateEach(list);
+        QStringList labels;
+        for (const auto &app : list) {
+            auto *fake = static_cast<FakeApplication *>(app.get());
+            labels << fake->label;
+            fake->hidden = false;
+        }
+        journal << QStringLiteral("restore ") + labels.join(u' ');
+    }
+
     RunningApplications apps;
+    bool batched = false;
     std::optional<QString> own = QStringLiteral("joltmate");
     std::optional<QString> openError;
     std::optional<QString> noControl;

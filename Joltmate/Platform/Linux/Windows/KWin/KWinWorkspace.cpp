@@ -65,6 +65,52 @@ for (var i = 0; i < clients.length; ++i) {
 answer([found]);
 )js");
 
+// request.steps, in order: {ids: windows to restore, activate: the window to make active
+// or ""}. Answers the ids restored. One script for a whole panic restore.
+const QString restoreScript = QStringLiteral(R"js(
+var byId = {};
+var clients = workspace.clientList();
+for (var i = 0; i < clients.length; ++i)
+    byId[clients[i].internalId.toString()] = clients[i];
+var done = [];
+for (var s = 0; s < request.steps.length; ++s) {
+    var step = request.steps[s];
+    for (var k = 0; k < step.ids.length; ++k) {
+        var c = byId[step.ids[k]];
+        if (c === undefined)
+            continue;
+        c.minimized = false;
+        done.push(step.ids[k]);
+    }
+    var front = byId[step.activate];
+    if (front !== undefined) {
+        front.minimized = false;
+        workspace.activeClient = front;
+    }
+}
+answer(done);
+)js");
+
+QStringList runMinimize(KWinScripts &scripts, const QStringList &ids, bool minimized)
+{
+    if (ids.isEmpty())
+        return {};
+    QString error;
+    const std::optional<QJsonDocument> done =
+        scripts.run(minimizeScript,
+                    QJsonObject{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)},
+                                {QStringLiteral("minimize"), minimized}},
+                    &error);
+    if (!done) {
+        qCCritical(lcWorkspace, "Workspace: %s", qUtf8Printable(error));
+        return {};
+    }
+    QStringList changed;
+    for (const QJsonValue &id : done->array())
+        changed << id.toString();
+    return changed;
+}
+
 class KWinApplication : public RunningApplication {
 public:
     KWinApplication(std::shared_ptr<KWinScripts> scripts,
@@ -88,19 +134,36 @@ public:
     }
     std::optional<QString> bundleIdentifier() const override { return m_bundleID; }
 
-    bool hide() override
+    bool hide() override { return takeHidden(runMinimize(*m_scripts, toHide(), true)); }
+
+    // The windows hide() minimises, and what it makes of KWin's answer.
+    QStringList toHide() const
     {
         QStringList ids;
         for (const Window &w : windows)
             if (!w.minimized)
                 ids << w.id;
-        const QStringList done = setMinimized(ids, true);
-        for (const QString &id : done)
-            m_hiddenByUs->insert(id);
-        return !done.isEmpty();
+        return ids;
+    }
+    bool takeHidden(const QStringList &done)
+    {
+        bool any = false;
+        for (const Window &w : windows)
+            if (done.contains(w.id)) {
+                m_hiddenByUs->insert(w.id);
+                any = true;
+            }
+        return any;
     }
 
     bool unhide() override
+    {
+        const QStringList ids = toUnhide();
+        return ids.isEmpty() || !runMinimize(*m_scripts, ids, false).isEmpty();
+    }
+
+    // The windows unhide() restores, forgetting them as ours.
+    QStringList toUnhide()
     {
         // Only what we hid comes back; an application we never hid is shown whole.
         const bool anyOurs = std::any_of(windows.begin(), windows.end(), [this](const Window &w) {
@@ -114,7 +177,7 @@ public:
                 ids << w.id;
             m_shown.insert(w.id);
         }
-        return ids.isEmpty() || !setMinimized(ids, false).isEmpty();
+        return ids;
     }
 
     bool activate() override
@@ -149,26 +212,6 @@ public:
     QList<Window> windows;
 
 private:
-    QStringList setMinimized(const QStringList &ids, bool minimized)
-    {
-        if (ids.isEmpty())
-            return {};
-        QString error;
-        const std::optional<QJsonDocument> done =
-            m_scripts->run(minimizeScript,
-                           QJsonObject{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)},
-                                       {QStringLiteral("minimize"), minimized}},
-                           &error);
-        if (!done) {
-            qCCritical(lcWorkspace, "Workspace: %s", qUtf8Printable(error));
-            return {};
-        }
-        QStringList changed;
-        for (const QJsonValue &id : done->array())
-            changed << id.toString();
-        return changed;
-    }
-
     std::shared_ptr<KWinScripts> m_scripts;
     std::shared_ptr<KWinWorkspace::HiddenWindows> m_hiddenByUs;
     std::optional<QString> m_bundleID;
@@ -264,6 +307,54 @@ RunningApplications KWinWorkspace::runningApplications()
 {
     const std::optional<QList<Window>> windows = readWindows();
     return windows ? group(*windows) : RunningApplications();
+}
+
+// The applications as KWinApplication, or an empty list when any came from elsewhere.
+static QList<KWinApplication *> ownApplications(const RunningApplications &apps)
+{
+    QList<KWinApplication *> own;
+    for (const auto &app : apps) {
+        auto *kwin = dynamic_cast<KWinApplication *>(app.get());
+        if (!kwin)
+            return {};
+        own << kwin;
+    }
+    return own;
+}
+
+QList<bool> KWinWorkspace::hideEach(const RunningApplications &apps)
+{
+    const QList<KWinApplication *> own = ownApplications(apps);
+    if (own.size() != apps.size())
+        return Workspace::hideEach(apps);
+    // Every window in one script: each script costs KWin a new script engine.
+    QStringList ids;
+    for (KWinApplication *app : own)
+        ids << app->toHide();
+    const QStringList done = runMinimize(*m_scripts, ids, true);
+    QList<bool> results;
+    for (KWinApplication *app : own)
+        results << app->takeHidden(done);
+    return results;
+}
+
+void KWinWorkspace::unhideAndActivateEach(const RunningApplications &apps)
+{
+    const QList<KWinApplication *> own = ownApplications(apps);
+    if (own.size() != apps.size())
+        return Workspace::unhideAndActivateEach(apps);
+    QJsonArray steps;
+    for (KWinApplication *app : own) {
+        const QStringList ids = app->toUnhide();
+        const QString front = app->windows.isEmpty() ? QString() : app->frontWindow().id;
+        steps.append(QJsonObject{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)},
+                                 {QStringLiteral("activate"), front}});
+    }
+    if (steps.isEmpty())
+        return;
+    QString error;
+    if (!m_scripts->run(restoreScript, QJsonObject{{QStringLiteral("steps"), steps}}, &error))
+        qCCritical(lcWorkspace, "Workspace: %s", qUtf8Printable(error));
 }
 
 RunningApplications KWinWorkspace::runningApplications(const QString &bundleIdentifier)

@@ -33,6 +33,9 @@ public:
     // All lookups are answered from one list of the windows.
     QList<RunningApplications>
     lookUpRunningApplications(const QStringList &bundleIdentifiers) override;
+    // One script for all the applications of a panic run.
+    QList<bool> hideEach(const RunningApplications &apps) override;
+    void unhideAndActivateEach(const RunningApplications &apps) override;
     std::optional<QString> ownBundleIdentifier() const override;
     QCoro::Task<OpenApplicationResult> openApplication(QString path) override;
 

@@ -49,29 +49,48 @@ public:
 
     bool hide() override
     {
+        const QStringList commands = hideCommands();
+        if (commands.isEmpty())
+            return false;
+        return takeHidden(m_ipc->run(commands));
+    }
+
+    // One command per view hide() moves, and what it makes of their results, in order.
+    QStringList hideCommands() const
+    {
         QStringList commands;
-        QList<const View *> moved;
+        for (const View &v : views)
+            if (!v.inScratchpad)
+                commands << byId(v.id) + QStringLiteral("move scratchpad");
+        return commands;
+    }
+    bool takeHidden(const QStringList &results)
+    {
+        bool any = false;
+        qsizetype i = 0;
         for (const View &v : views) {
             if (v.inScratchpad)
                 continue;
-            commands << byId(v.id) + QStringLiteral("move scratchpad");
-            moved << &v;
-        }
-        if (commands.isEmpty())
-            return false;
-        const QStringList results = m_ipc->run(commands);
-        bool any = false;
-        for (qsizetype i = 0; i < moved.size(); ++i) {
-            if (!results.value(i).isEmpty())
+            if (!results.value(i++).isEmpty())
                 continue; // gone since the snapshot
-            m_hiddenByUs->insert(moved[i]->id, {moved[i]->workspace, !moved[i]->floating,
-                                                moved[i]->rect, moved[i]->siblings});
+            m_hiddenByUs->insert(v.id, {v.workspace, !v.floating, v.rect, v.siblings});
             any = true;
         }
         return any;
     }
 
     bool unhide() override
+    {
+        const QStringList commands = unhideCommands();
+        if (commands.isEmpty())
+            return !m_ipc->isBroken();
+        const QStringList results = m_ipc->run(commands);
+        return std::all_of(results.begin(), results.end(),
+                           [](const QString &r) { return r.isEmpty(); });
+    }
+
+    // The commands unhide() sends, forgetting the views as ours.
+    QStringList unhideCommands()
     {
         // Only what we hid comes back; an application we never hid (open app on one the
         // user keeps in the scratchpad) is shown whole.
@@ -109,19 +128,16 @@ public:
                                          .arg(from.rect.y());
             m_shown.insert(v.id);
         }
-        if (commands.isEmpty())
-            return !m_ipc->isBroken();
-        const QStringList results = m_ipc->run(commands);
-        return std::all_of(results.begin(), results.end(),
-                           [](const QString &r) { return r.isEmpty(); });
+        return commands;
     }
 
     bool activate() override
     {
         if (views.isEmpty())
             return false;
-        return !m_ipc->command(byId(frontView().id) + QStringLiteral("focus"));
+        return !m_ipc->command(activateCommand());
     }
+    QString activateCommand() const { return byId(frontView().id) + QStringLiteral("focus"); }
 
     // A tiled view goes back beside the nearest of its old neighbours that is in place now
     // (after the one before it, else before the one after it); those still hidden follow
@@ -274,6 +290,57 @@ RunningApplications SwayWorkspace::runningApplications()
 {
     const std::optional<QList<View>> views = readViews();
     return views ? group(*views) : RunningApplications();
+}
+
+// The applications as SwayApplication, or an empty list when any came from elsewhere.
+static QList<SwayApplication *> ownApplications(const RunningApplications &apps)
+{
+    QList<SwayApplication *> own;
+    for (const auto &app : apps) {
+        auto *sway = dynamic_cast<SwayApplication *>(app.get());
+        if (!sway)
+            return {};
+        own << sway;
+    }
+    return own;
+}
+
+QList<bool> SwayWorkspace::hideEach(const RunningApplications &apps)
+{
+    const QList<SwayApplication *> own = ownApplications(apps);
+    if (own.size() != apps.size() || !m_ipc)
+        return Workspace::hideEach(apps);
+    // Every command in one message: sway then also lays the tree out once.
+    QStringList commands;
+    QList<qsizetype> counts;
+    for (SwayApplication *app : own) {
+        const QStringList mine = app->hideCommands();
+        commands << mine;
+        counts << mine.size();
+    }
+    const QStringList results = commands.isEmpty() ? QStringList() : m_ipc->run(commands);
+    QList<bool> hidden;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        hidden << (counts[i] > 0 && own[i]->takeHidden(results.mid(at, counts[i])));
+        at += counts[i];
+    }
+    return hidden;
+}
+
+void SwayWorkspace::unhideAndActivateEach(const RunningApplications &apps)
+{
+    const QList<SwayApplication *> own = ownApplications(apps);
+    if (own.size() != apps.size() || !m_ipc)
+        return Workspace::unhideAndActivateEach(apps);
+    QStringList commands;
+    for (SwayApplication *app : own) {
+        commands << app->unhideCommands();
+        if (!app->views.isEmpty())
+            commands << app->activateCommand();
+    }
+    if (!commands.isEmpty())
+        m_ipc->run(commands);
 }
 
 RunningApplications SwayWorkspace::runningApplications(const QString &bundleIdentifier)

@@ -24,6 +24,9 @@ public:
     // All lookups are answered from one read of the tree.
     QList<RunningApplications>
     lookUpRunningApplications(const QStringList &bundleIdentifiers) override;
+    // One IPC message for all the applications of a panic run.
+    QList<bool> hideEach(const RunningApplications &apps) override;
+    void unhideAndActivateEach(const RunningApplications &apps) override;
     std::optional<QString> ownBundleIdentifier() const override;
     QCoro::Task<OpenApplicationResult> openApplication(QString path) override;
 

@@ -50,20 +50,30 @@ public:
     {
         if (m_connection->isBroken())
             return false;
+        queueHide();
+        m_connection->flush();
+        return !m_connection->isBroken();
+    }
+    void queueHide()
+    {
         for (const auto &w : windows) {
             if (w.iconified)
                 continue;
             m_connection->sendRootMessage(w.id, m_connection->wmChangeState(), iconicState);
             m_hiddenByUs->insert(w.id);
         }
-        m_connection->flush();
-        return !m_connection->isBroken();
     }
 
     bool unhide() override
     {
         if (m_connection->isBroken())
             return false;
+        queueUnhide();
+        m_connection->flush();
+        return !m_connection->isBroken();
+    }
+    void queueUnhide()
+    {
         // Only what we hid comes back; an application we never hid (open app on a
         // minimised one) is shown whole.
         bool anyOurs = false;
@@ -77,21 +87,25 @@ public:
             xcb_map_window(m_connection->xcb(), w.id);
             m_shown.insert(w.id);
         }
-        m_connection->flush();
-        return !m_connection->isBroken();
     }
 
     bool activate() override
     {
         if (m_connection->isBroken() || windows.isEmpty())
             return false;
+        queueActivate();
+        m_connection->flush();
+        return !m_connection->isBroken();
+    }
+    void queueActivate()
+    {
+        if (windows.isEmpty())
+            return;
         const X11Workspace::Window &main = frontWindow();
         xcb_map_window(m_connection->xcb(), main.id);
         xcb_ewmh_request_change_active_window(m_connection->ewmh(), m_connection->screenNumber(),
                                               main.id, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
                                               XCB_CURRENT_TIME, XCB_WINDOW_NONE);
-        m_connection->flush();
-        return !m_connection->isBroken();
     }
 
     const X11Workspace::Window &primaryWindow() const
@@ -307,6 +321,43 @@ RunningApplications X11Workspace::runningApplications()
     const QList<Window> windows = takeWindows(pending);
     m_connection->countRoundTrip();
     return group(windows);
+}
+
+// The applications as X11Application, or an empty list when any came from elsewhere.
+static QList<X11Application *> ownApplications(const RunningApplications &apps)
+{
+    QList<X11Application *> own;
+    for (const auto &app : apps) {
+        auto *x11 = dynamic_cast<X11Application *>(app.get());
+        if (!x11)
+            return {};
+        own << x11;
+    }
+    return own;
+}
+
+QList<bool> X11Workspace::hideEach(const RunningApplications &apps)
+{
+    const QList<X11Application *> own = ownApplications(apps);
+    if (own.size() != apps.size() || !m_connection || m_connection->isBroken())
+        return Workspace::hideEach(apps);
+    // The requests of every application in one write.
+    for (X11Application *app : own)
+        app->queueHide();
+    m_connection->flush();
+    return QList<bool>(apps.size(), !m_connection->isBroken());
+}
+
+void X11Workspace::unhideAndActivateEach(const RunningApplications &apps)
+{
+    const QList<X11Application *> own = ownApplications(apps);
+    if (own.size() != apps.size() || !m_connection || m_connection->isBroken())
+        return Workspace::unhideAndActivateEach(apps);
+    for (X11Application *app : own) {
+        app->queueUnhide();
+        app->queueActivate();
+    }
+    m_connection->flush();
 }
 
 RunningApplications X11Workspace::runningApplications(const QString &bundleIdentifier)

@@ -42,6 +42,9 @@ public:
     // all, however many identifiers.
     QList<RunningApplications>
     lookUpRunningApplications(const QStringList &bundleIdentifiers) override;
+    // Every request of a panic run in one write to the server.
+    QList<bool> hideEach(const RunningApplications &apps) override;
+    void unhideAndActivateEach(const RunningApplications &apps) override;
     std::optional<QString> ownBundleIdentifier() const override;
     QCoro::Task<OpenApplicationResult> openApplication(QString path) override;
 
