@@ -182,11 +182,13 @@ void JsonFile::removeStaleTemporaries() const
         QRegularExpression::escape(prefix) + QStringLiteral("[A-Za-z0-9]{6}") +
         QRegularExpression::escape(FileSystem::temporarySuffix)));
     QDir folder = info.absoluteDir();
-    const QStringList names =
-        folder.entryList({prefix + QStringLiteral("*") + FileSystem::temporarySuffix},
-                         QDir::Files | QDir::Hidden | QDir::System);
+    // Listed without a name filter, which QDir would compile to a regular expression (and
+    // map the regular expression library) at every start; the pattern is compiled only
+    // when a name looks like one of ours.
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &stale : names) {
-        if (pattern.match(stale).hasMatch() && !FileSystem::isLink(folder.filePath(stale)) &&
+        if (stale.startsWith(prefix) && stale.endsWith(FileSystem::temporarySuffix) &&
+            pattern.match(stale).hasMatch() && !FileSystem::isLink(folder.filePath(stale)) &&
             folder.remove(stale))
             qCDebug(lcJsonFile).noquote()
                 << "Removed the stale temporary" << folder.filePath(stale);
