@@ -686,6 +686,11 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <translation>Joltmate: Erkennung aktiv</translation>
     </message>
     <message>
+        <source>Joltmate: detection paused until %1</source>
+        <extracomment>%1 is a time of day (&quot;17:40&quot;), when detection comes back on by itself.</extracomment>
+        <translation>Joltmate: Erkennung pausiert bis %1</translation>
+    </message>
+    <message>
         <source>%1 failed just now: %2</source>
         <extracomment>The newest action run that failed: the action (%1) and why (%2).</extracomment>
         <translation>%1 ist gerade eben fehlgeschlagen: %2</translation>
@@ -778,6 +783,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
     <message>
         <source>Launches the app, or brings it to the front if already running.</source>
         <translation>Startet die Anwendung oder holt sie nach vorne, wenn sie bereits läuft.</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>Anwendungen</translation>
     </message>
 </context>
 <context>

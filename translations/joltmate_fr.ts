@@ -686,6 +686,11 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <translation>Joltmate : détection active</translation>
     </message>
     <message>
+        <source>Joltmate: detection paused until %1</source>
+        <extracomment>%1 is a time of day (&quot;17:40&quot;), when detection comes back on by itself.</extracomment>
+        <translation>Joltmate : détection en pause jusqu’à %1</translation>
+    </message>
+    <message>
         <source>%1 failed just now: %2</source>
         <extracomment>The newest action run that failed: the action (%1) and why (%2).</extracomment>
         <translation>%1 a échoué à l’instant : %2</translation>
@@ -778,6 +783,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
     <message>
         <source>Launches the app, or brings it to the front if already running.</source>
         <translation>Lance l’application, ou la met au premier plan si elle est déjà lancée.</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>Applications</translation>
     </message>
 </context>
 <context>

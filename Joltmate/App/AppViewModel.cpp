@@ -63,6 +63,29 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
       m_workspace(services.workspace), m_desktop(services.desktop)
 {
     connect(m_slapTestClock.get(), &SettlingClock::due, this, [this] { setSlapTestMode(false); });
+
+    // A pause from an earlier run: before the sources exist, so that a pause still running
+    // starts none of them and one that ended starts them once.
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setSingleShot(true);
+    m_pauseTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_pauseTimer, &QTimer::timeout, this, &AppViewModel::followDetectionPause);
+    connect(m_config.get(), &AppConfig::detectionEnabledChanged, this, [this] {
+        // Detection switched on elsewhere (General tab, panel) ends the pause; switched
+        // off there, it stays off until switched on again.
+        if (m_config->detectionEnabled()) {
+            m_pauseTimer->stop();
+            m_config->setDetectionPausedUntil({});
+        }
+    });
+    if (m_config->detectionPausedUntil().isValid()) {
+        // Detection on with an end stored: switched on by a run that did not know the key.
+        if (m_config->detectionEnabled())
+            m_config->setDetectionPausedUntil({});
+        else
+            followDetectionPause();
+    }
+
     for (const ActionDescriptor *action : ActionCatalog::all())
         m_actionEngine->registerHandler(action->create(services, m_config.get()));
 
@@ -96,6 +119,9 @@ AppViewModel::AppViewModel(PlatformServices services, QObject *parent)
         if (!active)
             setSlapTestMode(false);
     });
+    // The timer's clock stands still while the system sleeps: a pause that ended meanwhile
+    // ends on waking.
+    connect(m_sleepGate.get(), &SleepGate::resumed, this, &AppViewModel::followDetectionPause);
     connect(m_motionSensor, &MotionSensorTrigger::slapPeakRose, this,
             [this](const QDateTime &slapTime, double peak) {
                 if (!m_slapTestMode || m_testedSlaps.isEmpty() || slapTime != m_testedSlapTime)
@@ -175,6 +201,62 @@ void AppViewModel::restoreWindows()
 {
     panicAction()->restore();
     setIsPanicActive(false);
+}
+
+void AppViewModel::pauseDetection(std::chrono::milliseconds length)
+{
+    const QDateTime end = QDateTime::currentDateTimeUtc().addMSecs(length.count());
+    qCInfo(lcCoordinator).noquote() << "Detection paused for" << length.count() / 1000 << "s, until"
+                                    << end.toString(Qt::ISODate);
+    // The end first: stopped between the two writes, the next start sees detection on
+    // and drops the end, rather than staying off for good.
+    m_config->setDetectionPausedUntil(end);
+    m_config->setDetectionEnabled(false);
+    followDetectionPause();
+}
+
+void AppViewModel::resumeDetection()
+{
+    // Switching detection on drops the end (see the constructor).
+    m_config->setDetectionEnabled(true);
+    m_pauseTimer->stop();
+    m_config->setDetectionPausedUntil({});
+}
+
+bool AppViewModel::isDetectionPauseTimed() const
+{
+    return m_pauseTimer->isActive();
+}
+
+void AppViewModel::followDetectionPause()
+{
+    QDateTime end = m_config->detectionPausedUntil();
+    if (!end.isValid() || m_config->detectionEnabled()) {
+        m_pauseTimer->stop();
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    qint64 remaining = now.msecsTo(end);
+    if (remaining <= 0) {
+        qCInfo(lcCoordinator) << "The pause is over: detection on again";
+        m_config->setDetectionEnabled(true);
+        return;
+    }
+    // Further ahead than a whole pause: the clock was set back since it began. Never more
+    // than one pause from now, or detection could stay off for days.
+    const qint64 longest = std::chrono::milliseconds(detectionPauseLength).count();
+    if (remaining > longest) {
+        qCWarning(lcCoordinator).noquote()
+            << QStringLiteral("The pause was to end at %1, more than %2 min from now (%3): "
+                              "it ends in %2 min instead")
+                   .arg(end.toString(Qt::ISODate), QString::number(longest / 60000),
+                        now.toString(Qt::ISODate));
+        remaining = longest;
+        end = now.addMSecs(remaining);
+        m_config->setDetectionPausedUntil(end);
+    }
+    // A coarse timer may fire a little early: the timeout looks at the clock again.
+    m_pauseTimer->start(std::chrono::milliseconds(remaining));
 }
 
 void AppViewModel::setLastTriggerDate(const QDateTime &date)

@@ -122,6 +122,15 @@ public:
     // without a tested slap.
     Q_INVOKABLE void applyTestedSensitivity();
     static double sensitivityUnder(const QList<double> &peaks);
+    // "Pause Detection for 1 Hour": detection off until the end, which is kept in the
+    // settings so that a restart (or a new login) in between stays paused until then and
+    // then switches detection on again. Switching detection on by any other way ends it.
+    // An end further ahead than detectionPauseLength (the clock was set back) is cut to it.
+    static constexpr std::chrono::hours detectionPauseLength{1};
+    void pauseDetection(std::chrono::milliseconds length = detectionPauseLength);
+    void resumeDetection();
+    // Whether a timed pause is running (detection comes back on by itself).
+    bool isDetectionPauseTimed() const;
     Q_INVOKABLE void tryAction(ActionType type);
     // Why the action (by its id, "panic") cannot work in this session, for its card; ""
     // when it can, or when only a run would tell.
@@ -165,6 +174,8 @@ public:
 
 private:
     void setLastTriggerDate(const QDateTime &date);
+    // Sets the timer to the stored end of the pause, or ends the pause when it has passed.
+    void followDetectionPause();
     void setLastFailure(const QString &action, const QString &failure);
     void refreshPanicState();
 
@@ -194,6 +205,7 @@ private:
     QDateTime m_testedSlapTime;
     // Its alarm ends the test; services.slapTestClock, else real time.
     std::shared_ptr<SettlingClock> m_slapTestClock;
+    QTimer *m_pauseTimer = nullptr; // a child
     std::shared_ptr<Workspace> m_workspace;
     std::shared_ptr<Desktop> m_desktop;
     int m_nextFileChoice = 1;

@@ -13,15 +13,9 @@
 Q_LOGGING_CATEGORY(lcTrayMenu, "com.joltmate.App")
 
 TrayMenu::TrayMenu(AppViewModel *viewModel, std::chrono::milliseconds pauseLength, QObject *parent)
-    : QObject(parent), m_viewModel(viewModel), m_menu(std::make_unique<QMenu>())
+    : QObject(parent), m_viewModel(viewModel), m_menu(std::make_unique<QMenu>()),
+      m_pauseLength(pauseLength)
 {
-    m_resume.setSingleShot(true);
-    m_resume.setInterval(pauseLength);
-    connect(&m_resume, &QTimer::timeout, this, [this] {
-        qCInfo(lcTrayMenu) << "The pause is over: detection on again";
-        m_viewModel->config()->setDetectionEnabled(true);
-    });
-
     m_pause = m_menu->addAction(QString());
     connect(m_pause, &QAction::triggered, this, [this] {
         if (m_viewModel->config()->detectionEnabled())
@@ -36,13 +30,10 @@ TrayMenu::TrayMenu(AppViewModel *viewModel, std::chrono::milliseconds pauseLengt
             &TrayMenu::settingsRequested);
     connect(m_menu->addAction(tr("Quit")), &QAction::triggered, this, &TrayMenu::quitRequested);
 
-    connect(m_viewModel->config(), &AppConfig::detectionEnabledChanged, this, [this] {
-        // Detection switched on elsewhere (General tab, panel) ends the pause; switched
-        // off there, it stays off until switched on again.
-        if (m_viewModel->config()->detectionEnabled())
-            m_resume.stop();
-        update();
-    });
+    // The coordinator keeps the pause and its end; the menu and tooltip only show them.
+    connect(m_viewModel->config(), &AppConfig::detectionEnabledChanged, this, &TrayMenu::update);
+    connect(m_viewModel->config(), &AppConfig::detectionPausedUntilChanged, this,
+            &TrayMenu::update);
     connect(m_viewModel, &AppViewModel::isPanicActiveChanged, this, &TrayMenu::update);
     if (MotionSensorTrigger *sensor = m_viewModel->motionSensor())
         connect(sensor, &TriggerSource::isActiveChanged, this, &TrayMenu::update);
@@ -66,8 +57,10 @@ TrayMenu::State TrayMenu::state() const
 QString TrayMenu::toolTip() const
 {
     const MotionSensorTrigger *sensor = m_viewModel->motionSensor();
-    return MenuBarText::trayToolTip(m_viewModel->config()->detectionEnabled(),
-                                    m_viewModel->isPanicActive(), sensor && sensor->isActive());
+    const AppConfig *config = m_viewModel->config();
+    return MenuBarText::trayToolTip(config->detectionEnabled(), m_viewModel->isPanicActive(),
+                                    sensor && sensor->isActive(),
+                                    isTimedPause() ? config->detectionPausedUntil() : QDateTime());
 }
 
 QIcon TrayMenu::iconOf(State state)
@@ -98,19 +91,21 @@ QIcon TrayMenu::iconOf(State state)
     return picture(QLatin1StringView("MenuBarIcon"));
 }
 
+bool TrayMenu::isTimedPause() const
+{
+    return m_viewModel->isDetectionPauseTimed();
+}
+
 void TrayMenu::pauseForAWhile()
 {
-    qCInfo(lcTrayMenu) << "Detection paused for" << m_resume.intervalAsDuration().count() / 1000
-                       << "s from the tray menu";
-    m_viewModel->config()->setDetectionEnabled(false);
-    m_resume.start();
+    qCInfo(lcTrayMenu) << "Pause chosen in the tray menu";
+    m_viewModel->pauseDetection(m_pauseLength);
     update();
 }
 
 void TrayMenu::resume()
 {
-    m_resume.stop();
-    m_viewModel->config()->setDetectionEnabled(true);
+    m_viewModel->resumeDetection();
 }
 
 void TrayMenu::update()

@@ -2,7 +2,6 @@
 
 #include <QIcon>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -13,7 +12,7 @@ class QMenu;
 
 // The tray icon's picture, tooltip and right-click menu, following the coordinator's state:
 // panic mode on, detection paused, no accelerometer. The menu pauses detection for an hour
-// through the same setting the General tab switches.
+// through the same setting the General tab switches; the coordinator keeps its end.
 class TrayMenu : public QObject {
     Q_OBJECT
 
@@ -31,7 +30,7 @@ public:
     QString toolTip() const;
     QMenu *menu() const { return m_menu.get(); }
     // Whether the hour's pause is running (detection comes back on by itself).
-    bool isTimedPause() const { return m_resume.isActive(); }
+    bool isTimedPause() const;
 
     static QIcon iconOf(State state);
 
@@ -51,5 +50,5 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QAction *m_pause;
     QAction *m_restore;
-    QTimer m_resume;
+    std::chrono::milliseconds m_pauseLength;
 };

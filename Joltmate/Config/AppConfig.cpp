@@ -45,6 +45,23 @@ QString readString(const QSettings &settings, const char *key)
     return settings.value(QLatin1String(key)).toString();
 }
 
+// The end of a timed pause. Text that is no time (a hand edit) counts as an end long
+// passed, with a warning: the key is only there because detection was paused for a while,
+// and a pause that never ends would leave detection off for good.
+QDateTime readPauseEnd(const QSettings &settings, const char *key)
+{
+    const QVariant value = settings.value(QLatin1String(key));
+    if (!value.isValid())
+        return {};
+    const QDateTime end = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (end.isValid())
+        return end.toUTC();
+    qCWarning(lcAppConfig).noquote()
+        << QStringLiteral("The setting %1 in %2 is %3, not a time: the pause counts as over")
+               .arg(QLatin1String(key), settings.fileName(), value.toString());
+    return QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+}
+
 } // namespace
 
 AppConfig::AppConfig(std::shared_ptr<LoginItem> loginItem, QObject *parent)
@@ -62,8 +79,9 @@ AppConfig::AppConfig(std::shared_ptr<LoginItem> loginItem, QObject *parent)
       m_openAppPath(readString(*m_settings, "openAppPath")),
       m_openAppBundleID(readString(*m_settings, "openAppBundleID")),
       m_notifyOnFailure(readBool(*m_settings, "notifyOnFailure", defaultNotifyOnFailure)),
-      m_bundledSound(readString(*m_settings, "bundledSound")), m_loginItem(std::move(loginItem)),
-      m_startAtLogin(m_loginItem && m_loginItem->isEnabled())
+      m_bundledSound(readString(*m_settings, "bundledSound")),
+      m_detectionPausedUntil(readPauseEnd(*m_settings, "detectionPausedUntil")),
+      m_loginItem(std::move(loginItem)), m_startAtLogin(m_loginItem && m_loginItem->isEnabled())
 {
     if (m_loginItem)
         connect(m_loginItem.get(), &LoginItem::changed, this, &AppConfig::refreshStartAtLogin);
@@ -144,6 +162,22 @@ void AppConfig::setNotifyOnFailure(bool value)
 void AppConfig::setBundledSound(const QString &value)
 {
     assign(m_bundledSound, value, "bundledSound", &AppConfig::bundledSoundChanged);
+}
+
+void AppConfig::setDetectionPausedUntil(const QDateTime &value)
+{
+    const QDateTime end = value.isValid() ? value.toUTC() : QDateTime();
+    const QLatin1String key("detectionPausedUntil");
+    // Absent means not paused, as in files written before the key existed.
+    if (end.isValid())
+        m_settings->setValue(key, end.toString(Qt::ISODateWithMs));
+    else
+        m_settings->remove(key);
+    m_settings->sync();
+    if (end == m_detectionPausedUntil && end.isValid() == m_detectionPausedUntil.isValid())
+        return;
+    m_detectionPausedUntil = end;
+    Q_EMIT detectionPausedUntilChanged();
 }
 
 void AppConfig::setStartAtLogin(bool value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -34,6 +35,10 @@ class AppConfig : public QObject {
     // default sound.
     Q_PROPERTY(
         QString bundledSound READ bundledSound WRITE setBundledSound NOTIFY bundledSoundChanged)
+    // While detection is paused for a while (the tray menu's hour), when the pause ends;
+    // invalid when it is not. Kept so a restart in between stays paused until then.
+    Q_PROPERTY(QDateTime detectionPausedUntil READ detectionPausedUntil WRITE
+                   setDetectionPausedUntil NOTIFY detectionPausedUntilChanged)
     // A desktop notification for each failed action run.
     Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY
                    notifyOnFailureChanged)
@@ -65,6 +70,7 @@ public:
     bool startAtLogin() const { return m_startAtLogin; }
     bool notifyOnFailure() const { return m_notifyOnFailure; }
     QString bundledSound() const { return m_bundledSound; }
+    QDateTime detectionPausedUntil() const { return m_detectionPausedUntil; }
 
     void setSensitivity(double value);
     void setDetectionEnabled(bool value);
@@ -78,6 +84,8 @@ public:
     void setOpenAppBundleID(const QString &value);
     void setNotifyOnFailure(bool value);
     void setBundledSound(const QString &value);
+    // Stored in UTC as ISO 8601 text; an invalid time removes the key.
+    void setDetectionPausedUntil(const QDateTime &value);
     // A failed write is logged and keeps the old state; the change signal still fires so a
     // switch that was flipped shows the state again.
     void setStartAtLogin(bool value);
@@ -96,6 +104,7 @@ Q_SIGNALS:
     void startAtLoginChanged();
     void notifyOnFailureChanged();
     void bundledSoundChanged();
+    void detectionPausedUntilChanged();
 
 private:
     void refreshStartAtLogin();
@@ -115,6 +124,7 @@ private:
     QString m_openAppBundleID;
     bool m_notifyOnFailure;
     QString m_bundledSound;
+    QDateTime m_detectionPausedUntil;
     std::shared_ptr<LoginItem> m_loginItem;
     bool m_startAtLogin;
 };

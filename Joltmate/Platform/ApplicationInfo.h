@@ -27,11 +27,16 @@ struct InstalledApplication {
 // (XDG_DATA_HOME), the Flatpak exports (the user's, then the system's) unless XDG_DATA_DIRS
 // already names them, then XDG_DATA_DIRS.
 QStringList applicationDataDirs();
-// The applications of those folders for the session's language, sorted by name.
+// The desktop names of an XDG_CURRENT_DESKTOP value ("ubuntu:GNOME"), in its order.
+QStringList desktopNames(const QString &currentDesktop);
+// The session's, read from XDG_CURRENT_DESKTOP once.
+QStringList currentDesktops();
+// The applications of those folders for the session's language and desktop, sorted by name.
 QList<InstalledApplication> installedApplications();
-// The applications below <dir>/applications for each of dataDirs; an id found in an earlier
-// folder hides the same id in later ones.
+// The applications below <dir>/applications for each of dataDirs that the menus of the
+// given desktops show; an id found in an earlier folder hides the same id in later ones.
 QList<InstalledApplication> installedApplications(const QStringList &dataDirs,
-                                                  const QString &locale);
+                                                  const QString &locale,
+                                                  const QStringList &desktops);
 
 } // namespace ApplicationInfo

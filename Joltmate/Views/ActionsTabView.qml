@@ -33,15 +33,23 @@ Item {
 
     ScrollView {
         id: scroll
+        objectName: "actionsScroll"
+        // Reaching up through the gap to the header's lower edge: cards scrolled up go
+        // under the header there, fading over the gap, instead of leaving a cut-off strip
+        // of themselves below it. At rest the first row sits the gap below the header.
         anchors.fill: parent
+        anchors.topMargin: -Theme.headerSpacing
         contentWidth: availableWidth
+        // Some margin below the last row.
+        contentHeight: grid.implicitHeight + Theme.headerSpacing + 6
         clip: true
-        // Named for screen readers; placed as the style places its own.
+        Accessible.name: qsTr("Actions")
+        // Named for screen readers; placed as the style places its own, beside the cards.
         ScrollBar.vertical: ScrollBar {
             parent: scroll
             x: scroll.mirrored ? 0 : scroll.width - width
-            y: scroll.topPadding
-            height: scroll.availableHeight
+            y: scroll.topPadding + Theme.headerSpacing
+            height: scroll.availableHeight - Theme.headerSpacing
             policy: ScrollBar.AlwaysOn
             Accessible.name: qsTr("Actions")
         }
@@ -52,6 +60,8 @@ Item {
         }
 
         GridLayout {
+            id: grid
+            y: Theme.headerSpacing
             // Clear of the scroll bar, which is always shown.
             width: scroll.availableWidth - scroll.ScrollBar.vertical.width - 4
             columns: 2
@@ -74,6 +84,23 @@ Item {
                         fixedHeight: page.actionCardHeight
                     })
                 }
+            }
+        }
+    }
+
+    // The gap under the header, from the page's background to clear.
+    Rectangle {
+        objectName: "headerFade"
+        x: scroll.x
+        y: scroll.y
+        width: grid.width
+        height: Theme.headerSpacing
+        gradient: Gradient {
+            GradientStop { position: 0; color: JoltPalette.panelBackground }
+            GradientStop {
+                position: 1
+                color: Qt.rgba(JoltPalette.panelBackground.r, JoltPalette.panelBackground.g,
+                               JoltPalette.panelBackground.b, 0)
             }
         }
     }

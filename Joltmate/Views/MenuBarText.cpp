@@ -57,11 +57,16 @@ QString MenuBarText::lastFailure(const QString &action, const QString &failure,
     return line.arg(action, failure);
 }
 
-QString MenuBarText::trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning)
+QString MenuBarText::trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning,
+                                 const QDateTime &pausedUntil)
 {
     if (panicActive)
         return QCoreApplication::translate(
             "MenuBarText", "Joltmate: panic mode is on (Restore Windows in the panel)");
+    if (!detectionEnabled && pausedUntil.isValid())
+        //: %1 is a time of day ("17:40"), when detection comes back on by itself.
+        return QCoreApplication::translate("MenuBarText", "Joltmate: detection paused until %1")
+            .arg(pausedUntil.toLocalTime().toString(QStringLiteral("HH:mm")));
     if (!detectionEnabled)
         return QCoreApplication::translate("MenuBarText", "Joltmate: detection paused");
     if (!sensorRunning)

@@ -41,6 +41,8 @@ public:
         return lastFailure(action, failure, when, QDateTime::currentDateTimeUtc());
     }
     // The tray icon's tooltip: the state a glance at the tray should tell, the most
-    // pressing first (panic mode holds windows hidden; then paused; then no sensor).
-    static QString trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning);
+    // pressing first (panic mode holds windows hidden; then paused; then no sensor). A
+    // timed pause (pausedUntil valid) says when it ends, in the local time of day.
+    static QString trayToolTip(bool detectionEnabled, bool panicActive, bool sensorRunning,
+                               const QDateTime &pausedUntil = {});
 };

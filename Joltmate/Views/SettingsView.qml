@@ -83,7 +83,8 @@ Window {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 contentWidth: Math.max(width, Theme.pageMinimumWidth + 44)
-                contentHeight: Math.max(height, header.implicitHeight + 18 + page.minimumHeight + 44)
+                contentHeight: Math.max(height, header.implicitHeight + Theme.headerSpacing
+                                                      + page.minimumHeight + 44)
                 readonly property bool scrollsVertically: contentHeight > height + 0.5
                 readonly property bool scrollsHorizontally: contentWidth > width + 0.5
                 ScrollBar.vertical: ScrollBar {
@@ -101,10 +102,11 @@ Window {
                     y: 22
                     width: pageArea.contentWidth - 44
                     height: pageArea.contentHeight - 44
-                    spacing: 18
+                    spacing: Theme.headerSpacing
 
                     SettingsHeroHeader {
                         id: header
+                        objectName: "heroHeader"
                         Layout.fillWidth: true
                         viewModel: window.viewModel
                     }

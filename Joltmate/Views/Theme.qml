@@ -27,6 +27,8 @@ QtObject {
     readonly property int sidebarWidth: 220
     readonly property int triggerCardHeight: 292
     readonly property int actionCardHeight: 236
+    // Between the header band and the page under it.
+    readonly property int headerSpacing: 18
 
     // A text style with another weight (or the fixed design), same size.
     function styled(style, weight, fixed) {

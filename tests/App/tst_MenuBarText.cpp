@@ -64,23 +64,33 @@ private Q_SLOTS:
         QTest::addColumn<bool>("detection");
         QTest::addColumn<bool>("panic");
         QTest::addColumn<bool>("sensor");
+        QTest::addColumn<QDateTime>("until");
         QTest::addColumn<QString>("text");
-        QTest::newRow("active") << true << false << true << "Joltmate: detection active";
-        QTest::newRow("paused") << false << false << true << "Joltmate: detection paused";
+        const QDateTime none;
+        // Local time, so the row reads the same in any time zone.
+        const QDateTime until(QDate(2027, 1, 3), QTime(17, 40), Qt::LocalTime);
+        QTest::newRow("active") << true << false << true << none << "Joltmate: detection active";
+        QTest::newRow("paused") << false << false << true << none << "Joltmate: detection paused";
+        QTest::newRow("paused for a while")
+            << false << false << true << until << "Joltmate: detection paused until 17:40";
         QTest::newRow("no sensor")
-            << true << false << false << "Joltmate: no accelerometer, USB triggers only";
+            << true << false << false << none << "Joltmate: no accelerometer, USB triggers only";
         QTest::newRow("paused, no sensor")
-            << false << false << false << "Joltmate: detection paused";
-        QTest::newRow("panic first") << false << true << false
+            << false << false << false << none << "Joltmate: detection paused";
+        QTest::newRow("panic first") << false << true << false << until
                                      << "Joltmate: panic mode is on (Restore Windows in the panel)";
+        // An end left over once detection is on again says nothing.
+        QTest::newRow("on, end left over")
+            << true << false << true << until << "Joltmate: detection active";
     }
     void trayToolTip()
     {
         QFETCH(bool, detection);
         QFETCH(bool, panic);
         QFETCH(bool, sensor);
+        QFETCH(QDateTime, until);
         QFETCH(QString, text);
-        QCOMPARE(MenuBarText::trayToolTip(detection, panic, sensor), text);
+        QCOMPARE(MenuBarText::trayToolTip(detection, panic, sensor, until), text);
     }
 
     void triggerCount()

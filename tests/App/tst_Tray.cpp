@@ -495,7 +495,9 @@ private Q_SLOTS:
                      },
                      waitMs),
                  qPrintable(shown.join(QLatin1Char('|'))));
-        QCOMPARE(shown.first(), QStringLiteral("Joltmate: detection paused"));
+        // The tooltip says when the hour ends.
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Joltmate: detection paused until ")),
+                 qPrintable(shown.first()));
 
         menu({QStringLiteral("click"), QStringLiteral("Resume Detection")});
         QVERIFY(QTest::qWaitFor(

@@ -1,12 +1,17 @@
 // The tray icon's menu over the coordinator: the timed pause ends by itself, and switching
 // detection elsewhere wins over it; Restore Windows only in panic mode; the picture follows
-// the most pressing state.
+// the most pressing state. The pause's end is kept in the settings file: a restart within
+// the hour stays paused until it ends.
 #include "App/AppViewModel.h"
 #include "App/TrayMenu.h"
 #include "Config/AppConfig.h"
+#include "Platform/Paths.h"
+
+#include "support/fakes/FakeSleepMonitor.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -19,6 +24,17 @@ namespace {
 QAction *entry(QMenu *menu, int index)
 {
     return menu->actions().value(index);
+}
+
+// The settings file as the next start reads it.
+QVariant stored(const char *key)
+{
+    return QSettings(Paths::settingsFile(), QSettings::NativeFormat).value(QLatin1String(key));
+}
+
+QDateTime storedPauseEnd()
+{
+    return QDateTime::fromString(stored("detectionPausedUntil").toString(), Qt::ISODateWithMs);
 }
 
 } // namespace
@@ -38,7 +54,8 @@ private Q_SLOTS:
         QVERIFY(!viewModel.config()->detectionEnabled());
         QVERIFY(tray.isTimedPause());
         QCOMPARE(tray.state(), TrayMenu::State::paused);
-        QCOMPARE(tray.toolTip(), QStringLiteral("Joltmate: detection paused"));
+        QVERIFY2(tray.toolTip().startsWith(QStringLiteral("Joltmate: detection paused until ")),
+                 qPrintable(tray.toolTip()));
         QCOMPARE(entry(tray.menu(), 0)->text(), QStringLiteral("Resume Detection"));
         QVERIFY(!changed.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(viewModel.config()->detectionEnabled(), 5000);
@@ -71,6 +88,125 @@ private Q_SLOTS:
         QTest::qWait(600);
         QVERIFY(!viewModel.config()->detectionEnabled());
         QCOMPARE(entry(tray.menu(), 0)->text(), QStringLiteral("Resume Detection"));
+    }
+
+    // Quit (or logged out) during the hour: the next start is paused until the same end,
+    // and switches detection on by itself when it comes.
+    void pauseSurvivesARestart()
+    {
+        QDateTime end;
+        {
+            AppViewModel viewModel;
+            viewModel.config()->setDetectionEnabled(true);
+            TrayMenu tray(&viewModel);
+            const QDateTime before = QDateTime::currentDateTimeUtc();
+            entry(tray.menu(), 0)->trigger();
+            end = storedPauseEnd();
+            QVERIFY2(end.isValid(), qPrintable(stored("detectionPausedUntil").toString()));
+            QVERIFY(qAbs(before.addSecs(3600).msecsTo(end)) < 5000);
+            QCOMPARE(stored("detectionEnabled").toBool(), false);
+        }
+        {
+            AppViewModel viewModel;
+            TrayMenu tray(&viewModel);
+            QVERIFY(!viewModel.config()->detectionEnabled());
+            QVERIFY(tray.isTimedPause());
+            QCOMPARE(viewModel.config()->detectionPausedUntil(), end);
+            QCOMPARE(entry(tray.menu(), 0)->text(), QStringLiteral("Resume Detection"));
+            QVERIFY2(tray.toolTip().startsWith(QStringLiteral("Joltmate: detection paused until ")),
+                     qPrintable(tray.toolTip()));
+            // A short pause this time, to see the next start end it.
+            tray.resume();
+            QVERIFY(!stored("detectionPausedUntil").isValid());
+            viewModel.pauseDetection(1500ms);
+        }
+        AppViewModel viewModel;
+        TrayMenu tray(&viewModel);
+        QVERIFY(!viewModel.config()->detectionEnabled());
+        QVERIFY(tray.isTimedPause());
+        QTRY_VERIFY_WITH_TIMEOUT(viewModel.config()->detectionEnabled(), 5000);
+        QVERIFY(!tray.isTimedPause());
+        QVERIFY(!stored("detectionPausedUntil").isValid());
+        QCOMPARE(stored("detectionEnabled").toBool(), true);
+    }
+
+    // What a start makes of the stored pause. endIn: seconds from now, written as UTC
+    // unless the row writes its own text.
+    void storedPauseAtStart_data()
+    {
+        QTest::addColumn<bool>("detectionOn");
+        QTest::addColumn<int>("endIn");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("timed");
+        // The end read back (seconds from now); -1: no end kept.
+        QTest::addColumn<int>("endsIn");
+        QTest::newRow("half an hour left") << false << 1800 << "" << true << true << 1800;
+        QTest::newRow("written with an offset")
+            << false << 1800 << "offset" << true << true << 1800;
+        QTest::newRow("ended while not running") << false << -60 << "" << false << false << -1;
+        // Set back by five hours since the pause began: one hour at most, from now.
+        QTest::newRow("clock set back") << false << 5 * 3600 << "" << true << true << 3600;
+        QTest::newRow("not a time") << false << 0 << "soon" << false << false << -1;
+        // An older version, which knows no end, switched detection on.
+        QTest::newRow("detection on") << true << 1800 << "" << false << false << -1;
+        // Off on the General tab, no end: off until switched on.
+        QTest::newRow("no end, detection off") << false << 0 << "absent" << true << false << -1;
+    }
+    void storedPauseAtStart()
+    {
+        QFETCH(bool, detectionOn);
+        QFETCH(int, endIn);
+        QFETCH(QString, text);
+        QFETCH(bool, paused);
+        QFETCH(bool, timed);
+        QFETCH(int, endsIn);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        {
+            QSettings file(Paths::settingsFile(), QSettings::NativeFormat);
+            file.clear();
+            file.setValue(QStringLiteral("detectionEnabled"), detectionOn);
+            const QDateTime end = now.addSecs(endIn);
+            if (text == QLatin1String("offset"))
+                file.setValue(QStringLiteral("detectionPausedUntil"),
+                              end.toOffsetFromUtc(2 * 3600).toString(Qt::ISODate));
+            else if (text.isEmpty())
+                file.setValue(QStringLiteral("detectionPausedUntil"),
+                              end.toString(Qt::ISODateWithMs));
+            else if (text != QLatin1String("absent"))
+                file.setValue(QStringLiteral("detectionPausedUntil"), text);
+        }
+        AppViewModel viewModel;
+        TrayMenu tray(&viewModel);
+        QCOMPARE(!viewModel.config()->detectionEnabled(), paused);
+        QCOMPARE(tray.isTimedPause(), timed);
+        QCOMPARE(tray.state() == TrayMenu::State::paused, paused);
+        if (endsIn < 0) {
+            QVERIFY(!stored("detectionPausedUntil").isValid());
+            QVERIFY(!viewModel.config()->detectionPausedUntil().isValid());
+            return;
+        }
+        const QDateTime end = storedPauseEnd();
+        QCOMPARE(viewModel.config()->detectionPausedUntil(), end);
+        QVERIFY2(qAbs(now.addSecs(endsIn).msecsTo(end)) < 5000, qPrintable(end.toString()));
+    }
+
+    // The timer stands still while the system sleeps: an end passed meanwhile ends the
+    // pause on waking. (The stored end moved back stands for the hour slept through.)
+    void pauseEndedDuringSleepEndsOnWaking()
+    {
+        PlatformServices services = PlatformServices::system();
+        auto monitor = std::make_shared<FakeSleepMonitor>();
+        services.sleepMonitor = monitor;
+        AppViewModel viewModel(services);
+        viewModel.config()->setDetectionEnabled(true);
+        viewModel.pauseDetection();
+        monitor->announce(true);
+        viewModel.config()->setDetectionPausedUntil(QDateTime::currentDateTimeUtc().addSecs(-1));
+        QVERIFY(!viewModel.config()->detectionEnabled());
+        monitor->announce(false);
+        QVERIFY(viewModel.config()->detectionEnabled());
+        QVERIFY(!viewModel.isDetectionPauseTimed());
     }
 
     void restoreWindowsOnlyInPanicMode()

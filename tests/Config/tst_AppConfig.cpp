@@ -29,6 +29,7 @@ private Q_SLOTS:
         QCOMPARE(config.appleScriptSourceIsFile(), true);
         QCOMPARE(config.openAppPath(), QString());
         QCOMPARE(config.openAppBundleID(), QString());
+        QVERIFY(!config.detectionPausedUntil().isValid());
         // Registered defaults are never written.
         QVERIFY(!QFile::exists(Paths::settingsFile()));
     }
@@ -44,8 +45,12 @@ private Q_SLOTS:
             config.setAppleScriptInlineText(QStringLiteral("line 1\nline \"2\" = ; #"));
             config.setAppleScriptSourceIsFile(false);
             config.setOpenAppBundleID(QStringLiteral("org.example.App"));
+            config.setDetectionPausedUntil(
+                QDateTime(QDate(2027, 1, 3), QTime(17, 40, 5, 250), Qt::OffsetFromUTC, 3600));
         }
         AppConfig next;
+        QCOMPARE(next.detectionPausedUntil(),
+                 QDateTime(QDate(2027, 1, 3), QTime(16, 40, 5, 250), Qt::UTC));
         QCOMPARE(next.sensitivity(), 0.35);
         QCOMPARE(next.detectionEnabled(), false);
         QCOMPARE(next.slapCooldown(), 1.25);
@@ -53,6 +58,21 @@ private Q_SLOTS:
         QCOMPARE(next.appleScriptInlineText(), QStringLiteral("line 1\nline \"2\" = ; #"));
         QCOMPARE(next.appleScriptSourceIsFile(), false);
         QCOMPARE(next.openAppBundleID(), QStringLiteral("org.example.App"));
+    }
+
+    // Not paused is no key at all, as in files from before the key.
+    void endedPauseLeavesNoKey()
+    {
+        AppConfig config;
+        config.setDetectionPausedUntil(QDateTime::currentDateTimeUtc());
+        QVERIFY(QSettings(Paths::settingsFile(), QSettings::NativeFormat)
+                    .contains(QStringLiteral("detectionPausedUntil")));
+        QSignalSpy changed(&config, &AppConfig::detectionPausedUntilChanged);
+        config.setDetectionPausedUntil({});
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!QSettings(Paths::settingsFile(), QSettings::NativeFormat)
+                     .contains(QStringLiteral("detectionPausedUntil")));
+        QVERIFY(!AppConfig().detectionPausedUntil().isValid());
     }
 
     void emptyStringStaysEmpty()

@@ -1,6 +1,8 @@
 // The installed applications over a fixture XDG tree modelled on Debian 12's own entries
 // (gnome-text-editor, firefox-esr, evince, imagemagick-6.q16, vim, htop, a KDE 4 subfolder
-// entry) and a Flatpak export as `flatpak build-export` writes it.
+// entry) and a Flatpak export as `flatpak build-export` writes it; entries for one desktop
+// as Debian 12 ships them (gnome-control-center 43, systemsettings 5.27, xfce4-settings
+// 4.18), each shown only where its OnlyShowIn/NotShowIn says.
 #include "Platform/ApplicationInfo.h"
 
 #include <QDir>
@@ -14,6 +16,14 @@ using ApplicationInfo::InstalledApplication;
 namespace {
 
 const QString fixture = QStringLiteral(JOLTMATE_FIXTURE_DIR);
+
+QStringList ids(const QList<InstalledApplication> &apps)
+{
+    QStringList ids;
+    for (const auto &app : apps)
+        ids << app.id;
+    return ids;
+}
 
 QStringList fixtureDirs()
 {
@@ -54,13 +64,10 @@ private Q_SLOTS:
     void listsWhatMenusShow()
     {
         const auto apps =
-            ApplicationInfo::installedApplications(fixtureDirs(), QStringLiteral("C"));
-        QStringList ids;
-        for (const auto &app : apps)
-            ids << app.id;
+            ApplicationInfo::installedApplications(fixtureDirs(), QStringLiteral("C"), {});
         // By name: Firefox, Firefox ESR (private), Htop, Okular, Text Editor.
-        QCOMPARE(ids, (QStringList{"org.mozilla.firefox", "firefox-esr", "htop", "kde4-okular",
-                                   "org.gnome.TextEditor"}));
+        QCOMPARE(ids(apps), (QStringList{"org.mozilla.firefox", "firefox-esr", "htop",
+                                         "kde4-okular", "org.gnome.TextEditor"}));
         // The user's own copy stands for the system's.
         const auto *firefoxEsr = find(apps, QStringLiteral("firefox-esr"));
         QCOMPARE(firefoxEsr->name, QStringLiteral("Firefox ESR (private)"));
@@ -99,8 +106,59 @@ private Q_SLOTS:
     {
         QFETCH(QString, locale);
         QFETCH(QString, expected);
-        const auto apps = ApplicationInfo::installedApplications(fixtureDirs(), locale);
+        const auto apps = ApplicationInfo::installedApplications(fixtureDirs(), locale, {});
         QCOMPARE(find(apps, QStringLiteral("org.gnome.TextEditor"))->name, expected);
+    }
+
+    // XDG_CURRENT_DESKTOP as each session sets it: the first of its names that an entry's
+    // OnlyShowIn or NotShowIn lists decides, case-sensitively; an entry with OnlyShowIn
+    // that names none of them is left out. The sound panel is NoDisplay even on GNOME.
+    void entriesForOneDesktop_data()
+    {
+        QTest::addColumn<QString>("currentDesktop");
+        QTest::addColumn<QStringList>("expected");
+        // By name: Settings, Settings Manager, System Settings (twice, then by id).
+        const QStringList gnome{"org.gnome.Settings", "kdesystemsettings"};
+        const QStringList elsewhere{"kdesystemsettings"};
+        QTest::newRow("unset (a bare window manager)") << "" << elsewhere;
+        QTest::newRow("Debian's GNOME") << "GNOME" << gnome;
+        QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME" << gnome;
+        QTest::newRow("GNOME Flashback") << "GNOME-Flashback:GNOME" << gnome;
+        QTest::newRow("Unity") << "Unity" << gnome;
+        QTest::newRow("Plasma") << "KDE" << QStringList{"systemsettings"};
+        QTest::newRow("Xfce") << "XFCE"
+                              << QStringList{"xfce4-settings-manager", "kdesystemsettings"};
+        QTest::newRow("Cinnamon") << "X-Cinnamon" << elsewhere;
+        QTest::newRow("sway") << "sway" << elsewhere;
+        QTest::newRow("names are case-sensitive") << "gnome:kde" << elsewhere;
+        QTest::newRow("empty parts") << ":GNOME:" << gnome;
+    }
+    void entriesForOneDesktop()
+    {
+        QFETCH(QString, currentDesktop);
+        QFETCH(QStringList, expected);
+        const auto apps = ApplicationInfo::installedApplications(
+            {fixture + QStringLiteral("/desktops")}, QStringLiteral("C"),
+            ApplicationInfo::desktopNames(currentDesktop));
+        QCOMPARE(ids(apps), expected);
+    }
+
+    // The listing the Open App card asks for reads the session's XDG_CURRENT_DESKTOP.
+    void theSessionsDesktopDecides()
+    {
+        const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+        const QByteArray savedDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(fixture + QStringLiteral("/desktops")));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(fixture + QStringLiteral("/usr")));
+        const QStringList desktops = ApplicationInfo::currentDesktops();
+        const auto apps = ApplicationInfo::installedApplications();
+        qputenv("XDG_DATA_HOME", savedHome);
+        qputenv("XDG_DATA_DIRS", savedDirs);
+        QCOMPARE(desktops, (QStringList{"ubuntu", "GNOME"}));
+        QVERIFY(find(apps, QStringLiteral("org.gnome.Settings")));
+        QVERIFY(find(apps, QStringLiteral("org.gnome.TextEditor")));
+        QVERIFY(!find(apps, QStringLiteral("systemsettings")));
     }
 
     // An absolute Icon= is the file itself; a file that is gone is no icon.
@@ -118,7 +176,8 @@ private Q_SLOTS:
             file.write("[Desktop Entry]\nType=Application\nName=" + QByteArray(id) +
                        "\nExec=true\nIcon=" + path.toUtf8() + "\n");
         }
-        const auto apps = ApplicationInfo::installedApplications({dir.path()}, QStringLiteral("C"));
+        const auto apps =
+            ApplicationInfo::installedApplications({dir.path()}, QStringLiteral("C"), {});
         QCOMPARE(apps.size(), 2);
         QVERIFY(!find(apps, QStringLiteral("present"))->icon.isNull());
         QVERIFY(find(apps, QStringLiteral("gone"))->icon.isNull());

@@ -9,6 +9,55 @@ class DesktopEntryTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // OnlyShowIn / NotShowIn as lists: ';' ends a name unless escaped, the last ';' may be
+    // missing; the session's first listed name decides.
+    void showIn_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QStringList>("desktops");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no keys") << QByteArray() << QStringList{} << true;
+        QTest::newRow("only, named second")
+            << QByteArray("OnlyShowIn=GNOME;Unity;") << QStringList{"Unity"} << true;
+        QTest::newRow("only, no final ;")
+            << QByteArray("OnlyShowIn=GNOME;Unity") << QStringList{"Unity"} << true;
+        QTest::newRow("only, not named")
+            << QByteArray("OnlyShowIn=GNOME;") << QStringList{"KDE"} << false;
+        QTest::newRow("only, empty: nowhere")
+            << QByteArray("OnlyShowIn=") << QStringList{"GNOME"} << false;
+        QTest::newRow("not, named")
+            << QByteArray("NotShowIn=KDE;GNOME;") << QStringList{"GNOME"} << false;
+        QTest::newRow("not, other desktop")
+            << QByteArray("NotShowIn=KDE;") << QStringList{"XFCE"} << true;
+        QTest::newRow("first name decides: not")
+            << QByteArray("OnlyShowIn=GNOME;\nNotShowIn=Unity;") << QStringList{"Unity", "GNOME"}
+            << false;
+        QTest::newRow("first name decides: only")
+            << QByteArray("OnlyShowIn=GNOME;\nNotShowIn=Unity;") << QStringList{"GNOME", "Unity"}
+            << true;
+        QTest::newRow("escaped ; is part of a name")
+            << QByteArray("OnlyShowIn=X-A\\;B;") << QStringList{"X-A;B"} << true;
+        QTest::newRow("escaped ; does not split")
+            << QByteArray("OnlyShowIn=X-A\\;B;") << QStringList{"B"} << false;
+        QTest::newRow("spaces around = ignored")
+            << QByteArray("OnlyShowIn = GNOME;") << QStringList{"GNOME"} << true;
+    }
+    void showIn()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(QStringList, desktops);
+        QFETCH(bool, shown);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("probe.desktop")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=Probe\nExec=true\n" + keys + "\n");
+        file.close();
+        QString error;
+        const auto entry = DesktopEntry::load(file.fileName(), &error);
+        QVERIFY2(entry, qPrintable(error));
+        QCOMPARE(entry->shownIn(desktops), shown);
+    }
+
     // The launch announcement quotes each value, so a name cannot add keys of its own.
     void startupMessageQuotesItsValues()
     {

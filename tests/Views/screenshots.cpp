@@ -213,6 +213,24 @@ int main(int argc, char *argv[])
     settings.window()->setProperty("selectedTab", 0);
     settle(100);
     ok = shoot(settings, 2, out + QStringLiteral("/Actions-configured.png")) && ok;
+    // Scrolled part of a row: the first cards go under the header.
+    if (auto *page = settings.window()->findChild<QObject *>(QStringLiteral("page"))) {
+        auto *tab = page->property("item").value<QObject *>();
+        auto *scroll = tab ? tab->findChild<QObject *>(QStringLiteral("actionsScroll")) : nullptr;
+        if (auto *flickable =
+                scroll ? scroll->property("contentItem").value<QObject *>() : nullptr) {
+            flickable->setProperty("contentY", 150);
+            settle(200);
+            ok = settings.window()->grabWindow().save(out +
+                                                      QStringLiteral("/Actions-scrolled.png")) &&
+                 ok;
+            flickable->setProperty("contentY", 0);
+            settle(100);
+        } else {
+            std::fprintf(stderr, "The Actions page's scroll view was not found.\n");
+            ok = false;
+        }
+    }
     // The installed applications offered by the Open App card, the card scrolled into view.
     if (auto *page = settings.window()->findChild<QObject *>(QStringLiteral("page"))) {
         QObject *tab = page->property("item").value<QObject *>();

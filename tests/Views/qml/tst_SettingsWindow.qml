@@ -182,6 +182,39 @@ TestCase {
         }
     }
 
+    // The Actions page's cards scroll up to the header's lower edge and go under it: no
+    // strip of a card is left cut off in the gap below the header.
+    function test_actionCardsScrollUnderTheHeader() {
+        const window = openWindow()
+        window.selectedTab = 2
+        waitForRendering(window.contentItem)
+        const header = findChild(window.contentItem, "heroHeader")
+        const scroll = findChild(window.contentItem, "actionsScroll")
+        const first = findChild(window.contentItem, "soundCard")
+        const headerBottom = header.mapToItem(window.contentItem, 0, header.height).y
+        compare(scroll.mapToItem(window.contentItem, 0, 0).y, headerBottom)
+        // At rest the first row keeps its distance from the header.
+        compare(first.mapToItem(window.contentItem, 0, 0).y, headerBottom + Theme.headerSpacing)
+        // Scrolled a little: the card is cut at the header's edge, and the gap's top row
+        // is the page's background.
+        scroll.contentItem.contentY = Theme.headerSpacing + 10
+        waitForRendering(window.contentItem)
+        compare(first.mapToItem(window.contentItem, 0, 0).y, headerBottom - 10)
+        const image = grabImage(window.contentItem)
+        const x = first.mapToItem(window.contentItem, first.width / 2, 0).x
+        const top = image.pixel(x, headerBottom)
+        const background = JoltPalette.panelBackground
+        verify(Math.abs(top.r - background.r) < 0.02 && Math.abs(top.g - background.g) < 0.02
+               && Math.abs(top.b - background.b) < 0.02, "under the header: " + top)
+        // At the end the last row ends inside the page, with a margin below it.
+        findChild(window.contentItem, "actionsPage").scrollToEnd()
+        waitForRendering(window.contentItem)
+        const last = findChild(window.contentItem, "appleScriptCard")
+        const bottom = last.mapToItem(window.contentItem, 0, last.height).y
+        const pageBottom = scroll.mapToItem(window.contentItem, 0, scroll.height).y
+        verify(bottom <= pageBottom - 6, "last row ends at " + bottom + " of " + pageBottom)
+    }
+
     function engagePanic() {
         TestContext.runPanic()
         tryCompare(TestContext.viewModel, "isPanicActive", true)
@@ -283,6 +316,37 @@ TestCase {
         keyClick(Qt.Key_Space)
         compare(window.selectedTab, 1)
         compare(second.Accessible.name, "Triggers")
+    }
+
+    // The Add Device sheet takes the keyboard: the page under it is out of reach, Esc closes
+    // the sheet and leaves the window open; a device rule's serial toggle is a button that
+    // Tab reaches and Space presses.
+    function test_addDeviceSheetAndRulesByKeyboard() {
+        const window = openWindow()
+        window.requestActivate()
+        tryVerify(() => window.active)
+        window.selectedTab = 1
+        const page = findChild(window.contentItem, "page").item
+        const card = findChild(page, "deviceRulesCard")
+        const sheet = findChild(page, "addDeviceSheet")
+        card.openAddDevice()
+        tryCompare(sheet, "opened", true)
+        verify(sheet.activeFocus)
+        verify(!findChild(card, "addDeviceButton").enabled)
+        keyClick(Qt.Key_Escape)
+        tryCompare(sheet, "opened", false)
+        verify(window.visible)
+        verify(findChild(card, "addDeviceButton").enabled)
+
+        TestContext.viewModel.deviceRules.add(sheet.devices.length > 0 ? sheet.devices[0]
+                                                                       : TestContext.viewModel.deviceRules.connectedDevices()[0], 0, 1)
+        const toggle = () => findChild(findChild(card, "ruleRow0"), "serialToggle")
+        tryVerify(() => toggle() && toggle().visible)
+        compare(toggle().Accessible.role, Accessible.Button)
+        verify(toggle().activeFocusOnTab)
+        toggle().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => !TestContext.viewModel.deviceRules.rules[0].matchesSerial)
     }
 
     function test_headerTitleSaysWhenDetectionIsOff() {

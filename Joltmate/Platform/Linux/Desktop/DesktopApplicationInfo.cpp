@@ -12,7 +12,7 @@
 
 namespace {
 
-// The locale whose messages the user reads, as the Desktop Entry Specification looks it up.
+// The locale whose messages the user reads, looked up as freedesktop.org desktop entries do.
 QString messagesLocale()
 {
     for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -111,13 +111,26 @@ QStringList applicationDataDirs()
     return dirs;
 }
 
+QStringList desktopNames(const QString &currentDesktop)
+{
+    return currentDesktop.split(u':', Qt::SkipEmptyParts);
+}
+
+QStringList currentDesktops()
+{
+    // Set by the login manager before the session starts; it does not change while it runs.
+    static const QStringList desktops = desktopNames(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    return desktops;
+}
+
 QList<InstalledApplication> installedApplications()
 {
-    return installedApplications(applicationDataDirs(), messagesLocale());
+    return installedApplications(applicationDataDirs(), messagesLocale(), currentDesktops());
 }
 
 QList<InstalledApplication> installedApplications(const QStringList &dataDirs,
-                                                  const QString &locale)
+                                                  const QString &locale,
+                                                  const QStringList &desktops)
 {
     QSet<QString> seen;
     QList<InstalledApplication> applications;
@@ -139,7 +152,8 @@ QList<InstalledApplication> installedApplications(const QStringList &dataDirs,
             seen.insert(id);
             QString error;
             const std::optional<DesktopEntry> entry = DesktopEntry::load(file, &error);
-            if (!entry || entry->hidden || entry->noDisplay || !tryExecFound(entry->tryExec))
+            if (!entry || entry->hidden || entry->noDisplay || !entry->shownIn(desktops) ||
+                !tryExecFound(entry->tryExec))
                 continue;
             const QString name = entry->localizedName(locale);
             if (name.isEmpty())

@@ -41,7 +41,47 @@ QString unescapeValue(const QString &raw)
     return out;
 }
 
+// A list value ("GNOME;Unity;"): parts end at a ';' that no backslash escapes; the last
+// part may end without one. Each part is then unescaped as a string.
+QStringList splitList(const QString &raw)
+{
+    QStringList parts;
+    QString current;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c == u'\\' && i + 1 < raw.size()) {
+            const QChar next = raw.at(++i);
+            if (next == u';') {
+                current += next;
+            } else {
+                current += c;
+                current += next;
+            }
+        } else if (c == u';') {
+            parts << unescapeValue(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty())
+        parts << unescapeValue(current);
+    parts.removeAll(QString());
+    return parts;
+}
+
 } // namespace
+
+bool DesktopEntry::shownIn(const QStringList &currentDesktops) const
+{
+    for (const QString &desktop : currentDesktops) {
+        if (onlyShowIn.contains(desktop))
+            return true;
+        if (notShowIn.contains(desktop))
+            return false;
+    }
+    return !hasOnlyShowIn;
+}
 
 std::optional<DesktopEntry> DesktopEntry::load(const QString &filePath, QString *error)
 {
@@ -74,7 +114,8 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString &filePath, QString 
         if (eq <= 0)
             continue;
         const QString key = line.left(eq).trimmed();
-        const QString value = unescapeValue(line.mid(eq + 1).trimmed());
+        const QString raw = line.mid(eq + 1).trimmed();
+        const QString value = unescapeValue(raw);
         if (key == QLatin1String("Type"))
             entry.type = value;
         else if (key == QLatin1String("Name"))
@@ -99,6 +140,11 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString &filePath, QString 
             entry.noDisplay = value == QLatin1String("true");
         else if (key == QLatin1String("TryExec"))
             entry.tryExec = value;
+        else if (key == QLatin1String("OnlyShowIn")) {
+            entry.hasOnlyShowIn = true;
+            entry.onlyShowIn = splitList(raw);
+        } else if (key == QLatin1String("NotShowIn"))
+            entry.notShowIn = splitList(raw);
     }
     if (!sawMainGroup || entry.type != QLatin1String("Application")) {
         *error = QStringLiteral("“%1” is not an application.").arg(filePath);

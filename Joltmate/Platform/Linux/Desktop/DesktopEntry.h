@@ -21,6 +21,17 @@ struct DesktopEntry {
     bool hidden = false;        // Hidden=true: as good as deleted
     bool noDisplay = false;     // NoDisplay=true: kept out of menus
     QString tryExec;            // a program that must exist for the entry to be shown
+    // The desktops (XDG_CURRENT_DESKTOP's names, "GNOME", "KDE") whose menus alone show it,
+    // and those whose menus leave it out. An OnlyShowIn key, even an empty one, hides the
+    // entry from every desktop it does not name.
+    bool hasOnlyShowIn = false;
+    QStringList onlyShowIn;
+    QStringList notShowIn;
+
+    // Whether the menus of a session whose XDG_CURRENT_DESKTOP names these desktops (in its
+    // order) show the entry: the first name found in OnlyShowIn or NotShowIn decides;
+    // names are compared case-sensitively.
+    bool shownIn(const QStringList &currentDesktops) const;
 
     // Name= for the given POSIX locale (lang_COUNTRY@MODIFIER), tried as lang_COUNTRY@MODIFIER,
     // lang_COUNTRY, lang@MODIFIER, lang; else the plain Name=.
