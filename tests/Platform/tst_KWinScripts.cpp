@@ -6,8 +6,43 @@
 #include <QDBusConnectionInterface>
 #include <QJsonArray>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTest>
+
+namespace {
+
+// The stand-in KWin (support/fake-kwin.py) on the rig's session bus while this lives.
+class FakeKWin {
+public:
+    explicit FakeKWin(const QStringList &arguments = {})
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start("/usr/bin/python3",
+                        QStringList{QFINDTESTDATA("support/fake-kwin.py")} + arguments);
+        m_process.waitForReadyRead(10000);
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(2000)) {
+        }
+        m_ready = m_process.readLine().trimmed() == "ready";
+    }
+    ~FakeKWin()
+    {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    FakeKWin(const FakeKWin &) = delete;
+    FakeKWin &operator=(const FakeKWin &) = delete;
+
+    bool isReady() const { return m_ready; }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+constexpr char fakeKWinNeeds[] =
+    "the stand-in KWin did not start: /usr/bin/python3 with Gio is needed: install python3-gi";
+
+} // namespace
 
 // KWin's scripting when it does not answer, against a stand-in on the rig's session bus.
 class KWinScriptsTest : public QObject {
@@ -33,18 +68,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
         QFETCH(bool, taken);
-        QProcess kwin;
-        kwin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        kwin.start("/usr/bin/python3", {QFINDTESTDATA("support/fake-kwin.py"), "--answer", answer});
-        QVERIFY2(kwin.waitForReadyRead(10000),
-                 "/usr/bin/python3 with Gio is needed: install python3-gi");
-        while (!kwin.canReadLine() && kwin.waitForReadyRead(2000)) {
-        }
-        QCOMPARE(kwin.readLine().trimmed(), QByteArray("ready"));
-        const auto stop = qScopeGuard([&] {
-            kwin.kill();
-            kwin.waitForFinished(2000);
-        });
+        FakeKWin kwin({"--answer", answer});
+        QVERIFY2(kwin.isReady(), fakeKWinNeeds);
         QString error;
         std::shared_ptr<KWinScripts> scripts = KWinScripts::connect(&error);
         QVERIFY2(scripts, qPrintable(error));
@@ -62,19 +87,8 @@ private Q_SLOTS:
         QString error;
         std::shared_ptr<KWinScripts> scripts;
         for (int kwinStart = 1; kwinStart <= 2; ++kwinStart) {
-            QProcess kwin;
-            kwin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            kwin.start("/usr/bin/python3",
-                       {QFINDTESTDATA("support/fake-kwin.py"), "--answer", "kwin"});
-            QVERIFY2(kwin.waitForReadyRead(10000),
-                     "/usr/bin/python3 with Gio is needed: install python3-gi");
-            while (!kwin.canReadLine() && kwin.waitForReadyRead(2000)) {
-            }
-            QCOMPARE(kwin.readLine().trimmed(), QByteArray("ready"));
-            const auto stop = qScopeGuard([&] {
-                kwin.kill();
-                kwin.waitForFinished(2000);
-            });
+            FakeKWin kwin({"--answer", "kwin"});
+            QVERIFY2(kwin.isReady(), fakeKWinNeeds);
             if (!scripts)
                 scripts = KWinScripts::connect(&error);
             QVERIFY2(scripts, qPrintable(error));
@@ -86,7 +100,7 @@ private Q_SLOTS:
             }
             QCOMPARE(scripts->scriptsLoaded(), kwinStart);
             QByteArray calls;
-            QTRY_COMPARE((calls += kwin.readAll()), QByteArray("loadScript\nstart\n"));
+            QTRY_COMPARE((calls += kwin.process().readAll()), QByteArray("loadScript\nstart\n"));
         }
     }
 
@@ -94,18 +108,8 @@ private Q_SLOTS:
     // main thread once more for every window; the workspace says so once.
     void aHungKWinIsWaitedForOnce()
     {
-        QProcess kwin;
-        kwin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        kwin.start("/usr/bin/python3", {QFINDTESTDATA("support/fake-kwin.py")});
-        QVERIFY2(kwin.waitForReadyRead(10000),
-                 "/usr/bin/python3 with Gio is needed: install python3-gi");
-        while (!kwin.canReadLine() && kwin.waitForReadyRead(2000)) {
-        }
-        QCOMPARE(kwin.readLine().trimmed(), QByteArray("ready"));
-        const auto stop = qScopeGuard([&] {
-            kwin.kill();
-            kwin.waitForFinished(2000);
-        });
+        FakeKWin kwin;
+        QVERIFY2(kwin.isReady(), fakeKWinNeeds);
 
         QString error;
         std::shared_ptr<KWinScripts> scripts = KWinScripts::connect(&error);
@@ -113,7 +117,8 @@ private Q_SLOTS:
         QVERIFY(!scripts->run("answer([]);", QJsonObject(), &error));
         QCOMPARE(error, QStringLiteral("the KWin script did not answer within 2000 ms"));
         QByteArray calls;
-        QTRY_COMPARE((calls += kwin.readAll()), QByteArray("loadScript\nstart\nunloadScript\n"));
+        QTRY_COMPARE((calls += kwin.process().readAll()),
+                     QByteArray("loadScript\nstart\nunloadScript\n"));
 
         LogCapture log;
         KWinWorkspace workspace(scripts);
@@ -124,7 +129,7 @@ private Q_SLOTS:
                      "Workspace: cannot list KWin's windows: KWin left a script unanswered "),
                  qPrintable(log.messages("Workspace")[0]));
         QTest::qWait(100);
-        QCOMPARE(kwin.bytesAvailable(), 0); // not asked again
+        QCOMPARE(kwin.process().bytesAvailable(), 0); // not asked again
     }
 };
 
