@@ -102,7 +102,7 @@ WindowFactory *JoltmateApp::windowFactory()
     // What a closed settings window gives back is what was read in since this moment.
     m_residentBeforeWindows = MappedPages::residentFilePages();
     // Kept loaded for the program's life: the windows' objects come and go, their code stays.
-    QLibrary library(Paths::windowLibrary());
+    QLibrary library(Paths::privateLibrary(QStringLiteral("joltmate-windows.so")));
     const auto entry =
         reinterpret_cast<WindowFactoryEntry>(library.resolve(windowFactoryEntryName));
     m_windowFactory = entry ? entry() : nullptr;

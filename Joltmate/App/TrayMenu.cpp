@@ -5,12 +5,91 @@
 #include "Triggers/MotionSensorTrigger.h"
 #include "Views/MenuBarText.h"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+#include <array>
+
 Q_LOGGING_CATEGORY(lcTrayMenu, "com.joltmate.App")
+
+namespace {
+
+// The sizes the build draws each picture at (Joltmate/CMakeLists.txt): those trays ask for.
+constexpr std::array drawnSizes{16, 22, 24, 32, 44, 48, 64};
+
+// One of the tray's pictures, each drawn size read from its PNG when first asked for: an
+// XEmbed tray asks for one. Chosen as Qt's pixmap icons choose: the smallest drawn size
+// not below the one asked for, scaled down to it, or the largest one; never scaled up.
+class TrayPictureEngine final : public QIconEngine {
+public:
+    explicit TrayPictureEngine(QLatin1StringView name) : m_name(name) {}
+
+    QIconEngine *clone() const override { return new TrayPictureEngine(*this); }
+    QString key() const override { return QStringLiteral("TrayPictureEngine"); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int size : drawnSizes)
+            sizes.append(QSize(size, size));
+        return sizes;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(drawnSizeFor(size), std::min(size.width(), size.height()));
+        return side > 0 ? QSize(side, side) : QSize();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QSize actual = actualSize(size, mode, state);
+        if (actual.isEmpty())
+            return {};
+        QPixmap picture = drawn(drawnSizeFor(size));
+        if (picture.isNull() || picture.size() == actual)
+            return picture;
+        return picture.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+private:
+    static int drawnSizeFor(const QSize &size)
+    {
+        const int wanted = std::max(size.width(), size.height());
+        const auto at = std::lower_bound(drawnSizes.begin(), drawnSizes.end(), wanted);
+        return at == drawnSizes.end() ? drawnSizes.back() : *at;
+    }
+
+    QPixmap drawn(int size)
+    {
+        auto found = m_drawn.find(size);
+        if (found == m_drawn.end()) {
+            // Read as PNG and nothing else: asking which reader suits would load every
+            // image format plugin Qt has.
+            QImageReader reader(QStringLiteral(":/icons/%1-%2.png").arg(m_name).arg(size), "png");
+            reader.setAutoDetectImageFormat(false);
+            found = m_drawn.insert(size, QPixmap::fromImage(reader.read()));
+        }
+        return *found;
+    }
+
+    QLatin1StringView m_name;
+    QHash<int, QPixmap> m_drawn;
+};
+
+} // namespace
 
 TrayMenu::TrayMenu(AppViewModel *viewModel, std::chrono::milliseconds pauseLength, QObject *parent)
     : QObject(parent), m_viewModel(viewModel), m_menu(std::make_unique<QMenu>()),
@@ -66,29 +145,21 @@ QString TrayMenu::toolTip() const
 QIcon TrayMenu::iconOf(State state)
 {
     // Drawn for any panel, dark or light; the badge tells the state where the tooltip is not
-    // read. Each picture comes drawn at the sizes trays ask for (the build renders the SVGs):
-    // other sizes are scaled from the nearest. Read as PNG and nothing else: asking which
-    // reader suits would load every image format plugin Qt has.
-    const auto picture = [](QLatin1StringView name) {
-        QIcon icon;
-        for (const int size : {16, 22, 24, 32, 44, 48, 64}) {
-            QImageReader reader(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size), "png");
-            reader.setAutoDetectImageFormat(false);
-            icon.addPixmap(QPixmap::fromImage(reader.read()));
-        }
-        return icon;
+    // read. The build draws each SVG at the sizes trays ask for.
+    const auto picture = [](const char *name) {
+        return QIcon(new TrayPictureEngine(QLatin1StringView(name)));
     };
     switch (state) {
     case State::paused:
-        return picture(QLatin1StringView("MenuBarIconPaused"));
+        return picture("MenuBarIconPaused");
     case State::panic:
-        return picture(QLatin1StringView("MenuBarIconPanic"));
+        return picture("MenuBarIconPanic");
     case State::noSensor:
-        return picture(QLatin1StringView("MenuBarIconNoSensor"));
+        return picture("MenuBarIconNoSensor");
     case State::active:
         break;
     }
-    return picture(QLatin1StringView("MenuBarIcon"));
+    return picture("MenuBarIcon");
 }
 
 bool TrayMenu::isTimedPause() const

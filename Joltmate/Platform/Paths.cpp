@@ -74,12 +74,11 @@ QString resourcesDirectory()
     return QDir(appDir).filePath(QStringLiteral("../" JOLTMATE_DATA_SUBDIR));
 }
 
-QString windowLibrary()
+QString privateLibrary(const QString &fileName)
 {
     const QString appDir =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QStringLiteral(".");
-    return QDir::cleanPath(
-        QDir(appDir).filePath(QStringLiteral("../lib/joltmate/joltmate-windows.so")));
+    return QDir::cleanPath(QDir(appDir).filePath(QStringLiteral("../lib/joltmate/") + fileName));
 }
 
 QString instanceLockFile()

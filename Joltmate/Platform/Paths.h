@@ -18,9 +18,9 @@ QString desktopDirectory();
 QString settingsFile();
 // Installed data (sounds, .env): share/joltmate beside the executable's bin/.
 QString resourcesDirectory();
-// The windows' library (Qt Quick and the views), loaded when the first window opens:
-// lib/joltmate beside the executable's bin/.
-QString windowLibrary();
+// One of the program's own libraries (the windows, the network, the media backend), loaded
+// when first needed: lib/joltmate beside the executable's bin/.
+QString privateLibrary(const QString &fileName);
 // The lock that keeps one instance per user, in the runtime folder ($XDG_RUNTIME_DIR);
 // empty when there is none.
 QString instanceLockFile();

@@ -8,10 +8,13 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -262,6 +265,29 @@ private Q_SLOTS:
         QCOMPARE(app->state(), QProcess::NotRunning);
         seen += app->readAllStandardOutput() + app->readAllStandardError();
         QCOMPARE(seen.count("No system tray is available"), 1);
+    }
+
+    // The windows' library missing (a broken install): the program keeps running without
+    // windows, says why, and ends as usual.
+    void withoutTheWindowsLibraryNoWindowOpensAndTheRestRuns()
+    {
+        QTemporaryDir install;
+        QVERIFY(QDir(install.path()).mkpath(QStringLiteral("bin")));
+        const QString copy = install.filePath(QStringLiteral("bin/joltmate"));
+        QVERIFY(QFile::copy(program(), copy));
+        auto app = std::make_unique<QProcess>();
+        app->setProcessEnvironment(environment());
+        app->start(copy);
+        QVERIFY(app->waitForStarted());
+        QByteArray seen;
+        QVERIFY2(waitForOutput(*app, seen, "Cannot load the windows' library"), seen.constData());
+        QVERIFY2(seen.contains("no window can open"), seen.constData());
+        QTest::qWait(300);
+        QCOMPARE(app->state(), QProcess::Running);
+        app->terminate();
+        QVERIFY(app->waitForFinished(waitMs));
+        QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app->exitCode(), 0);
     }
 
     // Without a tray, closing the settings window leaves Joltmate running, and launching it

@@ -243,6 +243,30 @@ private Q_SLOTS:
                                 .arg(panic.pixel(15, 21), 0, 16)
                                 .arg(plain.width())));
     }
+
+    // A tray asks for whatever its panel is high: a drawn size as it is, another scaled down
+    // from the next larger one, and beyond the largest the largest; every one visible.
+    void aPictureComesAtAnySizeAsked_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("given");
+        QTest::newRow("drawn") << 22 << 22;
+        QTest::newRow("between two") << 26 << 26;
+        QTest::newRow("below the smallest") << 12 << 12;
+        QTest::newRow("beyond the largest") << 96 << 64;
+    }
+    void aPictureComesAtAnySizeAsked()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, given);
+        const QIcon icon = TrayMenu::iconOf(TrayMenu::State::active);
+        QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(given, given));
+        const QImage picture = icon.pixmap(asked, asked).toImage();
+        QCOMPARE(picture.size(), QSize(given, given));
+        // The white hand in the middle, on a transparent corner.
+        QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+        QVERIFY(qAlpha(picture.pixel(given / 2, given / 2)) > 0);
+    }
 };
 
 QTEST_MAIN(TrayMenuTest)

@@ -1,7 +1,6 @@
 #include "Platform/Linux/Audio/MediaBackendDecoder.h"
 
 #include "Platform/Linux/Audio/SoundFile.h"
-#include "Platform/Linux/Common/OwnVariables.h"
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>
@@ -86,13 +85,9 @@ bool append(const QAudioBuffer &buffer, SoundFile &sound)
 
 } // namespace
 
-void MediaBackendDecoder::chooseBackend()
-{
-    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-        OwnVariables::set("QT_MEDIA_BACKEND", "ffmpeg");
-}
+namespace {
 
-std::shared_ptr<const SoundFile> MediaBackendDecoder::decode(const QString &path, QString *error)
+std::shared_ptr<const SoundFile> decode(const QString &path, QString *error)
 {
     loadBackend();
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
@@ -150,4 +145,14 @@ std::shared_ptr<const SoundFile> MediaBackendDecoder::decode(const QString &path
     }
     sound->samples.shrink_to_fit();
     return sound;
+}
+
+} // namespace
+
+// The library's entry (joltmate-media.so): MediaBackendDecoder::decode's work.
+extern "C" Q_DECL_EXPORT void
+joltmate_decode_with_media_backend(const QString &path, std::shared_ptr<const SoundFile> *sound,
+                                   QString *error)
+{
+    *sound = decode(path, error);
 }

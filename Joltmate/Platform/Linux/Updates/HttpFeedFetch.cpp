@@ -1,7 +1,5 @@
 #include "Platform/Linux/Updates/HttpFeedFetch.h"
 
-#include "Platform/Platform.h"
-
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -153,7 +151,7 @@ FeedFetchResult HttpFeedFetch::evaluate(QNetworkReply *reply) const
     return result;
 }
 
-std::unique_ptr<FeedFetch> Platform::createFeedFetch()
+extern "C" Q_DECL_EXPORT FeedFetch *joltmate_create_feed_fetch()
 {
-    return std::make_unique<HttpFeedFetch>();
+    return new HttpFeedFetch;
 }
