@@ -100,12 +100,11 @@ private:
         // The walk runs while this event loop answers it: one that wakes on each request,
         // since a polling wait would hold every answer up by its sleep.
         QEventLoop loop;
-        bool listening = false;
         const auto ended = [&] {
             m_pending += QString::fromUtf8(m_process.readAllStandardOutput());
-            if (onListening && !listening && m_pending.contains(QLatin1String("listening\n"))) {
-                listening = true;
-                m_pending.remove(QLatin1String("listening\n"));
+            // Once for each time the walker asks: the focus moves on by one more control.
+            while (onListening && m_pending.contains(QLatin1String("listening\n"))) {
+                m_pending.remove(m_pending.indexOf(QLatin1String("listening\n")), 10);
                 onListening();
             }
             return (m_pending.contains(QLatin1String("walked ")) &&
