@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <numeric>
@@ -201,6 +202,47 @@ void goals()
                 percentile(burstWall, 0.5), percentile(burstWall, 0.99), percentile(burstCpu, 0.5),
                 percentile(burstCpu, 0.99), percentile(burstCallerCpu, 0.5),
                 static_cast<long long>(QFileInfo(store.fileURL()).size()));
+    // A lone trigger as it happens: the append, then nothing until the store's thread writes
+    // it once the delay is over (a shorter delay than Joltmate's, which changes nothing in the
+    // write). This thread sleeps meanwhile, so the whole process's CPU from the append to the
+    // write's end is what the trigger cost, the timed wake-up of the store's thread included,
+    // without the hand-over a flush adds.
+    std::vector<double> loneCpu, loneAppendCpu;
+    {
+        using namespace std::chrono_literals;
+        QTemporaryDir loneDir;
+        LogStore lone(loneDir.path(), nullptr, 100ms);
+        fill(lone, fullEntry);
+        for (int i = 0; i < 60; ++i) {
+            const quint64 before = lone.completedWrites();
+            const double c = nowMs(CLOCK_PROCESS_CPUTIME_ID);
+            const double t = nowMs(CLOCK_THREAD_CPUTIME_ID);
+            lone.append(entries[size_t(i)]);
+            loneAppendCpu.push_back(nowMs(CLOCK_THREAD_CPUTIME_ID) - t);
+            const timespec pause = {0, 400 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+            // A disk busy with others' work can hold a sync longer: wait for the write.
+            const timespec more = {0, 50 * 1000 * 1000};
+            while (lone.completedWrites() == before)
+                nanosleep(&more, nullptr);
+            loneCpu.push_back(nowMs(CLOCK_PROCESS_CPUTIME_ID) - c);
+        }
+    }
+    // The same pause with no trigger: what the process spends at rest, counted in the above.
+    std::vector<double> restCpu;
+    for (int i = 0; i < 10; ++i) {
+        const double c = nowMs(CLOCK_PROCESS_CPUTIME_ID);
+        const timespec pause = {0, 400 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+        restCpu.push_back(nowMs(CLOCK_PROCESS_CPUTIME_ID) - c);
+    }
+    std::printf("  a lone trigger left to the delay (append, the store's thread writes 100 ms "
+                "later; caches cold as after a quiet while): whole process CPU p50 %.3f ms p99 "
+                "%.3f ms, of which the append on the trigger's thread p50 %.3f ms; the same "
+                "pause at rest %.3f ms\n",
+                percentile(loneCpu, 0.5), percentile(loneCpu, 0.99), percentile(loneAppendCpu, 0.5),
+                percentile(restCpu, 0.5));
+
     // The image a large log is written from asks for huge pages; whether it got them decides
     // much of the direct write's cost (about 0.05 ms with them, 0.15 ms without).
     QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
@@ -216,7 +258,10 @@ void goals()
     printGoal("log per trigger at 200 x 16 KiB in a burst, whole process CPU",
               (appendCpu + othersCpu) / double(entries.size()), "ms", 0.3);
     // A trigger with none other within the delay pays the whole file's write on its own.
-    printGoal("log per lone trigger at 200 x 16 KiB (its own burst write), whole process CPU, p50",
+    printGoal("log per lone trigger at 200 x 16 KiB (its own write after the delay), whole "
+              "process CPU, p50",
+              percentile(loneCpu, 0.5), "ms", 0.3);
+    printGoal("log per lone trigger at 200 x 16 KiB (append + flush), whole process CPU, p50",
               percentile(burstCpu, 0.5), "ms", 0.3);
 }
 

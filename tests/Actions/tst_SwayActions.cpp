@@ -152,9 +152,17 @@ private Q_SLOTS:
         };
         const QStringList order = tiles();
         QCOMPARE(order, (QStringList{"jm.third", "jm.first", "jm.second"}));
-        // Once sway has drawn its title bar, which the tree's rect leaves out of the 240 px.
-        QTRY_VERIFY_WITH_TIMEOUT(only("jm.afloat").rect.height() < 240, 20000);
-        const QRect floating = only("jm.afloat").rect;
+        // Once sway has settled the view: with a title bar of its own the tree's rect leaves
+        // it out of the 240 px; a view that draws its own decorations keeps all of them.
+        QRect floating;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QRect before = only("jm.afloat").rect;
+                QTest::qWait(300);
+                floating = only("jm.afloat").rect;
+                return floating == before && floating.height() <= 240 && floating.width() <= 380;
+            }(),
+            20000);
 
         PanicAction panic(std::make_shared<SwayWorkspace>(connectToSway()),
                           std::make_shared<FakeOutputVolume>());
