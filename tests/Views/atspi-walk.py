@@ -171,10 +171,14 @@ for line in sys.stdin:
     elif command == "focus":
         settle(0.2)
         focused.clear()
-        print("listening", flush=True)
-        deadline = GLib.get_monotonic_time() + 20 * 1000000
-        while not focused and GLib.get_monotonic_time() < deadline:
-            settle(0.05)
+        # Asked again while nothing comes: the program may not have heard of the listener yet.
+        for attempt in range(10):
+            print("listening", flush=True)
+            deadline = GLib.get_monotonic_time() + 2 * 1000000
+            while not focused and GLib.get_monotonic_time() < deadline:
+                settle(0.05)
+            if focused:
+                break
         if not focused:
             print("no control took the focus", file=sys.stderr, flush=True)
             sys.exit(3)

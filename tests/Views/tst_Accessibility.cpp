@@ -5,7 +5,8 @@
 // sheet, alert, rules and open picker, the app chooser, the log with entries, the tray
 // panel, the welcome window and the update notice. Every control on screen has a name, a
 // role that says what it is and a place in the Tab order; no two are named alike in one
-// container; every window has a title.
+// container; every window has a title. The Tab order, which the bridge cannot tell, is
+// checked in the windows' own items.
 #include "App/AppViewModel.h"
 #include "Core/ActionType.h"
 #include "Logging/LogStore.h"
@@ -22,6 +23,7 @@
 #include "support/fakes/FakeAccelerometer.h"
 #include "support/fakes/FakeDeviceRegistry.h"
 
+#include <QAccessible>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -98,12 +100,11 @@ private:
         // The walk runs while this event loop answers it: one that wakes on each request,
         // since a polling wait would hold every answer up by its sleep.
         QEventLoop loop;
-        bool listening = false;
         const auto ended = [&] {
             m_pending += QString::fromUtf8(m_process.readAllStandardOutput());
-            if (onListening && !listening && m_pending.contains(QLatin1String("listening\n"))) {
-                listening = true;
-                m_pending.remove(QLatin1String("listening\n"));
+            // Once for each time the walker asks: the focus moves on by one more control.
+            while (onListening && m_pending.contains(QLatin1String("listening\n"))) {
+                m_pending.remove(m_pending.indexOf(QLatin1String("listening\n")), 10);
                 onListening();
             }
             return (m_pending.contains(QLatin1String("walked ")) &&
@@ -149,6 +150,87 @@ QQuickItem *visibleItem(QQuickItem *root, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+// The bridge cannot tell the Tab order: Qt reports every button, tab and label focusable.
+// So it is checked in the window's own items: an enabled control that shows in the
+// accessible tree is a Tab stop (a tab: it, or its row through another tab), and whatever
+// answers a click (a tap handler, a pointing-hand mouse area) is such a control.
+bool inTree(QQuickItem *item)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+    QAccessibleInterface *parent = iface ? iface->parent() : nullptr;
+    return parent && parent->indexOfChild(iface) >= 0;
+}
+
+QAccessible::Role roleOf(QQuickItem *item)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+    return iface && inTree(item) ? iface->role() : QAccessible::NoRole;
+}
+
+bool isControlRole(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+    case QAccessible::EditableText:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTabStop(QQuickItem *item, QAccessible::Role role)
+{
+    if (item->activeFocusOnTab())
+        return true;
+    if (role != QAccessible::PageTab || !item->parentItem())
+        return false;
+    const QList<QQuickItem *> row = item->parentItem()->childItems();
+    return std::any_of(row.begin(), row.end(), [](QQuickItem *tab) {
+        return tab->isVisible() && tab->activeFocusOnTab() && roleOf(tab) == QAccessible::PageTab;
+    });
+}
+
+QString describe(QQuickItem *item)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+    return QStringLiteral("%1 '%2' (%3)")
+        .arg(QString::fromLatin1(item->metaObject()->className()),
+             iface ? iface->text(QAccessible::Name) : QString(), item->objectName());
+}
+
+void collectKeyboardFaults(QQuickItem *item, QStringList &faults)
+{
+    if (!item->isVisible())
+        return;
+    const QAccessible::Role role = roleOf(item);
+    if (item->isEnabled() && isControlRole(role) && !isTabStop(item, role))
+        faults << QStringLiteral("not in the Tab order: ") + describe(item);
+    bool clickable = item->isEnabled() && item->inherits("QQuickMouseArea") &&
+                     item->property("cursorShape").toInt() == Qt::PointingHandCursor;
+    for (QObject *child : item->children())
+        clickable = clickable ||
+                    (child->inherits("QQuickTapHandler") && child->property("enabled").toBool());
+    if (clickable) {
+        QQuickItem *control = item;
+        while (control && !isControlRole(roleOf(control)))
+            control = control->parentItem();
+        if (!control)
+            faults << QStringLiteral("answers a click but is no control: ") + describe(item) +
+                          (item->parentItem()
+                               ? QStringLiteral(" in ") + describe(item->parentItem())
+                               : QString());
+    }
+    for (QQuickItem *child : item->childItems())
+        collectKeyboardFaults(child, faults);
 }
 
 QObject *page(SettingsWindow &settings)
@@ -274,8 +356,16 @@ private Q_SLOTS:
 
         Walker walker;
         QVERIFY(walker.start());
+        QStringList keyboardFaults;
+        const auto checkKeyboard = [&] {
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->isVisible())
+                    collectKeyboardFaults(quick->contentItem(), keyboardFaults);
+            }
+        };
         const auto walk = [&] {
             QTest::qWait(300);
+            checkKeyboard();
             const bool ended = walker.walk();
             if (!ended)
                 qWarning("%s", qPrintable(walker.errors()));
@@ -401,6 +491,7 @@ private Q_SLOTS:
             QTest::qWait(300);
             // A pop-up window is no child of the application: walked from its focus, as a
             // reader finds it once Tab moves into it.
+            checkKeyboard();
             const bool walked =
                 walker.walkFocused([&] { QTest::keyClick(panel.view(), Qt::Key_Tab); });
             QVERIFY2(walked, qPrintable(walker.errors()));
@@ -431,6 +522,8 @@ private Q_SLOTS:
         const QString errors = walker.errors();
         qInfo("%s: %d controls checked", qPrintable(scene), walker.checked());
         QVERIFY2(walker.faults().isEmpty(), qPrintable(walker.faults().join(u'\n') + errors));
+        keyboardFaults.removeDuplicates();
+        QVERIFY2(keyboardFaults.isEmpty(), qPrintable(keyboardFaults.join(u'\n')));
         // A walk that saw this little found no bridge, or not the window, not a clean one.
         QVERIFY2(
             walker.checked() >= least,
