@@ -784,6 +784,10 @@ Klicken Sie auf den Knopf unten, um zu sehen, welche Sitzungen das erlauben.</tr
         <source>Launches the app, or brings it to the front if already running.</source>
         <translation>Startet die Anwendung oder holt sie nach vorne, wenn sie bereits läuft.</translation>
     </message>
+    <message>
+        <source>Applications</source>
+        <translation>Anwendungen</translation>
+    </message>
 </context>
 <context>
     <name>PanicActionCard</name>

@@ -784,6 +784,10 @@ Cliquez sur le bouton ci-dessous pour voir quelles sessions le permettent.</tran
         <source>Launches the app, or brings it to the front if already running.</source>
         <translation>Lance l’application, ou la met au premier plan si elle est déjà lancée.</translation>
     </message>
+    <message>
+        <source>Applications</source>
+        <translation>Applications</translation>
+    </message>
 </context>
 <context>
     <name>PanicActionCard</name>

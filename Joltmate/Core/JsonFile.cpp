@@ -23,6 +23,10 @@ QString asideName(const QString &path, int n)
 
 JsonFile::JsonFile(QString path) : m_path(std::move(path)) {}
 
+JsonFile::~JsonFile() = default;
+JsonFile::JsonFile(JsonFile &&) noexcept = default;
+JsonFile &JsonFile::operator=(JsonFile &&) noexcept = default;
+
 std::optional<QByteArray> JsonFile::read()
 {
     FileSystem::ReadOutcome outcome = FileSystem::readRegularFile(m_path, maxFileSize);
@@ -112,14 +116,43 @@ bool JsonFile::write(const QByteArray &bytes)
 
 bool JsonFile::write(const QList<QByteArray> &parts)
 {
+    const std::optional<QString> target = writeTarget();
+    if (!target)
+        return false;
+    return reportOutcome(FileSystem::replaceAtomically(*target, parts));
+}
+
+bool JsonFile::writeRecycled(QByteArrayView bytes)
+{
+    const std::optional<QString> target = writeTarget();
+    if (!target)
+        return false;
+    if (!m_recycled || m_recycled->path() != *target)
+        m_recycled = std::make_unique<FileSystem::RecycledFile>(*target);
+    return reportOutcome(m_recycled->replace(bytes));
+}
+
+void JsonFile::releaseSpare()
+{
+    m_recycled.reset();
+}
+
+// The file a write replaces, once whatever could not be read is kept aside; none when it could
+// not be kept.
+std::optional<QString> JsonFile::writeTarget()
+{
     // Never overwrite content we could not keep aside.
     if ((m_unreadable || m_unreadableCause) && !keepUnreadableAside())
-        return false;
+        return std::nullopt;
     // A link to a regular file elsewhere stays a link: its target is what gets replaced.
-    QString target = m_path;
     if (FileSystem::isLink(m_path) && QFileInfo(m_path).isFile())
-        target = QFileInfo(m_path).canonicalFilePath();
-    if (const auto cause = FileSystem::replaceAtomically(target, parts)) {
+        return QFileInfo(m_path).canonicalFilePath();
+    return m_path;
+}
+
+bool JsonFile::reportOutcome(const std::optional<QString> &cause)
+{
+    if (cause) {
         reportFailure(QStringLiteral("%1 could not be written (%2); the previous file is left as "
                                      "it was")
                           .arg(QFileInfo(m_path).fileName(), *cause));

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+namespace FileSystem {
+class RecycledFile;
+}
 
 // A small JSON file replaced atomically: every write leaves either the whole new content or
 // the old file. Content the owner could not decode is not lost: the first write after
@@ -18,6 +24,9 @@ public:
     static constexpr qint64 maxFileSize = 32 * 1024 * 1024;
 
     explicit JsonFile(QString path);
+    ~JsonFile();
+    JsonFile(JsonFile &&) noexcept;
+    JsonFile &operator=(JsonFile &&) noexcept;
 
     const QString &path() const { return m_path; }
 
@@ -30,6 +39,13 @@ public:
     bool write(const QByteArray &bytes);
     // The same, for content kept in parts: the file holds their concatenation.
     bool write(const QList<QByteArray> &parts);
+    // The same for a file written again and again (the activity log): each write goes into the
+    // previous version's file, kept beside this one as a spare, and swaps the two, so no file
+    // is created or freed per write (FileSystem::RecycledFile). Aligned bytes (start and size
+    // multiples of FileSystem::DirectBuffer::alignment) are written past the page cache.
+    bool writeRecycled(QByteArrayView bytes);
+    // Removes that spare; the next recycled write starts a new one.
+    void releaseSpare();
 
     // Removes the temporaries a killed writer left beside the file
     // ("<name>.joltmate-XXXXXX.tmp"), and nothing else.
@@ -42,6 +58,8 @@ public:
     static void createFolder(const QString &folder);
 
 private:
+    std::optional<QString> writeTarget();
+    bool reportOutcome(const std::optional<QString> &cause);
     bool keepUnreadableAside();
     bool keepCopyAside(const QByteArray &content);
     bool moveAside();
@@ -52,4 +70,5 @@ private:
     // Why the file could not be read, when it exists but was not read at all.
     std::optional<QString> m_unreadableCause;
     QString m_lastFailure;
+    std::unique_ptr<FileSystem::RecycledFile> m_recycled;
 };

@@ -119,7 +119,7 @@ LogStore &LogStore::shared()
     // ends the process through exit() still finds the log written.
     static LogStore *store = [] {
         auto *created = new LogStore(Paths::applicationSupportDirectory());
-        std::atexit([] { LogStore::shared().flush(); });
+        std::atexit([] { LogStore::shared().finish(); });
         return created;
     }();
     return *store;
@@ -144,7 +144,7 @@ LogStore::LogStore(const QString &folder, QObject *parent, std::chrono::millisec
     m_writer = std::make_unique<LogFileWriter>(std::move(file), writeDelay);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-                &LogStore::flush);
+                &LogStore::finish);
 }
 
 LogStore::~LogStore() = default; // the writer writes what is pending before it stops
@@ -172,6 +172,11 @@ void LogStore::clear()
 void LogStore::flush()
 {
     m_writer->flush();
+}
+
+void LogStore::finish()
+{
+    m_writer->finish();
 }
 
 void LogStore::save()

@@ -40,6 +40,9 @@ public:
     // Blocks until every change so far is in logs.json (or its write has failed); for exit
     // paths and for readers of the file.
     void flush();
+    // The same as the application ends: also removes the spare the writes keep beside
+    // logs.json (one of its temporaries); a later change is still written.
+    void finish();
     // How many times logs.json has been written (or a write failed) so far.
     quint64 completedWrites() const { return m_writer->completedWrites(); }
 

@@ -22,6 +22,7 @@ RowLayout {
     PopupPicker {
         id: picker
         objectName: "picker"
+        Accessible.name: qsTr("Action")
         onPicked: v => row.picked(v)
     }
     Item { Layout.fillWidth: true }

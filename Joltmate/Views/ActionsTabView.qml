@@ -43,6 +43,7 @@ Item {
         // Some margin below the last row.
         contentHeight: grid.implicitHeight + Theme.headerSpacing + 6
         clip: true
+        Accessible.name: qsTr("Actions")
         // Named for screen readers; placed as the style places its own, beside the cards.
         ScrollBar.vertical: ScrollBar {
             parent: scroll

@@ -20,6 +20,10 @@ Rectangle {
     border.width: 1
     border.color: [JoltPalette.hairline, JoltPalette.successStroke, JoltPalette.warningStroke,
                    JoltPalette.dangerStroke][tone]
+    // A state ("Needs setup", "Paused") a screen reader reads out; a plain Text is not in
+    // Qt Quick's accessible tree.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 
     Text {
         id: label

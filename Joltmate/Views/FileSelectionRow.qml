@@ -47,6 +47,8 @@ RowLayout {
     BorderedButton {
         objectName: "chooseButton"
         text: row.buttonTitle
+        // The file chosen so far is only drawn beside it: a screen reader reads it here.
+        Accessible.description: label.text
         onClicked: row.activated()
     }
 }

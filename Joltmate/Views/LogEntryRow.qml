@@ -18,6 +18,11 @@ Rectangle {
     property bool expanded: false
 
     implicitHeight: column.implicitHeight + 14
+    // Read as one entry of the list, its "Show all" with it.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.source + ", " + (row.isError ? qsTr("Error") : qsTr("OK")) + ", "
+                     + ViewText.logTime(row.timestamp)
+    Accessible.description: row.outputPreview
     radius: 8
     color: JoltPalette.rowFill
     border.width: 1

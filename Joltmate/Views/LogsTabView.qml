@@ -147,6 +147,8 @@ Item {
         ListView {
             id: list
             objectName: "entryList"
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Log entries")
             visible: entries.count > 0
             Layout.fillWidth: true
             // The list takes what the page leaves, at least 320.

@@ -58,6 +58,9 @@ Rectangle {
                 Text {
                     objectName: "statusLine"
                     Layout.fillWidth: true
+                    // The panel's state, read out: a plain Text is not in the accessible tree.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     // Read again whenever the panel opens.
                     text: panel.host.openedAt, MenuBarText.statusLine(panel.config.detectionEnabled,
                                                                       panel.viewModel.lastTriggerDate)

@@ -18,6 +18,14 @@ ComboBox {
     font: Theme.body
     implicitHeight: 26
     onActivated: index => control.picked(control.values[index])
+    // A window that closes takes its open list down first: with a screen reader's bridge on,
+    // Qt 6.4 crashes deleting the window around the list's entries.
+    Connections {
+        target: control.Window.window
+        function onClosing() {
+            control.popup.close()
+        }
+    }
 
     contentItem: Text {
         leftPadding: 10
@@ -46,6 +54,8 @@ ComboBox {
         id: entry
         required property int index
         required property var modelData
+        // The entry's accessible name.
+        text: modelData
         width: control.width
         highlighted: control.highlightedIndex === index
         contentItem: Text {
@@ -59,6 +69,9 @@ ComboBox {
         }
     }
     popup: Popup {
+        // The open list, read by the picker's name: the item that holds the popup takes no
+        // Accessible of its own (Qt 6.4), so its attached one is set here.
+        onAboutToShow: control.popup.contentItem.parent.Accessible.name = control.Accessible.name
         y: control.height + 2
         width: control.width
         padding: 4
@@ -75,7 +88,9 @@ ComboBox {
             border.color: JoltPalette.hairline
         }
     }
+    // Users name it after its label ("Action"); the choice shown is read with it.
     Accessible.role: Accessible.ComboBox
+    Accessible.description: displayText
 
     FocusRing {}
 }

@@ -14,18 +14,21 @@ Rectangle {
     property var value
     signal picked(var value)
 
-    // One stop in the Tab order; the arrow keys move the choice.
-    activeFocusOnTab: true
+    // One stop in the Tab order, on the chosen segment; the arrow keys move the choice and
+    // the focus with it, so a screen reader reads out each segment as it is chosen.
     Accessible.role: Accessible.PageTabList
-    Keys.onPressed: event => {
-        const step = event.key === Qt.Key_Left ? -1 : event.key === Qt.Key_Right ? 1 : 0
-        if (step === 0)
-            return
+    function step(by) {
         const at = control.values.indexOf(control.value)
-        const next = Math.min(control.values.length - 1, Math.max(0, at + step))
+        const next = Math.min(control.values.length - 1, Math.max(0, at + by))
         if (next !== at)
             control.picked(control.values[next])
-        event.accepted = true
+        // Once the page has written the choice back.
+        Qt.callLater(control.focusChosen)
+    }
+    function focusChosen() {
+        const chosen = segments.itemAt(Math.max(0, control.values.indexOf(control.value)))
+        if (chosen)
+            chosen.forceActiveFocus(Qt.TabFocusReason)
     }
 
     implicitWidth: row.implicitWidth + 4
@@ -42,6 +45,7 @@ Rectangle {
         spacing: 2
 
         Repeater {
+            id: segments
             model: control.titles
             delegate: Rectangle {
                 id: segment
@@ -50,6 +54,18 @@ Rectangle {
                 readonly property bool selected: control.values[index] === control.value
 
                 objectName: "segment_" + (control.keys[index] ?? modelData)
+                // The first one stands in while nothing is chosen. Qt keeps the stop of the
+                // item that has the focus: it goes once the focus has moved on.
+                activeFocusOnTab: selected || activeFocus
+                                  || (index === 0 && control.values.indexOf(control.value) < 0)
+                Keys.onPressed: event => {
+                    const by = event.key === Qt.Key_Left ? -1 : event.key === Qt.Key_Right ? 1 : 0
+                    if (by === 0)
+                        return
+                    control.step(by)
+                    event.accepted = true
+                }
+                Keys.onSpacePressed: control.picked(control.values[segment.index])
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData
                 Accessible.checkable: true
@@ -70,9 +86,8 @@ Rectangle {
                 TapHandler {
                     onTapped: control.picked(control.values[segment.index])
                 }
+                FocusRing { targetRadius: 5 }
             }
         }
     }
-
-    FocusRing {}
 }

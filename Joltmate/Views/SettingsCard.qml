@@ -25,6 +25,9 @@ Rectangle {
     border.color: JoltPalette.hairline
     border.width: 1
     clip: fixedHeight > 0
+    // A screen reader names the card as focus enters it: "Shell Script" before "Choose...".
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title
 
     ColumnLayout {
         id: column

@@ -28,6 +28,9 @@ RowLayout {
         objectName: "statusText"
         Layout.fillWidth: true
         text: status.text
+        // Why a trigger does not run, read out too: a plain Text is not in the accessible tree.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font: Theme.caption
         color: JoltPalette.textMuted
         elide: Text.ElideRight

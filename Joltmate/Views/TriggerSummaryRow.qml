@@ -15,6 +15,10 @@ Rectangle {
     property bool sourceMissing: false
     readonly property bool live: isEnabled && !paused && !sourceMissing
 
+    // Read as one line with its badge: a plain Text is not in the accessible tree.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title
+    Accessible.description: isEnabled ? detail : qsTr("Disabled")
     Layout.fillWidth: true
     implicitHeight: content.implicitHeight + 20
     radius: 8

@@ -35,6 +35,8 @@ Item {
         columns: 2
         columnSpacing: 16
         rowSpacing: 16
+        // Under the open sheet nothing is in reach: not by Tab, nor by a screen reader.
+        enabled: !addDeviceSheet.opened
 
         // One card per trigger kind, each its own component (Triggers/).
         Repeater {

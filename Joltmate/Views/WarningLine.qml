@@ -21,6 +21,9 @@ RowLayout {
         id: line
         Layout.fillWidth: true
         text: parent.text
+        // Read out like the badges: a plain Text is not in the accessible tree.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font: Theme.callout
         color: JoltPalette.dangerText
         wrapMode: Text.WordWrap

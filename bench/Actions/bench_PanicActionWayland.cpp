@@ -1,7 +1,8 @@
 // Engage and restore of panic mode with 20 Wayland windows (one client each) on the rig's
 // compositor, sway, KWin or GNOME Shell, and a PulseAudio null sink: median and p99 time
 // per run, and requests to the compositor per run (sway IPC messages, KWin scripts, calls to
-// Joltmate's GNOME Shell extension); and the time until the compositor itself reports every
+// Joltmate's GNOME Shell extension; on KWin each run goes to the one script Joltmate keeps
+// loaded there); and the time until the compositor itself reports every
 // window hidden or back (polled back to back: the resolution is one query of its window
 // list, sway's get_tree, KWin's script or GNOME Shell's Eval).
 #include "Actions/PanicAction.h"
@@ -127,7 +128,7 @@ int main(int argc, char **argv)
         }
     }
     const char *name = sway ? "sway" : gnome ? "GNOME Shell" : "KWin";
-    const char *unit = sway ? "IPC messages" : gnome ? "extension calls" : "KWin scripts";
+    const char *unit = sway ? "IPC messages" : gnome ? "extension calls" : "KWin script runs";
     std::printf("panic engage  on %s (%d windows): p50 %.2f ms, p99 %.2f ms, %d %s\n", name,
                 windowCount, percentile(engageMs, 0.5), percentile(engageMs, 0.99), engageTrips,
                 unit);

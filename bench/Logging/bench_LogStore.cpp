@@ -2,6 +2,7 @@
 #include "Logging/LogStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,7 +81,7 @@ BENCHMARK(BM_LogStoreAppendFull)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-// One append followed by its whole write (writev of the kept entries, fsync, rename): what
+// One append followed by its write (the file written into the spare, synced, swapped in): what
 // a burst costs the store's thread, and what every append cost before writes coalesced.
 void BM_LogStoreAppendAndWrite(benchmark::State &state)
 {
@@ -169,12 +170,17 @@ void goals()
     const double appendCpu = std::accumulate(cpu.begin(), cpu.end(), 0.0);
     const quint64 bursts = store.completedWrites() - writesBefore;
 
-    std::vector<double> burstWall, burstCpu;
-    for (int i = 0; i < 20; ++i) {
+    // Lone triggers: each append written on its own. The store's thread is the process's CPU
+    // less this thread's; the file is laid out afresh now and then (when the room in front of
+    // the array runs out), which the p99 shows.
+    std::vector<double> burstWall, burstCpu, burstCallerCpu;
+    for (int i = 0; i < 100; ++i) {
         const double w = nowMs(CLOCK_MONOTONIC);
         const double c = nowMs(CLOCK_PROCESS_CPUTIME_ID);
+        const double t = nowMs(CLOCK_THREAD_CPUTIME_ID);
         store.append(entries[size_t(i)]);
         store.flush();
+        burstCallerCpu.push_back(nowMs(CLOCK_THREAD_CPUTIME_ID) - t);
         burstCpu.push_back(nowMs(CLOCK_PROCESS_CPUTIME_ID) - c);
         burstWall.push_back(nowMs(CLOCK_MONOTONIC) - w);
     }
@@ -189,10 +195,21 @@ void goals()
                 percentile(cpu, 0.99));
     std::printf("  the store's thread over the stream (burst writes): %.3f ms CPU per trigger\n",
                 othersCpu / double(entries.size()));
-    std::printf("  one burst write of the whole file (append + flush, writev + fsync + rename): "
-                "wall p50 %.2f ms, CPU p50 %.2f ms (%lld bytes)\n",
-                percentile(burstWall, 0.5), percentile(burstCpu, 0.5),
+    std::printf("  a lone trigger (append + flush: the whole file written into the spare, synced, "
+                "swapped in, folder synced): wall p50 %.2f ms p99 %.2f ms, CPU p50 %.3f ms p99 "
+                "%.3f ms, of which the trigger's thread p50 %.3f ms (%lld bytes)\n",
+                percentile(burstWall, 0.5), percentile(burstWall, 0.99), percentile(burstCpu, 0.5),
+                percentile(burstCpu, 0.99), percentile(burstCallerCpu, 0.5),
                 static_cast<long long>(QFileInfo(store.fileURL()).size()));
+    // The image a large log is written from asks for huge pages; whether it got them decides
+    // much of the direct write's cost (about 0.05 ms with them, 0.15 ms without).
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (rollup.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("AnonHugePages:") || line.startsWith("Rss:"))
+                std::printf("  process %s\n", line.simplified().constData());
+        }
+    }
     printGoal("log append per trigger at 200 x 16 KiB, wall p99", percentile(wall, 0.99), "ms",
               1.0);
     printGoal("log append per trigger at 200 x 16 KiB, CPU p99", percentile(cpu, 0.99), "ms", 0.3);

@@ -15,6 +15,7 @@
 #include <QDBusVariant>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QTemporaryDir>
@@ -54,6 +55,16 @@ bool kwinShowsDesktop()
     get << QStringLiteral("org.kde.KWin") << QStringLiteral("showingDesktop");
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
     return reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+}
+
+// Whether KWin holds a script of that name, as KWin itself says.
+bool kwinHasScript(const QString &name)
+{
+    QDBusMessage loaded = QDBusMessage::createMethodCall(
+        "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "isScriptLoaded");
+    loaded << name;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(loaded);
+    return reply.arguments().value(0).toBool();
 }
 
 } // namespace
@@ -127,6 +138,35 @@ private Q_SLOTS:
             QCOMPARE(w.minimized, w.appId == "jm.kept");
         QCOMPARE(kwin.windows("jm.alpha").size(), 3);
         QTRY_COMPARE(kwin.activeAppId(), QStringLiteral("jm.beta"));
+    }
+
+    // Our script stays in KWin: it calls again after each keep-alive and after a body that
+    // failed, so no run after the first loads another.
+    void oneScriptServesEveryRun()
+    {
+        QString error;
+        std::shared_ptr<KWinScripts> scripts =
+            KWinScripts::connect(&error, std::chrono::milliseconds(100));
+        QVERIFY2(scripts, qPrintable(error));
+        const QString count = QStringLiteral("answer([workspace.clientList().length]);");
+        QVERIFY2(scripts->run(count, {}, &error), qPrintable(error));
+        QTest::qWait(500); // a few keep-alives
+        QVERIFY(!scripts->run("throw new Error('boom');", {}, &error));
+        QCOMPARE(error, QStringLiteral("the KWin script failed: Error: boom"));
+        QVERIFY(!scripts->run("var x = 1;", {}, &error));
+        QCOMPARE(error, QStringLiteral("the KWin script failed: it gave no answer"));
+        const std::optional<QJsonDocument> echoed =
+            scripts->run("answer([request.text]);", QJsonObject{{"text", "\"); a(\""}}, &error);
+        QVERIFY2(echoed, qPrintable(error));
+        QCOMPARE(echoed->array().at(0).toString(), QStringLiteral("\"); a(\""));
+        QCOMPARE(scripts->scriptsLoaded(), 1);
+        QCOMPARE(scripts->roundTrips(), 4);
+        // Gone from KWin with the object, before the program could end.
+        const QString name = scripts->scriptName();
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(kwinHasScript(name), true);
+        scripts.reset();
+        QCOMPARE(kwinHasScript(name), false);
     }
 
     void showDesktopOnAndOff()

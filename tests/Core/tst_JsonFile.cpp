@@ -32,6 +32,15 @@ mode_t modeOf(const QString &path)
     return statOf(path).st_mode & 07777;
 }
 
+// Both ways of writing: a new temporary renamed over the file, and the spare swapped with it
+// (the activity log's).
+void writeKinds_data()
+{
+    QTest::addColumn<bool>("recycled");
+    QTest::newRow("replaced") << false;
+    QTest::newRow("recycled") << true;
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
@@ -203,30 +212,37 @@ private Q_SLOTS:
         QVERIFY(errors(log).first().contains("logs.json.unreadable"));
     }
 
+    void aFolderInTheWayIsAnErrorNotLost_data() { writeKinds_data(); }
     void aFolderInTheWayIsAnErrorNotLost()
     {
+        QFETCH(bool, recycled);
         QTemporaryDir dir;
         const QString path = dir.filePath("triggers.json");
         QVERIFY(QDir(dir.path()).mkdir("triggers.json"));
         JsonFile file(path);
         QCOMPARE(file.read(), std::nullopt);
         LogCapture log;
-        QVERIFY(!file.write("{}"));
+        QVERIFY(!(recycled ? file.writeRecycled("{}") : file.write("{}")));
         QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(filesIn(dir.path()), QStringList{});
         QCOMPARE(errors(log).size(), 1);
     }
 
+    void aLinkToARegularFileStaysALink_data() { writeKinds_data(); }
     void aLinkToARegularFileStaysALink()
     {
+        QFETCH(bool, recycled);
         QTemporaryDir dir;
         const QString real = dir.filePath("dotfiles-triggers.json");
         const QString path = dir.filePath("triggers.json");
         writeFile(real, "{}");
         QVERIFY(QFile::link(real, path));
         JsonFile file(path);
-        QVERIFY(file.write("{\"a\":1}"));
-        QVERIFY(QFileInfo(path).isSymLink());
-        QCOMPARE(readFile(real), "{\"a\":1}");
+        for (const QByteArray content : {"{\"a\":1}", "{\"a\":2}", "{\"a\":3}"}) {
+            QVERIFY(recycled ? file.writeRecycled(content) : file.write(content));
+            QVERIFY(QFileInfo(path).isSymLink());
+            QCOMPARE(readFile(real), content);
+        }
     }
 
     // Only names we would write go: files of the user's beside ours that merely look like

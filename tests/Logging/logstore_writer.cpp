@@ -1,11 +1,12 @@
 // A small program around LogStore for the tests that kill or stop a real process.
 //   logstore-writer FOLDER burst N  appends N entries with large outputs, prints "ready",
 //                                   then runs until SIGTERM, which quits as Joltmate does.
-//   logstore-writer FOLDER count [DELAY_MS]
+//   logstore-writer FOLDER count [DELAY_MS [PAD]]
 //                                   appends numbered entries, continuing from the newest
 //                                   number in the file, until killed; prints "started". The
 //                                   file is written DELAY_MS after each burst's first change
-//                                   (Joltmate's delay when not given).
+//                                   (Joltmate's delay when not given). PAD: characters after
+//                                   each number (" xxx..."), so the log grows large.
 #include "Logging/LogStore.h"
 
 #include <QCoreApplication>
@@ -68,12 +69,16 @@ int main(int argc, char **argv)
         return app.exec();
     }
 
-    int next = store.entries().isEmpty() ? 1 : store.entries().first().output.toInt() + 1;
+    const int pad = args.value(4).toInt();
+    const QString padding = pad > 0 ? QLatin1Char(' ') + QString(pad, QLatin1Char('x')) : QString();
+    int next = store.entries().isEmpty()
+                   ? 1
+                   : store.entries().first().output.section(QLatin1Char(' '), 0, 0).toInt() + 1;
     auto *timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, &app, [&store, &next] {
+    QObject::connect(timer, &QTimer::timeout, &app, [&store, &next, &padding] {
         for (int i = 0; i < 5; ++i, ++next)
-            store.append(
-                LogEntry::make(QStringLiteral("Count"), QString(), QString::number(next), false));
+            store.append(LogEntry::make(QStringLiteral("Count"), QString(),
+                                        QString::number(next) + padding, false));
     });
     timer->start(0);
     QTimer::singleShot(0, &app, [] { say("started"); });

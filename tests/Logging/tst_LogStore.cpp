@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -327,6 +329,129 @@ private Q_SLOTS:
         QCOMPARE(LogStore(dir.path()).entries().size(), 51);
     }
 
+    // The image the file is written from, through the changes a log goes through: each time
+    // the array of the entries, newest first, with nothing but spaces around it; a large log
+    // in a window aligned for direct writes, its size in whole steps.
+    void imageFollowsEveryChange()
+    {
+        const auto encoded = [](int n, qsizetype size) {
+            return QJsonDocument(QJsonObject{{"n", n}, {"pad", QString(size, 'p')}})
+                .toJson(QJsonDocument::Compact);
+        };
+        LogImage image;
+        QList<QByteArray> entries;
+        const auto check = [&](const char *step) {
+            const QByteArrayView bytes = image.update(entries);
+            const QByteArray expected = '[' + entries.join(',') + ']';
+            const QByteArrayView trimmed = bytes.trimmed();
+            QVERIFY2(trimmed == expected, step);
+            const bool large = expected.size() >= LogImage::directMinimum;
+            if (!large) {
+                QVERIFY2(bytes == expected, step); // a small log exactly as before
+                return;
+            }
+            const auto address = reinterpret_cast<quintptr>(bytes.data());
+            QVERIFY2(address % FileSystem::DirectBuffer::alignment == 0, step);
+            QVERIFY2(bytes.size() % FileSystem::DirectBuffer::alignment == 0, step);
+            QVERIFY2(bytes.size() - expected.size() <
+                         LogImage::sizeQuantum + FileSystem::DirectBuffer::alignment,
+                     step);
+            const qsizetype open = bytes.indexOf('[');
+            QVERIFY2(open < FileSystem::DirectBuffer::alignment, step);
+            QVERIFY2(bytes.first(open).trimmed().isEmpty(), step);
+            QVERIFY2(bytes.sliced(open + expected.size()).trimmed().isEmpty(), step);
+        };
+        check("empty");
+        entries.prepend(encoded(1, 10));
+        check("first entry");
+        for (int n = 2; n <= 5; ++n)
+            entries.prepend(encoded(n, 100));
+        check("four at once");
+        const quint64 layouts = image.layouts();
+        for (int n = 6; n <= 400; ++n) {
+            entries.prepend(encoded(n, 2000 + n % 7));
+            if (entries.size() > 200)
+                entries.resize(200);
+            check(qPrintable(QStringLiteral("appended %1").arg(n)));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // Most changes follow in place; the room in front runs out only now and then.
+        QCOMPARE_LT(image.layouts() - layouts, 60u);
+        entries.prepend(encoded(401, 300 * 1000)); // more than the room: laid out again
+        check("a huge entry");
+        entries.resize(3);
+        check("cut to three");
+        entries.removeAt(1);
+        check("one from the middle gone: laid out again");
+        entries = {encoded(1, 5)};
+        check("replaced by an unrelated list");
+        entries.clear();
+        check("cleared");
+    }
+
+    // A reader that opened the file, or another link to it, keeps the version it has: the
+    // spare is written into only while it is Joltmate's alone.
+    void anOpenOrLinkedOldFileIsNeverWrittenInto_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a reader holds it open") << false;
+        QTest::newRow("another link to it") << true;
+    }
+
+    void anOpenOrLinkedOldFileIsNeverWrittenInto()
+    {
+        QFETCH(bool, link);
+        QTemporaryDir dir;
+        LogStore store(dir.path());
+        const QString big(4000, 'b'); // a log written straight to the disk
+        for (int i = 1; i <= 100; ++i)
+            store.append(LogEntry::make("Source", {}, QString::number(i) + ' ' + big, false));
+        store.flush();
+        store.append(entry(101));
+        store.flush(); // the first file is the spare now
+        const QByteArray held = readFile(store.fileURL());
+        QFile reader(store.fileURL());
+        const QString copy = QDir(dir.path()).filePath("logs.json.backup");
+        if (link)
+            QVERIFY(::link(QFile::encodeName(store.fileURL()), QFile::encodeName(copy)) == 0);
+        else
+            QVERIFY(reader.open(QIODevice::ReadOnly));
+        for (int i = 102; i <= 105; ++i) {
+            store.append(entry(i));
+            store.flush();
+        }
+        QCOMPARE(link ? readFile(copy) : reader.readAll(), held);
+        QCOMPARE(LogStore(dir.path()).entries(), store.entries());
+    }
+
+    // The spare goes as the application ends and with the store; a later change is still
+    // written.
+    void theSpareGoesAtTheEnd()
+    {
+        QTemporaryDir dir;
+        const auto files = [&dir] {
+            return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        };
+        {
+            LogStore store(dir.path());
+            for (int i = 1; i <= 3; ++i) {
+                store.append(entry(i));
+                store.flush();
+            }
+            QCOMPARE(files().size(), 2); // the file and its spare
+            store.finish();
+            QCOMPARE(files(), QStringList{"logs.json"});
+            store.append(entry(4));
+            store.flush();
+            QCOMPARE(LogStore(dir.path()).entries(), store.entries());
+            store.append(entry(5));
+            store.flush();
+        }
+        QCOMPARE(files(), QStringList{"logs.json"});
+        QCOMPARE(LogStore(dir.path()).entries().size(), 5);
+    }
+
     // Flushing and destroying the store write at once, without waiting out the delay.
     void flushAndDestructionDoNotWaitForTheDelay()
     {
@@ -368,8 +493,14 @@ private Q_SLOTS:
     void killedWhileWritingLosesNothingWritten_data()
     {
         QTest::addColumn<QString>("delayMs");
-        QTest::newRow("every change written at once") << "0";
-        QTest::newRow("bursts of 5 ms") << "5";
+        QTest::addColumn<QString>("pad");
+        QTest::newRow("every change written at once") << "0"
+                                                      << "0";
+        QTest::newRow("bursts of 5 ms") << "5"
+                                        << "0";
+        // 200 entries of 3 KiB: a log written straight to the disk, from an aligned window.
+        QTest::newRow("large log, every change written at once") << "0"
+                                                                 << "3000";
     }
 
     // kill -9 at random moments of a stream of appends, now and then with an unreadable file
@@ -378,6 +509,7 @@ private Q_SLOTS:
     void killedWhileWritingLosesNothingWritten()
     {
         QFETCH(QString, delayMs);
+        QFETCH(QString, pad);
         QTemporaryDir dir;
         const QString path = QDir(dir.path()).filePath("logs.json");
         int newest = 0;                       // the newest number on disk so far
@@ -390,7 +522,7 @@ private Q_SLOTS:
                 writeFile(path, *unreadable);
             }
             QProcess writer;
-            writer.start(LOGSTORE_WRITER, {dir.path(), "count", delayMs});
+            writer.start(LOGSTORE_WRITER, {dir.path(), "count", delayMs, pad});
             QVERIFY2(writer.waitForReadyRead(30000), "the writer never started");
             QTest::qSleep(QRandomGenerator::global()->bounded(1, 25));
             writer.kill();
@@ -416,7 +548,10 @@ private Q_SLOTS:
             QVERIFY2(error.error == QJsonParseError::NoError,
                      qPrintable(QStringLiteral("run %1 left: %2").arg(run).arg(bytes.left(80))));
             QVERIFY(!array.isEmpty());
-            const int first = array.first().toObject().value("output").toString().toInt();
+            const auto number = [&array](qsizetype i) {
+                return array.at(i).toObject().value("output").toString().section(' ', 0, 0).toInt();
+            };
+            const int first = number(0);
             QVERIFY2(
                 first >= newest,
                 qPrintable(QStringLiteral("run %1: %2 after %3").arg(run).arg(first).arg(newest)));
@@ -424,7 +559,7 @@ private Q_SLOTS:
             // up to the store's limit: a file cut down to its newest entries would hold fewer.
             QCOMPARE(array.size(), std::min(first, int(LogStore::maxEntries)));
             for (int i = 0; i < array.size(); ++i)
-                QCOMPARE(array.at(i).toObject().value("output").toString().toInt(), first - i);
+                QCOMPARE(number(i), first - i);
             newest = first;
             ++checked;
         }

@@ -56,6 +56,40 @@ private Q_SLOTS:
             QCOMPARE(error, QStringLiteral("the KWin script did not answer within 2000 ms"));
     }
 
+    // One script in KWin answers every run; a KWin that restarted gets a new one.
+    void oneScriptServesEveryRun()
+    {
+        QString error;
+        std::shared_ptr<KWinScripts> scripts;
+        for (int kwinStart = 1; kwinStart <= 2; ++kwinStart) {
+            QProcess kwin;
+            kwin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            kwin.start("/usr/bin/python3",
+                       {QFINDTESTDATA("support/fake-kwin.py"), "--answer", "kwin"});
+            QVERIFY2(kwin.waitForReadyRead(10000),
+                     "/usr/bin/python3 with Gio is needed: install python3-gi");
+            while (!kwin.canReadLine() && kwin.waitForReadyRead(2000)) {
+            }
+            QCOMPARE(kwin.readLine().trimmed(), QByteArray("ready"));
+            const auto stop = qScopeGuard([&] {
+                kwin.kill();
+                kwin.waitForFinished(2000);
+            });
+            if (!scripts)
+                scripts = KWinScripts::connect(&error);
+            QVERIFY2(scripts, qPrintable(error));
+            for (int run = 0; run < 3; ++run) {
+                const std::optional<QJsonDocument> reply =
+                    scripts->run("answer([1, 2]);", {}, &error);
+                QVERIFY2(reply, qPrintable(error));
+                QCOMPARE(reply->array(), (QJsonArray{1, 2}));
+            }
+            QCOMPARE(scripts->scriptsLoaded(), kwinStart);
+            QByteArray calls;
+            QTRY_COMPARE((calls += kwin.readAll()), QByteArray("loadScript\nstart\n"));
+        }
+    }
+
     // One script waits its time out; the runs after it fail at once instead of holding the
     // main thread once more for every window; the workspace says so once.
     void aHungKWinIsWaitedForOnce()

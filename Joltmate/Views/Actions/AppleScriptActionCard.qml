@@ -45,6 +45,7 @@ SettingsCard {
         }
         SegmentedControl {
             objectName: "appleScriptSource"
+            Accessible.name: qsTr("Source")
             values: [true, false]
             keys: ["File", "Inline text"]
             titles: [qsTr("File"), qsTr("Inline text")]
@@ -81,6 +82,11 @@ SettingsCard {
                 x: editorScroll.mirrored ? 0 : editorScroll.width - width
                 y: editorScroll.topPadding
                 height: editorScroll.availableHeight
+                Accessible.name: qsTr("Script text")
+            }
+            // The text wraps: nothing to scroll sideways.
+            ScrollBar.horizontal: ScrollBar {
+                policy: ScrollBar.AlwaysOff
                 Accessible.name: qsTr("Script text")
             }
 

@@ -62,6 +62,9 @@ SettingsCard {
         Popup {
             id: chooser
             objectName: "appChooser"
+            // Read by its purpose: the item that holds the popup takes no Accessible of its
+            // own (Qt 6.4), so its attached one is set here.
+            onAboutToShow: chooser.contentItem.parent.Accessible.name = qsTr("Choose Application")
             y: appRow.height + 4
             width: appRow.width
             padding: 8
@@ -106,7 +109,10 @@ SettingsCard {
                     model: card.applications
                     currentIndex: 0
                     keyNavigationEnabled: true
-                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    ScrollBar.vertical: ScrollBar {
+                        policy: ScrollBar.AsNeeded
+                        Accessible.name: qsTr("Applications")
+                    }
                     delegate: ItemDelegate {
                         id: entry
                         required property int index

@@ -92,6 +92,7 @@ SettingsCard {
         }
         PopupPicker {
             objectName: "soundPicker"
+            Accessible.name: qsTr("Default Sound")
             values: Array.from({ length: soundMenu.names.length }, (_, index) => index)
             titles: soundMenu.names
             value: card.selectedBundledSound

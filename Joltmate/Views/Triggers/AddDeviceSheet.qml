@@ -18,6 +18,8 @@ Rectangle {
 
     function open() {
         visible = true
+        // The keyboard starts in the sheet: Tab reaches its controls, Esc closes it.
+        forceActiveFocus(Qt.PopupFocusReason)
     }
     function close() {
         visible = false
@@ -36,6 +38,10 @@ Rectangle {
     visible: false
     z: 10
     color: JoltPalette.scrim
+    Accessible.role: Accessible.Dialog
+    Accessible.name: qsTr("Add Device")
+    // Esc closes the sheet, not the window its shortcut would close.
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
     Keys.onEscapePressed: close()
 
     MouseArea {

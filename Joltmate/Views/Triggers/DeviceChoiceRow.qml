@@ -10,6 +10,9 @@ Rectangle {
     signal addRequested()
     signal lockPresetRequested()
 
+    // Each offer's "Add" read with the device it adds.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: device.name || ""
     Layout.fillWidth: true
     implicitHeight: 44
     radius: 8

@@ -21,6 +21,9 @@ Rectangle {
         : qsTr("%1 \u00b7 skipped: %2").arg(modelData.ids).arg(modelData.problem)
 
     objectName: "ruleRow" + index
+    // Each rule's "Try" and "Remove" read with the device they belong to.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: modelData.name
     Layout.fillWidth: true
     implicitHeight: 42
     radius: 8
@@ -65,6 +68,7 @@ Rectangle {
                 }
                 // Two identical devices stay apart by serial; a click lets any of them match,
                 // and back (the serial stays remembered).
+                // A link-styled button: in the Tab order and named like any other.
                 Text {
                     id: serialToggle
                     objectName: "serialToggle"
@@ -73,12 +77,20 @@ Rectangle {
                     text: row.modelData.matchesSerial ? qsTr("Match any") : qsTr("Match serial")
                     font: Theme.caption
                     color: JoltPalette.accentText
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Accessible.onPressAction: serialToggle.clicked()
+                    Keys.onSpacePressed: serialToggle.clicked()
+                    Keys.onReturnPressed: serialToggle.clicked()
+                    Keys.onEnterPressed: serialToggle.clicked()
                     onClicked: row.book.setMatchesSerial(row.index, !row.modelData.matchesSerial)
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: serialToggle.clicked()
                     }
+                    FocusRing { targetRadius: 3 }
                 }
             }
         }

@@ -2,10 +2,10 @@
 # A stand-in for KWin's scripting: org.kde.KWin on the session bus takes scripts
 # (loadScript, start, unloadScript answer as KWin's do) and, on start, does what --answer
 # says instead of running the script:
-#   never: nothing (a hung KWin); kwin: calls the script's answer back with [1, 2] as KWin
-#   would, from the connection owning org.kde.KWin; stranger: the same call, token and all,
-#   from another connection.
-# Prints "ready", then one line per call.
+#   never: nothing (a hung KWin); kwin: asks the script's object for work as the script
+#   would, from the connection owning org.kde.KWin, and answers it with [1, 2]; stranger:
+#   the same answer, token and all, from another connection.
+# Prints "ready", then one line per call to /Scripting.
 import argparse
 import json
 import os
@@ -33,19 +33,33 @@ args = parser.parse_args()
 scripts = []
 
 
-def answer_script(conn):
-    source = open(scripts.pop()).read()
-    request = json.loads(re.search(r"^var request = (.*);$", source, re.M).group(1))
-    service, path, iface = re.search(r'callDBus\("([^"]+)", "([^"]+)", "([^"]+)"',
-                                     source).groups()
-    if args.answer == "stranger":
-        conn = Gio.DBusConnection.new_for_address_sync(
-            Gio.dbus_address_get_for_bus_sync(Gio.BusType.SESSION, None),
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
-            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-    conn.call_sync(service, path, iface, "report",
-                   GLib.Variant("(ss)", (request["token"], "[1,2]")), None,
-                   Gio.DBusCallFlags.NONE, 2000, None)
+def serve(conn):
+    source = open(scripts[-1]).read()
+    me = json.loads(re.search(r"^var me = (.*);$", source, re.M).group(1))
+    where = (me["service"], me["path"], me["interface"], "next")
+
+    def on_work(conn, result):
+        token = conn.call_finish(result).unpack()[0]
+        if not token:
+            return
+        answer = GLib.Variant("(ssss)", (me["name"], token, "[1,2]", ""))
+        if args.answer == "stranger":
+            stranger = Gio.DBusConnection.new_for_address_sync(
+                Gio.dbus_address_get_for_bus_sync(Gio.BusType.SESSION, None),
+                Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+                Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+            try:
+                stranger.call_sync(*where, answer, None, Gio.DBusCallFlags.NONE, 2000, None)
+            except GLib.Error as error:
+                print("refused:", error.message, flush=True)
+        else:
+            # The answer asks for the next work too: held until there is some.
+            conn.call(*where, answer, GLib.VariantType("(sss)"), Gio.DBusCallFlags.NONE, -1,
+                      None, on_work)
+
+    first = GLib.Variant("(ssss)", (me["name"], "", "", ""))
+    conn.call(*where, first, GLib.VariantType("(sss)"), Gio.DBusCallFlags.NONE, -1, None,
+              on_work)
     return False
 
 
@@ -59,7 +73,7 @@ def on_call(conn, sender, path, iface, method, params, invocation):
     else:
         invocation.return_value(None)
         if args.answer != "never":
-            GLib.idle_add(answer_script, conn)
+            GLib.idle_add(serve, conn)
 
 
 conn = Gio.bus_get_sync(Gio.BusType.SESSION, None)

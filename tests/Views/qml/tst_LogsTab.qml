@@ -186,6 +186,31 @@ TestCase {
         compare(findChild(page, "countText").text, "3 log entries")
     }
 
+    // The filter is one Tab stop, on its chosen segment; the arrows choose and the focus
+    // follows, so a screen reader reads each choice out.
+    function test_filterByKeyboard() {
+        const page = openPage()
+        TestContext.addEntry("Panic Mode", "", "Triggered by Slap", false)
+        TestContext.addEntry("Lock Screen", "", "no locker answered", true)
+        const filter = findChild(page, "filterControl")
+        const all = findChild(filter, "segment_All")
+        const errors = findChild(filter, "segment_Errors")
+        tryVerify(() => all.visible)
+        compare(findChild(page, "clearButton").nextItemInFocusChain(true), all)
+        verify(!errors.activeFocusOnTab)
+        all.forceActiveFocus(Qt.TabFocusReason)
+        verify(findChild(all, "focusRing").visible)
+        keyClick(Qt.Key_Right)
+        compare(filter.value, 1)
+        tryVerify(() => errors.activeFocus)
+        tryCompare(findChild(page, "entryList"), "count", 1)
+        verify(errors.activeFocusOnTab && !all.activeFocusOnTab)
+        compare(errors.Accessible.checked, true)
+        keyClick(Qt.Key_Left)
+        compare(filter.value, 0)
+        tryVerify(() => all.activeFocus)
+    }
+
     // A long output shows three lines until "Show all" opens it whole.
     function test_rowExpandsToItsWholeOutput() {
         const page = openPage()

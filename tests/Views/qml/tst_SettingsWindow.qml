@@ -318,6 +318,37 @@ TestCase {
         compare(second.Accessible.name, "Triggers")
     }
 
+    // The Add Device sheet takes the keyboard: the page under it is out of reach, Esc closes
+    // the sheet and leaves the window open; a device rule's serial toggle is a button that
+    // Tab reaches and Space presses.
+    function test_addDeviceSheetAndRulesByKeyboard() {
+        const window = openWindow()
+        window.requestActivate()
+        tryVerify(() => window.active)
+        window.selectedTab = 1
+        const page = findChild(window.contentItem, "page").item
+        const card = findChild(page, "deviceRulesCard")
+        const sheet = findChild(page, "addDeviceSheet")
+        card.openAddDevice()
+        tryCompare(sheet, "opened", true)
+        verify(sheet.activeFocus)
+        verify(!findChild(card, "addDeviceButton").enabled)
+        keyClick(Qt.Key_Escape)
+        tryCompare(sheet, "opened", false)
+        verify(window.visible)
+        verify(findChild(card, "addDeviceButton").enabled)
+
+        TestContext.viewModel.deviceRules.add(sheet.devices.length > 0 ? sheet.devices[0]
+                                                                       : TestContext.viewModel.deviceRules.connectedDevices()[0], 0, 1)
+        const toggle = () => findChild(findChild(card, "ruleRow0"), "serialToggle")
+        tryVerify(() => toggle() && toggle().visible)
+        compare(toggle().Accessible.role, Accessible.Button)
+        verify(toggle().activeFocusOnTab)
+        toggle().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => !TestContext.viewModel.deviceRules.rules[0].matchesSerial)
+    }
+
     function test_headerTitleSaysWhenDetectionIsOff() {
         const window = openWindow()
         const title = findChild(window.contentItem, "heroTitle")
