@@ -21,7 +21,7 @@ Q_LOGGING_CATEGORY(lcTrayMenu, "com.joltmate.App")
 namespace {
 
 // The sizes the build draws each picture at (Joltmate/CMakeLists.txt): those trays ask for.
-constexpr std::array drawnSizes{16, 22, 24, 32, 44, 48, 64};
+constexpr std::array drawnSizes{16, 22, 24, 32, 44, 48, 64, 96, 128};
 
 // One of the tray's pictures, each drawn size read from its PNG when first asked for: an
 // XEmbed tray asks for one. Chosen as Qt's pixmap icons choose: the smallest drawn size

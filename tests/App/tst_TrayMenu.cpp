@@ -253,7 +253,7 @@ private Q_SLOTS:
         QTest::newRow("drawn") << 22 << 22;
         QTest::newRow("between two") << 26 << 26;
         QTest::newRow("below the smallest") << 12 << 12;
-        QTest::newRow("beyond the largest") << 96 << 64;
+        QTest::newRow("beyond the largest") << 200 << 128;
     }
     void aPictureComesAtAnySizeAsked()
     {
