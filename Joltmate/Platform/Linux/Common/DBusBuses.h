@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The one way our code reaches the system and session buses. The first connect runs on a
 // worker thread against a deadline: a bus that accepts and never answers (a stopped
@@ -50,6 +51,21 @@ public:
 
     // Where the bus is, as libdbus would look for it; empty with *error set when nowhere.
     static QString address(Bus bus, QString *error);
+
+    // One socket of a bus address: a path, or a name in the abstract namespace; guid is the
+    // server's id when the address gives one.
+    struct UnixSocket {
+        QByteArray name;
+        bool abstract = false;
+        QByteArray guid;
+    };
+
+    // The sockets of an address made only of unix:path= and unix:abstract= alternatives, in
+    // the order to try them; nothing for any other address, which sd-bus then reaches.
+    static std::optional<std::vector<UnixSocket>> unixSockets(const QString &address);
+
+    // Empty when the bus at address let us in and answered Hello within timeout; else why not.
+    static std::optional<QString> probe(const QString &address, std::chrono::milliseconds timeout);
 
 private:
     std::chrono::milliseconds m_timeout;
