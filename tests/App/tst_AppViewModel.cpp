@@ -17,6 +17,7 @@
 #include "Triggers/USBTrigger.h"
 #include "support/Files.h"
 #include "support/StdoutCapture.h"
+#include "support/fakes/DeskDevices.h"
 #include "support/fakes/FakeAccelerometer.h"
 #include "support/fakes/FakeDeviceRegistry.h"
 #include "support/fakes/FakeOutputVolume.h"
@@ -102,27 +103,9 @@ void plug(Rig &rig, DeviceChange change)
 
 USBDeviceInfo keyInfo(const QString &port, const QString &serial)
 {
-    return {"/devices/pci0000:00/0000:00:14.0/usb1/" + port,
-            port,
-            "1050",
-            "0407",
-            serial,
-            "00",
-            "Yubico.com",
-            "Yubikey 4/5 OTP+U2F+CCID",
-            "Yubico",
-            "YubiKey OTP+FIDO+CCID"};
+    return DeskDevices::yubiKey(port, serial);
 }
-const USBDeviceInfo driveInfo{"/devices/pci0000:00/0000:00:14.0/usb2/2-1",
-                              "2-1",
-                              "0781",
-                              "5581",
-                              "4C530001230818115393",
-                              "00",
-                              "SanDisk Corp.",
-                              "Ultra",
-                              " USB",
-                              " SanDisk 3.2Gen1"};
+const USBDeviceInfo driveInfo = DeskDevices::sanDiskUltra();
 const USBDeviceInfo hubInfo{"/devices/pci0000:00/0000:00:14.0/usb1",
                             "usb1",
                             "1d6b",

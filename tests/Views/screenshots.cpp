@@ -8,6 +8,7 @@
 #include "Triggers/MotionSensorTrigger.h"
 #include "Views/SettingsWindow.h"
 #include "Views/UpdateNoticeWindow.h"
+#include "support/fakes/DeskDevices.h"
 #include "support/fakes/FakeAccelerometer.h"
 #include "support/fakes/FakeDeviceRegistry.h"
 
@@ -105,18 +106,8 @@ int main(int argc, char *argv[])
     services.accelerometer = accelerometer;
     // The USB devices a desk has plugged in, for the device rules and the Add Device sheet.
     auto registry = std::make_shared<FakeDeviceRegistry>();
-    const QString bus = QStringLiteral("/devices/pci0000:00/0000:00:14.0/");
-    registry->attached = {
-        {bus + "usb1", "usb1", "1d6b", "0002", "0000:00:14.0", "09", "Linux Foundation",
-         "2.0 root hub", "Linux 6.1.0-17-amd64 xhci-hcd", "xHCI Host Controller"},
-        {bus + "usb1/1-2", "1-2", "1050", "0407", "9876543", "00", "Yubico.com",
-         "Yubikey 4/5 OTP+U2F+CCID", "Yubico", "YubiKey OTP+FIDO+CCID"},
-        {bus + "usb2/2-1", "2-1", "0781", "5581", "4C530001230818115393", "00", "SanDisk Corp.",
-         "Ultra", " USB", " SanDisk 3.2Gen1"},
-        {bus + "usb1/1-3", "1-3", "04e8", "6860", "R58M41ABCDE", "00",
-         "Samsung Electronics Co., Ltd", "Galaxy series, misc. (MTP mode)", "SAMSUNG",
-         "SAMSUNG_Android"},
-    };
+    registry->attached = {DeskDevices::rootHub(), DeskDevices::yubiKey("1-2", "9876543"),
+                          DeskDevices::sanDiskUltra(), DeskDevices::galaxyPhone()};
     services.deviceRegistry = registry;
     AppViewModel viewModel(services);
     LogStore &log = LogStore::shared();

@@ -20,6 +20,7 @@
 #include "Views/TrayPanel.h"
 #include "Views/UpdateNoticeWindow.h"
 #include "Views/WelcomeWindow.h"
+#include "support/fakes/DeskDevices.h"
 #include "support/fakes/FakeAccelerometer.h"
 #include "support/fakes/FakeDeviceRegistry.h"
 
@@ -342,13 +343,7 @@ private Q_SLOTS:
         services.accelerometer = std::make_shared<FakeAccelerometer>();
         // USB devices on the desk, with serials: the sheet offers them, rules match them.
         auto registry = std::make_shared<FakeDeviceRegistry>();
-        const QString bus = QStringLiteral("/devices/pci0000:00/0000:00:14.0/");
-        registry->attached = {
-            {bus + "usb1/1-2", "1-2", "1050", "0407", "9876543", "00", "Yubico.com",
-             "Yubikey 4/5 OTP+U2F+CCID", "Yubico", "YubiKey OTP+FIDO+CCID"},
-            {bus + "usb2/2-1", "2-1", "0781", "5581", "4C530001230818115393", "00", "SanDisk Corp.",
-             "Ultra", " USB", " SanDisk 3.2Gen1"},
-        };
+        registry->attached = {DeskDevices::yubiKey("1-2", "9876543"), DeskDevices::sanDiskUltra()};
         services.deviceRegistry = registry;
         AppViewModel viewModel(services);
         LogStore log(QStandardPaths::writableLocation(QStandardPaths::TempLocation));

@@ -7,6 +7,7 @@
 #include "Triggers/FakeSettlingClock.h"
 #include "Triggers/MotionSensorTrigger.h"
 #include "Triggers/PlugSettler.h"
+#include "support/fakes/DeskDevices.h"
 #include "support/fakes/FakeAccelerometer.h"
 #include "support/fakes/FakeAudioOutput.h"
 #include "support/fakes/FakeDeviceRegistry.h"
@@ -215,16 +216,7 @@ public:
 private:
     static USBDeviceInfo keyInfo(const QString &port, const QString &serial)
     {
-        return {"/devices/pci0000:00/0000:00:14.0/usb1/" + port,
-                port,
-                "1050",
-                "0407",
-                serial,
-                "00",
-                "Yubico.com",
-                "Yubikey 4/5 OTP+U2F+CCID",
-                "Yubico",
-                "YubiKey OTP+FIDO+CCID"};
+        return DeskDevices::yubiKey(port, serial);
     }
 
     std::shared_ptr<FakeDeviceRegistry> m_registry = std::make_shared<FakeDeviceRegistry>();
